@@ -1,0 +1,84 @@
+#include "detection/Unit_ChatAssistant.h"
+
+#include "detection/Unit_ChatAssistant_AliIM.h"
+#include "detection/Unit_ChatAssistant_AliWorkBench.h"
+#include "detection/Unit_ChatAssistant_QQ.h"
+#include "detection/Unit_ChatAssistant_QQCRM.h"
+#include "detection/Unit_ChatAssistant_WeChat.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "platform/zPlatform.h"
+#include "platform/zWindowSystem.h"
+#include "settings/Unit_SettingField.h"
+#include "util/xStr.h"
+#include "util/xWnd.h"
+
+namespace {
+// Chat windows smaller than this in either direction are never docked.
+constexpr std::int32_t MinChatWindowSize = 350;
+// The panel keeps its own width; only left, top and height are taken.
+constexpr std::int32_t PanelRightEdge = 9999;
+}  // namespace
+
+bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
+  if (!TxStr::SameText(AParams.CurrentClassName, ClassName)) return false;
+  if (ChildMustExist &&
+      TxWnd::IsExistChildWindow(AParams.CurrentWnd, ChildClassName, ChildCaption) != *ChildMustExist)
+    return false;
+  if (TxStr::IsMatchOne_All(AParams.CurrentCaption, ExcludedCaptions)) return false;
+  if (TxStr::IsMatchOne_Right(AParams.CurrentCaption, ExcludedEndings)) return false;
+  if (Style && AParams.CurrentStyle != *Style) return false;
+  if (StyleEx && AParams.CurrentStyleEx != *StyleEx) return false;
+  return true;
+}
+
+TSettingPart_Software& TChatAssistant::SettingPart() const {
+  TSettingField& Setting = ActiveSetting();
+  switch (AssistantName()) {
+    case TAssistantName::anQQCRM: return *Setting.QQCRM;
+    case TAssistantName::anAliIM: return *Setting.AliIM;
+    case TAssistantName::anAliWorkBench: return *Setting.AliWorkBench;
+    case TAssistantName::anWeChat: return *Setting.WeChat;
+    case TAssistantName::anQQ: break;
+  }
+  return *Setting.QQ;
+}
+
+bool TChatAssistant::IsUsed() const { return SettingPart().IsUsed; }
+
+TMessageKey TChatAssistant::GetMessageKey_ForSendText() const { return SettingPart().MessageKeyT(); }
+
+TMessageKey TChatAssistant::GetMessageKey_ForSendFile() const {
+  // Only WeChat sends a pasted file by key; the others leave it in the input box.
+  if (AssistantName() == TAssistantName::anWeChat) return SettingPart().MessageKeyT();
+  return TMessageKey::mkNone;
+}
+
+TRect TChatAssistant::GetRightSideRect() const {
+  const TRect& Chat = ChatWindowParams.CurrentRect;
+  if (AssistantName() == TAssistantName::anQQ)
+    return {Chat.Right + 1, Chat.Top + 8, PanelRightEdge, Chat.Bottom - 8};
+  return {Chat.Right + 8, Chat.Top + 6, PanelRightEdge, Chat.Bottom - 6};
+}
+
+void TChatAssistantList::InitAssistantList() {
+  FItems.push_back(std::make_unique<TChatAssistant_QQ>());
+  FItems.push_back(std::make_unique<TChatAssistant_QQCRM>());
+  FItems.push_back(std::make_unique<TChatAssistant_AliIM>());
+  FItems.push_back(std::make_unique<TChatAssistant_AliWorkBench>());
+  FItems.push_back(std::make_unique<TChatAssistant_WeChat>());
+}
+
+TChatAssistant* TChatAssistantList::GetMatchedAssistant(
+    const TForegroundWindowParams& AForegroundWindowParams) const {
+  // Asked of the window now, not taken from the snapshot.
+  TWindowSystem& Ws = TPlatform::Windows();
+  const TWnd Wnd = AForegroundWindowParams.CurrentWnd;
+  if (Wnd == 0 || Ws.IsIconic(Wnd) || !Ws.IsWindowVisible(Wnd)) return nullptr;
+  if (AForegroundWindowParams.Width() < MinChatWindowSize ||
+      AForegroundWindowParams.Height() < MinChatWindowSize)
+    return nullptr;
+  for (const auto& Assistant : FItems)
+    if (Assistant->IsUsed() && Assistant->CheckIsChatWindow(AForegroundWindowParams))
+      return Assistant.get();
+  return nullptr;
+}

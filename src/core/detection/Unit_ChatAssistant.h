@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "detection/Unit_ForegroundWindowParams.h"
+#include "detection/Unit_MessageSendKey.h"
+#include "platform/zGeometry.h"
+
+class TSettingPart_Software;
+
+enum class TAssistantName : std::int32_t { anQQ, anQQCRM, anAliIM, anAliWorkBench, anWeChat };
+
+// What a messenger's chat window looks like. All given conditions must hold;
+// class names and list items ignore ASCII case, style words must be equal.
+struct TChatWindowRule {
+  std::string ClassName;
+  // A direct child (class, text) that must exist (true) or must not (false).
+  std::string ChildClassName;
+  std::string ChildCaption;
+  std::optional<bool> ChildMustExist;
+  std::string ExcludedCaptions;  // comma-separated, whole caption
+  std::string ExcludedEndings;   // comma-separated, caption ending
+  std::optional<std::uint32_t> Style;
+  std::optional<std::uint32_t> StyleEx;
+
+  bool Accepts(const TForegroundWindowParams& AParams) const;
+};
+
+// One supported messenger: recognises its chat windows, knows its settings
+// and where the panel docks beside them.
+class TChatAssistant {
+ public:
+  virtual ~TChatAssistant() = default;
+
+  // Runs after the chat window came to the front, before anything is pasted.
+  virtual void FocusInputBox() {}
+  virtual bool CheckIsChatWindow(const TForegroundWindowParams& /*AParams*/) const { return false; }
+
+  virtual TAssistantName AssistantName() const { return TAssistantName::anQQ; }
+  // The adapter's class name as shown on the main window's label.
+  virtual std::string ClassName() const { return "TChatAssistant"; }
+
+  bool IsUsed() const;
+  TMessageKey GetMessageKey_ForSendText() const;
+  TMessageKey GetMessageKey_ForSendFile() const;
+  // Where the panel goes beside the chat window in ChatWindowParams.
+  TRect GetRightSideRect() const;
+
+ protected:
+  // The adapter's section of the settings in force, read anew on every call.
+  TSettingPart_Software& SettingPart() const;
+};
+
+// The five adapters in their order of trial.
+class TChatAssistantList {
+ public:
+  void InitAssistantList();
+  // The first switched-on adapter that recognises the snapshot, or nullptr.
+  TChatAssistant* GetMatchedAssistant(const TForegroundWindowParams& AForegroundWindowParams) const;
+
+  const std::vector<std::unique_ptr<TChatAssistant>>& Items() const { return FItems; }
+
+ private:
+  std::vector<std::unique_ptr<TChatAssistant>> FItems;
+};

@@ -1,0 +1,4 @@
+#include "detection/Unit_DetectionGlobals.h"
+
+TForegroundWindowParams ChatWindowParams;
+TChatAssistant* CurrentChatAssistant = nullptr;

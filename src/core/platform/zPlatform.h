@@ -1,0 +1,11 @@
+#pragma once
+
+class TWindowSystem;
+
+// The platform services in use for this process. The program installs its
+// backend at start; tests install the scripted desktop.
+class TPlatform {
+ public:
+  static TWindowSystem& Windows();
+  static void SetWindowSystem(TWindowSystem* AWindows);
+};

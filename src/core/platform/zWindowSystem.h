@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/zGeometry.h"
+
+// Style bits the rules and the snapshot need to name (Win32 values).
+namespace WindowStyle {
+inline constexpr std::uint32_t Child = 0x40000000u;     // WS_CHILD
+inline constexpr std::uint32_t Maximize = 0x01000000u;  // WS_MAXIMIZE
+inline constexpr std::uint32_t Disabled = 0x08000000u;  // WS_DISABLED
+}  // namespace WindowStyle
+
+// The window system as the core sees it. Implemented by the Win32 and X11
+// backends and by the scripted test desktop. Strings are UTF-8.
+class TWindowSystem {
+ public:
+  virtual ~TWindowSystem() = default;
+
+  virtual TWnd GetForegroundWindow() = 0;
+  // Parent of a child window, owner of an owned top-level window, else 0.
+  virtual TWnd GetParent(TWnd AWnd) = 0;
+  virtual bool IsWindow(TWnd AWnd) = 0;
+  virtual bool IsIconic(TWnd AWnd) = 0;
+  virtual bool IsWindowVisible(TWnd AWnd) = 0;
+  // At most 127 characters, as read into a 128-character buffer.
+  virtual std::string GetClassName(TWnd AWnd) = 0;
+  // Bounded wait: a window that does not answer in time gives "".
+  virtual std::string GetWindowText(TWnd AWnd) = 0;
+  virtual std::uint32_t GetStyle(TWnd AWnd) = 0;
+  virtual std::uint32_t GetStyleEx(TWnd AWnd) = 0;
+  // Restored (normal) rectangle as the placement reports it: screen
+  // coordinates for a top-level window, client coordinates of the parent for
+  // a child. Empty when the placement cannot be read.
+  virtual std::optional<TRect> GetNormalPlacement(TWnd AWnd) = 0;
+  // Maps a point from the client area of AWnd to the screen; unchanged for 0.
+  virtual TPoint ClientToScreen(TWnd AWnd, TPoint APoint) = 0;
+  // A direct child of AParent with exactly this class and text, or 0.
+  virtual TWnd FindChildWindow(TWnd AParent, const std::string& AClassName,
+                               const std::string& AText) = 0;
+  // All top-level windows of a class, in z-order.
+  virtual std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) = 0;
+
+  // Brings a top-level window to the foreground.
+  virtual void SetForegroundWindow(TWnd AWnd) = 0;
+  // A synchronous left click at a point of the window's client area.
+  virtual void ClickClientPoint(TWnd AWnd, TPoint APoint) = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/zGeometry.h"
+
+class TxMath {
+ public:
+  // Both corners equal.
+  static bool SameRect(const TRect& A, const TRect& B) { return A == B; }
+};

@@ -1,0 +1,75 @@
+#include "util/xWnd.h"
+
+#include "platform/zPlatform.h"
+#include "platform/zWindowSystem.h"
+#include "util/xStr.h"
+
+namespace {
+TWindowSystem& Ws() { return TPlatform::Windows(); }
+
+// A parent chain longer than this is a loop in a misbehaving window tree.
+constexpr int MaxChainLength = 256;
+}  // namespace
+
+TWnd TxWnd::GetRootWindow(TWnd AWnd) {
+  TWnd Last = AWnd;
+  TWnd W = AWnd;
+  for (int i = 0; i < MaxChainLength && W != 0 && Ws().IsWindow(W); ++i) {
+    Last = W;
+    W = Ws().GetParent(W);
+  }
+  return Last;
+}
+
+TRect TxWnd::GetNormalWindowRect(TWnd AWnd) {
+  if (AWnd == 0 || !Ws().IsWindow(AWnd)) return {};
+  const auto Placement = Ws().GetNormalPlacement(AWnd);
+  if (!Placement) return {};
+  // Only a child window's placement is relative to its parent; an owned
+  // top-level window's placement is already in screen terms.
+  if ((Ws().GetStyle(AWnd) & WindowStyle::Child) == 0) return *Placement;
+  const TWnd Parent = Ws().GetParent(AWnd);
+  const TPoint TopLeft = Ws().ClientToScreen(Parent, Placement->TopLeft());
+  const TPoint BottomRight = Ws().ClientToScreen(Parent, Placement->BottomRight());
+  return {TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
+}
+
+std::string TxWnd::GetWindowCaption(TWnd AWnd) {
+  if (AWnd == 0 || !Ws().IsWindow(AWnd)) return {};
+  return TxStr::Trim(Ws().GetWindowText(AWnd));
+}
+
+std::string TxWnd::GetWindowClassName(TWnd AWnd) {
+  if (AWnd == 0 || !Ws().IsWindow(AWnd)) return {};
+  return TxStr::Trim(Ws().GetClassName(AWnd));
+}
+
+std::uint32_t TxWnd::GetWindowLong_Style(TWnd AWnd) {
+  return (AWnd != 0 && Ws().IsWindow(AWnd)) ? Ws().GetStyle(AWnd) : 0;
+}
+
+std::uint32_t TxWnd::GetWindowLong_StyleEx(TWnd AWnd) {
+  return (AWnd != 0 && Ws().IsWindow(AWnd)) ? Ws().GetStyleEx(AWnd) : 0;
+}
+
+bool TxWnd::IsParentWindow(TWnd AWnd, TWnd AParent) {
+  if (AParent == 0) return false;
+  TWnd W = AWnd;
+  for (int i = 0; i < MaxChainLength && W != 0; ++i) {
+    W = Ws().GetParent(W);
+    if (W == AParent) return true;
+  }
+  return false;
+}
+
+TWnd TxWnd::Get32770Handle(TWnd AOwner) {
+  for (TWnd Dialog : Ws().FindTopLevelWindows("#32770"))
+    if (IsParentWindow(Dialog, AOwner)) return Dialog;
+  return 0;
+}
+
+bool TxWnd::IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName,
+                               const std::string& ACaption) {
+  if (AParentWindow == 0) return false;
+  return Ws().FindChildWindow(AParentWindow, AClassName, ACaption) != 0;
+}
