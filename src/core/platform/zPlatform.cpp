@@ -1,14 +1,29 @@
 #include "platform/zPlatform.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
+
 TWindowSystem* GWindows = nullptr;
+TKeyboard* GKeyboard = nullptr;
+TClipboard* GClipboard = nullptr;
+TSystemServices* GSystem = nullptr;
+
+template <class T>
+T& Installed(T* AService, const char* AName) {
+  if (AService == nullptr) throw std::logic_error(std::string("no ") + AName + " installed");
+  return *AService;
 }
 
-TWindowSystem& TPlatform::Windows() {
-  if (GWindows == nullptr) throw std::logic_error("no window system installed");
-  return *GWindows;
-}
+}  // namespace
+
+TWindowSystem& TPlatform::Windows() { return Installed(GWindows, "window system"); }
+TKeyboard& TPlatform::Keyboard() { return Installed(GKeyboard, "keyboard"); }
+TClipboard& TPlatform::Clipboard() { return Installed(GClipboard, "clipboard"); }
+TSystemServices& TPlatform::System() { return Installed(GSystem, "system services"); }
 
 void TPlatform::SetWindowSystem(TWindowSystem* AWindows) { GWindows = AWindows; }
+void TPlatform::SetKeyboard(TKeyboard* AKeyboard) { GKeyboard = AKeyboard; }
+void TPlatform::SetClipboard(TClipboard* AClipboard) { GClipboard = AClipboard; }
+void TPlatform::SetSystem(TSystemServices* ASystem) { GSystem = ASystem; }

@@ -1,5 +1,8 @@
 #pragma once
 
+class TClipboard;
+class TKeyboard;
+class TSystemServices;
 class TWindowSystem;
 
 // The platform services in use for this process. The program installs its
@@ -7,5 +10,12 @@ class TWindowSystem;
 class TPlatform {
  public:
   static TWindowSystem& Windows();
+  static TKeyboard& Keyboard();
+  static TClipboard& Clipboard();
+  static TSystemServices& System();
+
   static void SetWindowSystem(TWindowSystem* AWindows);
+  static void SetKeyboard(TKeyboard* AKeyboard);
+  static void SetClipboard(TClipboard* AClipboard);
+  static void SetSystem(TSystemServices* ASystem);
 };

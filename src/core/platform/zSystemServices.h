@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/zGeometry.h"
+
+// Held for the life of the process: while it exists no second instance starts.
+class TInstanceLock {
+ public:
+  virtual ~TInstanceLock() = default;
+};
+
+// Shell and system services. Paths and texts are UTF-8.
+class TSystemServices {
+ public:
+  virtual ~TSystemServices() = default;
+
+  virtual void Sleep(int AMilliseconds) = 0;
+  // One pass over the thread's pending messages, until the queue is empty.
+  virtual void ProcessMessages() = 0;
+  virtual TRect WorkArea() = 0;
+
+  virtual bool OpenAddress(const std::string& AUrl) = 0;
+  virtual bool ShowFileInFolder(const std::string& AFilePath) = 0;
+  virtual bool OpenFolder(const std::string& AFolderPath) = 0;
+  virtual bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) = 0;
+
+  // With its trailing separator.
+  virtual std::string DesktopFolder() = 0;
+  // A shortcut file ALinkFilePath to ATargetPath, working in AWorkingFolder;
+  // the link's folder is created when missing.
+  virtual bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
+                              const std::string& AWorkingFolder) = 0;
+
+  // The per-user autostart list: one command line per value name.
+  virtual std::optional<std::string> ReadAutostartEntry(const std::string& AValueName) = 0;
+  virtual bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) = 0;
+  virtual bool DeleteAutostartEntry(const std::string& AValueName) = 0;
+
+  // Created in one atomic step; nullptr when another process holds AName.
+  virtual std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) = 0;
+  // Free bytes on the drive holding APath; nullopt when unreadable.
+  virtual std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) = 0;
+  virtual std::string ComputerName() = 0;
+};
