@@ -6,18 +6,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& AText) {
-  std::vector<std::string> Result;
-  std::size_t Start = 0;
-  for (std::size_t i = 0; i <= AText.size(); ++i) {
-    if (i < AText.size() && AText[i] != '\r' && AText[i] != '\n') continue;
-    Result.push_back(AText.substr(Start, i - Start));
-    if (i + 1 < AText.size() && AText[i] == '\r' && AText[i + 1] == '\n') ++i;
-    Start = i + 1;
-  }
-  return Result;
-}
-
 // The decimal number before the first ":", 0 when there is none.
 int PiecePrefix(const std::string& APiece, std::string& ARest) {
   const std::size_t Colon = APiece.find(':');
@@ -44,7 +32,7 @@ std::string CreatedTableName(const std::string& AStatement) {
 
 std::string RemoveScriptComments(const std::string& AScript) {
   std::string Result;
-  for (const std::string& Line : Lines(AScript)) {
+  for (const std::string& Line : TxStr::SplitLines(AScript)) {
     if (Line.empty() || Line.rfind("//", 0) == 0) continue;
     if (!Result.empty()) Result += "\r\n";
     Result += Line.substr(0, Line.find("//"));
@@ -59,7 +47,7 @@ std::vector<std::string> SplitScript(const std::string& AScript, const std::stri
     if (!Trimmed.empty()) Pieces.push_back(std::move(Trimmed));
   };
   if (ASeparator.empty()) {
-    for (const std::string& Line : Lines(AScript)) Keep(Line);
+    for (const std::string& Line : TxStr::SplitLines(AScript)) Keep(Line);
     return Pieces;
   }
   std::size_t Start = 0;
