@@ -4,6 +4,7 @@
 
 namespace {
 TWindowSystem* GWindows = nullptr;
+TUserDialogs* GDialogs = nullptr;
 }
 
 TWindowSystem& TPlatform::Windows() {
@@ -12,3 +13,10 @@ TWindowSystem& TPlatform::Windows() {
 }
 
 void TPlatform::SetWindowSystem(TWindowSystem* AWindows) { GWindows = AWindows; }
+
+TUserDialogs& TPlatform::Dialogs() {
+  if (GDialogs == nullptr) throw std::logic_error("no user dialogs installed");
+  return *GDialogs;
+}
+
+void TPlatform::SetUserDialogs(TUserDialogs* ADialogs) { GDialogs = ADialogs; }

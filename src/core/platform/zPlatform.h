@@ -1,5 +1,6 @@
 #pragma once
 
+class TUserDialogs;
 class TWindowSystem;
 
 // The platform services in use for this process. The program installs its
@@ -8,4 +9,6 @@ class TPlatform {
  public:
   static TWindowSystem& Windows();
   static void SetWindowSystem(TWindowSystem* AWindows);
+  static TUserDialogs& Dialogs();
+  static void SetUserDialogs(TUserDialogs* ADialogs);
 };
