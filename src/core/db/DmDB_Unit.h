@@ -34,6 +34,9 @@ class TFbConnection {
   void Open();
   // Detaches; an explicit transaction must be ended first.
   void Close();
+  // Creates an empty database file at the parameters' path (16 KB pages,
+  // UTF8 by default) and stays connected to it. Throws TFbError.
+  void CreateDatabase();
 
   TFbConnectionImpl& Impl() { return *FImpl; }
 

@@ -613,24 +613,45 @@ void TFbConnection::RemoveParam(const std::string& AName) {
 
 bool TFbConnection::Connected() const { return FImpl->Attachment != nullptr; }
 
+namespace {
+std::vector<unsigned char> MakeDpb(ThrowStatusWrapper& S, const TFbConnection& AConnection, bool ACreate) {
+  IUtil* U = FbMaster()->getUtilInterface();
+  TFbRef<IXpbBuilder> Dpb(U->getXpbBuilder(&S, IXpbBuilder::DPB, nullptr, 0));
+  Dpb->insertString(&S, isc_dpb_user_name, AConnection.Param("User_Name").c_str());
+  Dpb->insertString(&S, isc_dpb_password, AConnection.Param("Password").c_str());
+  const std::string CharSet = AConnection.Param("CharacterSet");
+  if (!CharSet.empty()) Dpb->insertString(&S, isc_dpb_lc_ctype, CharSet.c_str());
+  if (AConnection.Param("Server").empty())
+    Dpb->insertString(&S, isc_dpb_config, "Providers=Engine12");  // the engine in this process
+  if (ACreate) {
+    Dpb->insertInt(&S, isc_dpb_page_size, 16384);
+    Dpb->insertString(&S, isc_dpb_set_db_charset, CharSet.empty() ? "UTF8" : CharSet.c_str());
+  }
+  const unsigned char* Buf = Dpb->getBuffer(&S);
+  return std::vector<unsigned char>(Buf, Buf + Dpb->getBufferLength(&S));
+}
+
+std::string AttachPath(const TFbConnection& AConnection) {
+  const std::string Server = AConnection.Param("Server");
+  return Server.empty() ? AConnection.Param("Database") : Server + ":" + AConnection.Param("Database");
+}
+}  // namespace
+
+void TFbConnection::CreateDatabase() {
+  if (Connected()) Close();
+  FImpl->Attachment = Guarded([&](ThrowStatusWrapper& S) {
+    const auto Dpb = MakeDpb(S, *this, true);
+    TFbRef<IProvider> Provider(FbMaster()->getDispatcher());
+    return Provider->createDatabase(&S, AttachPath(*this).c_str(), static_cast<unsigned>(Dpb.size()), Dpb.data());
+  });
+}
+
 void TFbConnection::Open() {
   if (Connected()) return;
-  const std::string Server = Param("Server");
-  const std::string Database = Param("Database");
   FImpl->Attachment = Guarded([&](ThrowStatusWrapper& S) {
-    IUtil* U = FbMaster()->getUtilInterface();
-    TFbRef<IXpbBuilder> Dpb(U->getXpbBuilder(&S, IXpbBuilder::DPB, nullptr, 0));
-    Dpb->insertString(&S, isc_dpb_user_name, Param("User_Name").c_str());
-    Dpb->insertString(&S, isc_dpb_password, Param("Password").c_str());
-    const std::string CharSet = Param("CharacterSet");
-    if (!CharSet.empty()) Dpb->insertString(&S, isc_dpb_lc_ctype, CharSet.c_str());
-    std::string Path = Database;
-    if (Server.empty())
-      Dpb->insertString(&S, isc_dpb_config, "Providers=Engine12");  // the engine in this process
-    else
-      Path = Server + ":" + Database;
+    const auto Dpb = MakeDpb(S, *this, false);
     TFbRef<IProvider> Provider(FbMaster()->getDispatcher());
-    return Provider->attachDatabase(&S, Path.c_str(), Dpb->getBufferLength(&S), Dpb->getBuffer(&S));
+    return Provider->attachDatabase(&S, AttachPath(*this).c_str(), static_cast<unsigned>(Dpb.size()), Dpb.data());
   });
 }
 
