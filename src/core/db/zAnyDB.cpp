@@ -63,13 +63,13 @@ std::string TAnyDB::FormatSql(const std::string& AFormat, const std::vector<std:
   std::size_t Next = 0;
   for (std::size_t I = 0; I < AFormat.size(); ++I) {
     if (AFormat[I] == '%' && I + 1 < AFormat.size()) {
-      const char Spec = AFormat[I + 1];
-      if (Spec == '%') {
+      const char Conv = AFormat[I + 1];
+      if (Conv == '%') {
         R += '%';
         ++I;
         continue;
       }
-      if (Spec == 's' || Spec == 'd') {
+      if (Conv == 's' || Spec == 'd') {
         if (Next < AArgs.size()) R += AArgs[Next++];
         ++I;
         continue;
