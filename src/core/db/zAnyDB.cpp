@@ -69,7 +69,7 @@ std::string TAnyDB::FormatSql(const std::string& AFormat, const std::vector<std:
         ++I;
         continue;
       }
-      if (Conv == 's' || Spec == 'd') {
+      if (Conv == 's' || Conv == 'd') {
         if (Next < AArgs.size()) R += AArgs[Next++];
         ++I;
         continue;
