@@ -129,7 +129,7 @@ class ConnectionTest : public ::testing::Test {
     DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
   }
   TScriptedDialogs Dialogs;
-  TTempFolder Folder;
+  TTempDir Folder;
   TDmDB Dm;
   TAnyDB_Firedac_Firebird DB;
 

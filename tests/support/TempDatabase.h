@@ -5,20 +5,7 @@
 
 #include "db/DmDB_Unit.h"
 #include "db/zAnyDB_Firedac_Firebird.h"
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it when the object goes.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
+#include "support/TempDir.h"
 
 // The system's database object, keeping the lines of every statement it
 // was asked to run, so tests can compare the generated text.
@@ -43,9 +30,9 @@ class TTempDatabase {
   TTempDatabase& operator=(const TTempDatabase&) = delete;
 
   std::string FilePath() const { return FFilePath; }
-  const TTempFolder& Folder() const { return FFolder; }
+  const TTempDir& Folder() const { return FFolder; }
 
-  TTempFolder FFolder;
+  TTempDir FFolder;
   std::string FFilePath;
   TDmDB Dm;
   TObservedDB DB;
