@@ -1,0 +1,6 @@
+#include "data/Unit_DataGlobals.h"
+
+TSys* Sys = nullptr;
+TBoardList* BoardList = nullptr;
+TFolderList* FolderList = nullptr;
+TKnowledgeList* KnowledgeList = nullptr;
