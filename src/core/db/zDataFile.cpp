@@ -1,8 +1,93 @@
 #include "db/zDataFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "db/DmDB_Unit.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "db/zResSQL_FireDAC.h"
+#include "db/zSqlScript.h"
 #include "util/xFile.h"
+#include "util/xRes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void RemoveQuietly(const fs::path& APath) {
+  std::error_code Ignored;
+  fs::remove(APath, Ignored);
+}
+
+// Builds the new database at ATempPath; false at the first failing statement.
+bool CreateFromScript(const std::string& ATempPath) {
+  TDmDB Dm;
+  TAnyDB_Firedac_Firebird DB;
+  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+  DB.SetConnectionParams_Local_UTF8(ATempPath);
+  try {
+    Dm.FDConnection1.CreateDatabase();
+  } catch (const std::exception&) {
+    return false;
+  }
+  bool Complete = true;
+  for (const std::string& Piece : SplitScript(RemoveScriptComments(TxRes::ReadText("knowledge_new.sql")), "---")) {
+    if (!TAnyDB_Firedac::ExecSqlOnConnection(Dm.FDConnection1, StatementForEngine(Piece))) {
+      Complete = false;
+      break;
+    }
+  }
+  DB.CloseConnection();
+  return Complete;
+}
+
+}  // namespace
+
+bool TDataFile::ProvisionIfMissing(const std::string& AFdbFilePath) {
+  const fs::path Target = TxFile::PathFromUtf8(AFdbFilePath);
+  std::error_code Error;
+  if (fs::exists(Target, Error)) return true;
+  const fs::path Folder = Target.parent_path();
+  if (!Folder.empty()) fs::create_directories(Folder, Error);
+  const fs::path Temp = Folder / TempFileName;
+  RemoveQuietly(Temp);  // left over from an interrupted start
+  const bool Created = CreateFromScript(TxFile::PathToUtf8(Temp));
+  if (Created) fs::rename(Temp, Target, Error);
+  RemoveQuietly(Temp);
+  return Created && !Error && fs::exists(Target, Error);
+}
+
+std::string TDataFile::DefaultQuickPhrasesText() {
+  std::string Text;
+  for (const char* Line : {"你好", "", "在", "在的", "", "是", "是的", "", "好", "好的", "好了", "", "可以", "可以的", "",
+                           "没", "没有", "", "不能", "", "谢谢", "谢谢你"})
+    Text += std::string(Line) + "\r\n";
+  return Text;
+}
+
+void TDataFile::Try_AlterDatabaseStructure_001(TAnyDB_Firedac& ADB) {
+  TFbConnection* Connection = ADB.Connection();
+  if (Connection == nullptr) return;
+  if (TAnyDB_Firedac::FieldExists(*Connection, "t_Sys", "QuickPhrasesText")) return;
+  TResSQL_FireDAC(*Connection, TxRes::ReadText("SQL_001_Struct"), "---").DoAlterStruct();
+  ADB.AddInParam_Memo("QuickPhrasesText", DefaultQuickPhrasesText());
+  ADB.DoUpdate("t_Sys", "SysID", TAnyVariant(1));
+}
+
+bool TDataFile::BackupTo(TAnyDB_Firedac& ADB, const std::string& AFdbFilePath, const std::string& ATargetPath) {
+  TFbConnection* Connection = ADB.Connection();
+  const fs::path Target = TxFile::PathFromUtf8(ATargetPath);
+  std::error_code Error;
+  if (!Target.parent_path().empty()) fs::create_directories(Target.parent_path(), Error);
+  if (Error) return false;
+  const bool Frozen = Connection != nullptr &&
+                      TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE BEGIN BACKUP");
+  if (Connection != nullptr && !Frozen) return false;
+  fs::copy_file(TxFile::PathFromUtf8(AFdbFilePath), Target, fs::copy_options::overwrite_existing, Error);
+  if (Frozen) TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE END BACKUP");
+  return !Error;
+}
 
 std::string TDataFile::ProposeBackupFilePath(const std::tm& ALocalTime, bool AHasDriveD,
                                              const std::string& ADocumentsFolder) {

@@ -3,9 +3,29 @@
 #include <optional>
 #include <string>
 
-// The data-file commands of the panel's menu, apart from their dialogs.
+class TAnyDB_Firedac;
+
+// The database file: its creation at first start, its upgrade, and the
+// data-file commands of the panel's menu apart from their dialogs.
 class TDataFile {
  public:
+  // Name of the half-made file while a new database is being created.
+  static constexpr const char* TempFileName = "data_temp_888.jdb";
+
+  // Creates the database from the program's schema and sample content when
+  // the file is missing. The new file is built under a temporary name and
+  // renamed into place only when complete. True when the file exists after.
+  static bool ProvisionIfMissing(const std::string& AFdbFilePath);
+  // Adds the quick-phrase column to an older file and fills it with the
+  // default list; does nothing once the column exists.
+  static void Try_AlterDatabaseStructure_001(TAnyDB_Firedac& ADB);
+  // The default quick phrases an upgraded file receives.
+  static std::string DefaultQuickPhrasesText();
+  // Copies the open database file to ATargetPath (folders created, an
+  // existing file replaced). The engine writes into a side file meanwhile,
+  // so the copy is consistent.
+  static bool BackupTo(TAnyDB_Firedac& ADB, const std::string& AFdbFilePath, const std::string& ATargetPath);
+
   // "备份_YYYYMMDD-HHNNSS.fdb" in the root of drive D, or in the documents
   // folder (with its trailing separator) where there is no drive D.
   static std::string ProposeBackupFilePath(const std::tm& ALocalTime, bool AHasDriveD,

@@ -12,6 +12,9 @@
 
 using namespace Firebird;
 
+#include <clocale>
+#include <cstring>
+
 namespace {
 
 // Firebird reads FIREBIRD_LOCK once, when the client first loads the
@@ -21,7 +24,7 @@ namespace {
 // Nothing else is needed for the embedded engine on Debian: the client finds
 // its root (/usr/lib/<arch>/firebird/3.0, plugins/libEngine12.so) by itself
 // and the Providers setting in the attach parameters selects the engine.
-void PrepareEnvironment() {
+void PrepareLockFolder() {
   const char* Existing = std::getenv("FIREBIRD_LOCK");
   if (Existing != nullptr && *Existing != '\0') return;
   namespace fs = std::filesystem;
@@ -43,6 +46,22 @@ void PrepareEnvironment() {
 #else
   setenv("FIREBIRD_LOCK", Lock.string().c_str(), 1);
 #endif
+}
+
+// On POSIX the engine turns our UTF-8 file names into the locale's
+// character set; in the "C" locale a folder with Chinese characters cannot
+// be opened. Windows converts by itself.
+void PrepareFileNameCharset() {
+#ifndef _WIN32
+  const char* Current = std::setlocale(LC_CTYPE, nullptr);
+  if (Current != nullptr && std::strcmp(Current, "C") != 0 && std::strcmp(Current, "POSIX") != 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
+#endif
+}
+
+void PrepareEnvironment() {
+  PrepareFileNameCharset();
+  PrepareLockFolder();
 }
 
 std::string StatusText(const IStatus* AStatus) {
@@ -617,6 +636,9 @@ namespace {
 std::vector<unsigned char> MakeDpb(ThrowStatusWrapper& S, const TFbConnection& AConnection, bool ACreate) {
   IUtil* U = FbMaster()->getUtilInterface();
   TFbRef<IXpbBuilder> Dpb(U->getXpbBuilder(&S, IXpbBuilder::DPB, nullptr, 0));
+  // Our paths are UTF-8 whatever the system's code page: a program folder
+  // with Chinese characters must open too.
+  Dpb->insertTag(&S, isc_dpb_utf8_filename);
   Dpb->insertString(&S, isc_dpb_user_name, AConnection.Param("User_Name").c_str());
   Dpb->insertString(&S, isc_dpb_password, AConnection.Param("Password").c_str());
   const std::string CharSet = AConnection.Param("CharacterSet");
