@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "db/DmDB_Unit.h"
@@ -40,6 +41,26 @@ bool CreateFromScript(const std::string& ATempPath) {
   }
   DB.CloseConnection();
   return Complete;
+}
+
+// A copy taken while the engine holds the file in backup mode still carries
+// that mode in its header and would look for a side file of its own. The
+// engine's own fix-up of such a copy clears the two backup-state bits of the
+// header flags; this does the same, after checking that the header is one
+// of the format it knows (page size at 16, ODS 11 or 12 at 18, flags at 42).
+bool ClearBackupState(const fs::path& ACopy) {
+  std::fstream File(ACopy, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char Header[44] = {};
+  if (!File.read(reinterpret_cast<char*>(Header), sizeof Header)) return false;
+  const unsigned PageSize = Header[16] | (Header[17] << 8);
+  const unsigned OdsMajor = (Header[18] | (Header[19] << 8)) & 0x7FFFu;
+  if (PageSize < 1024 || PageSize > 32768 || (PageSize & (PageSize - 1)) != 0) return false;
+  if (OdsMajor != 11 && OdsMajor != 12) return false;
+  constexpr unsigned char BackupStateBits = 0x0C;  // high byte of 0x0C00
+  Header[43] = static_cast<unsigned char>(Header[43] & ~BackupStateBits);
+  File.seekp(43);
+  File.write(reinterpret_cast<const char*>(&Header[43]), 1);
+  return static_cast<bool>(File.flush());
 }
 
 }  // namespace
@@ -81,11 +102,16 @@ bool TDataFile::BackupTo(TAnyDB_Firedac& ADB, const std::string& AFdbFilePath, c
   std::error_code Error;
   if (!Target.parent_path().empty()) fs::create_directories(Target.parent_path(), Error);
   if (Error) return false;
-  const bool Frozen = Connection != nullptr &&
-                      TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE BEGIN BACKUP");
-  if (Connection != nullptr && !Frozen) return false;
+  // A closed database can be copied as it is; an open one is frozen first.
+  const bool Open = Connection != nullptr && Connection->Connected();
+  const bool Frozen = Open && TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE BEGIN BACKUP");
+  if (Open && !Frozen) return false;
   fs::copy_file(TxFile::PathFromUtf8(AFdbFilePath), Target, fs::copy_options::overwrite_existing, Error);
   if (Frozen) TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE END BACKUP");
+  if (!Error && Frozen && !ClearBackupState(Target)) {
+    RemoveQuietly(Target);  // a copy that cannot be opened on its own is no backup
+    return false;
+  }
   return !Error;
 }
 
