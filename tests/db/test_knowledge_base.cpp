@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "KnowledgeBaseFixture.h"
 #include "data/Unit_AttachmentText.h"
@@ -101,6 +104,23 @@ TEST_F(FirstStartTest, UnwritableFolderFailsWithoutLeavingAFile) {
   const std::string Blocked = ProgramFolder.WriteFile("blocker", "a file, not a folder");
   EXPECT_FALSE(TDataFile::ProvisionIfMissing(Blocked + "/knowledge.fdb"));
   EXPECT_FALSE(std::filesystem::exists(TxFile::PathFromUtf8(Blocked + "/knowledge.fdb")));
+}
+
+TEST_F(FirstStartTest, OpensWithTheEnginesOwnTool) {
+  Disconnect();
+  const std::string Script = ProgramFolder.WriteFile(
+      "show.sql", "show table T_BOARD;\nselect BoardName from t_Board where BoardID = 1;\n"
+                  "select count(*) from t_Knowledge;\n");
+  const std::string Output = ProgramFolder.FilePath("show.out");
+  const std::string Command = "isql-fb -q -user SYSDBA -ch UTF8 -i '" + Script + "' '" + FdbPath + "' > '" +
+                              Output + "' 2>&1";
+  ASSERT_EQ(std::system(Command.c_str()), 0);
+  std::ifstream File(Output);
+  const std::string Text((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("BOARDNAME                       (_VARCHAR_20) VARCHAR(20) Nullable"), std::string::npos)
+      << Text;
+  EXPECT_NE(Text.find("精品男装"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("37"), std::string::npos) << Text;
 }
 
 using UpgradeTest = TKnowledgeBaseFixture;
