@@ -6,6 +6,7 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "detection/zClipboardData.h"
 #include "support/DesktopFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -59,6 +60,7 @@ class SendTest : public TDesktopFixture {
                                             {"CF_DIB", {'B', 'M', 1, 2, 3}},
                                             {"Private", {9}}};
   TChatAssistantList Assistants;
+  TScriptedDialogs Dialogs;
   TTempDir Temp;
   TWnd Chat = 0;
 };
@@ -213,6 +215,10 @@ TEST_F(SendTest, LockedClipboardPastesNothing) {
   EXPECT_FALSE(QQ.SendFile("D:\\a.txt"));
   // No Ctrl+V and no send key: the agent's old clipboard never reaches the chat.
   EXPECT_EQ(Desktop.Actions(), (Actions{"clipboard locked", "clipboard locked"}));
+  // The agent is told each time.
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 2u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, "剪贴板正被其它程序占用，没有发送。请稍后再试。");
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Flags, MsgBoxFlag::IconWarning);
   Desktop.ClipboardLocked = false;
   EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard);
 }

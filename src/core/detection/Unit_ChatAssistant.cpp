@@ -1,5 +1,7 @@
 #include "detection/Unit_ChatAssistant.h"
 
+#include "app/Unit_Procedure.h"
+
 #include "detection/Unit_ChatAssistant_AliIM.h"
 #include "detection/Unit_ChatAssistant_AliWorkBench.h"
 #include "detection/Unit_ChatAssistant_QQ.h"
@@ -9,6 +11,7 @@
 #include "detection/zClipboardData.h"
 #include "platform/zClipboard.h"
 #include "platform/zSystemServices.h"
+#include "platform/zUserDialogs.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
@@ -24,6 +27,10 @@ constexpr std::int32_t MinChatWindowSize = 350;
 constexpr std::int32_t PanelRightEdge = 9999;
 // Time the messenger gets to take the clipboard's content.
 constexpr int PasteSettleMs = 100;
+
+void ReportClipboardBusy() {
+  TProcedure::MsgBox("剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
+}
 }  // namespace
 
 bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
@@ -92,7 +99,10 @@ bool TChatAssistant::PasteTextAndImage(const std::string& AText, const std::stri
   if (HasText) {
     // Without the text on the clipboard, Ctrl+V would paste the agent's own
     // clipboard into the customer's chat.
-    if (!Clipboard.WriteText(AText, true)) return false;
+    if (!Clipboard.WriteText(AText, true)) {
+      ReportClipboardBusy();
+      return false;
+    }
     Backup.NoteOwnContent(Clipboard);
     TxWin::SendKey_Ctrl_V();
     System.Sleep(PasteSettleMs);
@@ -119,7 +129,10 @@ bool TChatAssistant::SendFile(const std::string& AFilePath) {
   TClipboard& Clipboard = TPlatform::Clipboard();
   TSystemServices& System = TPlatform::System();
   TClipboardData Backup = PrepareToPaste();
-  if (!TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath))) return false;
+  if (!TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath))) {
+    ReportClipboardBusy();
+    return false;
+  }
   Backup.NoteOwnContent(Clipboard);
   TxWin::SendKey_Ctrl_V();
   System.ProcessMessages();
