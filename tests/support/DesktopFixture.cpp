@@ -15,10 +15,16 @@ void ResetProcessState() {
 TDesktopFixture::TDesktopFixture() {
   ResetProcessState();
   TPlatform::SetWindowSystem(&Desktop);
+  TPlatform::SetKeyboard(&Desktop);
+  TPlatform::SetClipboard(&Desktop);
+  TPlatform::SetSystem(&Desktop);
   SetActiveSetting(&Setting);
 }
 
 TDesktopFixture::~TDesktopFixture() {
   TPlatform::SetWindowSystem(nullptr);
+  TPlatform::SetKeyboard(nullptr);
+  TPlatform::SetClipboard(nullptr);
+  TPlatform::SetSystem(nullptr);
   ResetProcessState();
 }

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/zClipboard.h"
+#include "platform/zKeyboard.h"
+#include "platform/zSystemServices.h"
 #include "platform/zWindowSystem.h"
 
 // A window of the scripted desktop, as a test describes it.
@@ -27,8 +32,12 @@ struct TScriptedWindow {
 
 // An in-memory desktop for tests: windows are described by the test, the
 // foreground window is set by the test, and every action that changes the
-// desktop is recorded in order.
-class TScriptedDesktop : public TWindowSystem {
+// desktop (activation, click, key, clipboard write, sleep, message pump,
+// shell request) is recorded in order.
+class TScriptedDesktop : public TWindowSystem,
+                         public TKeyboard,
+                         public TClipboard,
+                         public TSystemServices {
  public:
   TWnd AddWindow(const TScriptedWindow& AWindow);
   TScriptedWindow& Window(TWnd AWnd);
@@ -59,12 +68,67 @@ class TScriptedDesktop : public TWindowSystem {
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
 
+  // Keyboard. A Ctrl+V also records what the clipboard held at that moment
+  // ("paste text:...", "paste picture", "paste files:...", "paste nothing").
+  void KeyEvent(std::uint8_t AVirtualKey, bool AKeyUp, bool AExtended) override;
+
+  // Clipboard. Text is held as UTF-8 under "CF_UNICODETEXT", a picture as the
+  // file's bytes under "CF_DIB", a file list as paths joined by "|" under
+  // "CF_HDROP". Temporary writes carry the history-exclusion formats.
+  std::optional<std::string> ReadText() override;
+  bool WriteText(const std::string& AText, bool ATemporary) override;
+  bool WritePicture(const std::string& AFilePath, bool ATemporary) override;
+  bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
+                     bool ATemporary) override;
+  std::optional<TClipboardContent> TakeSnapshot() override;
+  bool RestoreSnapshot(const TClipboardContent& AContent) override;
+  std::uint64_t SequenceNumber() override { return FClipboardSequence; }
+  // Another program puts content on the clipboard (not recorded).
+  void SetClipboardContent(const TClipboardContent& AContent);
+  const TClipboardContent& ClipboardContent() const { return FClipboard; }
+  static TClipboardContent TextContent(const std::string& AText);
+  bool ClipboardLocked = false;
+
+  // System services.
+  void Sleep(int AMilliseconds) override;
+  // Records "pump" and runs OnProcessMessages, where a test lets other
+  // things happen in the middle of an operation.
+  void ProcessMessages() override;
+  TRect WorkArea() override { return WorkAreaRect; }
+  bool OpenAddress(const std::string& AUrl) override;
+  bool ShowFileInFolder(const std::string& AFilePath) override;
+  bool OpenFolder(const std::string& AFolderPath) override;
+  bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
+  std::string DesktopFolder() override { return DesktopFolderPath; }
+  bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
+                      const std::string& AWorkingFolder) override;
+  std::optional<std::string> ReadAutostartEntry(const std::string& AValueName) override;
+  bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) override;
+  bool DeleteAutostartEntry(const std::string& AValueName) override;
+  std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
+  std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
+  std::string ComputerName() override { return ComputerNameText; }
+
+  std::function<void()> OnProcessMessages;
+  TRect WorkAreaRect{0, 0, 1920, 1040};
+  std::string DesktopFolderPath = "C:\\Users\\agent\\Desktop\\";
+  std::string ComputerNameText = "AGENT-PC";
+  std::map<std::string, std::string> AutostartEntries;
+  // Free bytes by drive or path prefix; unlisted drives cannot be read.
+  std::map<std::string, std::uint64_t> FreeBytes;
+
  private:
   const TScriptedWindow* Find(TWnd AWnd);
+  bool PutOnClipboard(TClipboardContent AContent, bool ATemporary, const std::string& AAction);
+  std::string DescribeClipboard() const;
 
   std::map<TWnd, TScriptedWindow> FWindows;
   TWnd FNextHandle = 0x10010;
   TWnd FForeground = 0;
   std::vector<std::string> FActions;
   std::uint64_t FQueries = 0;
+  bool FControlDown = false;
+  TClipboardContent FClipboard;
+  std::uint64_t FClipboardSequence = 1;
+  std::set<std::string> FInstanceLocks;
 };

@@ -6,10 +6,15 @@
 #include "detection/Unit_ChatAssistant_QQCRM.h"
 #include "detection/Unit_ChatAssistant_WeChat.h"
 #include "detection/Unit_DetectionGlobals.h"
+#include "detection/zClipboardData.h"
+#include "platform/zClipboard.h"
+#include "platform/zSystemServices.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
+#include "util/xFile.h"
 #include "util/xStr.h"
+#include "util/xWin.h"
 #include "util/xWnd.h"
 
 namespace {
@@ -17,6 +22,8 @@ namespace {
 constexpr std::int32_t MinChatWindowSize = 350;
 // The panel keeps its own width; only left, top and height are taken.
 constexpr std::int32_t PanelRightEdge = 9999;
+// Time the messenger gets to take the clipboard's content.
+constexpr int PasteSettleMs = 100;
 }  // namespace
 
 bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
@@ -58,6 +65,68 @@ TRect TChatAssistant::GetRightSideRect() const {
   if (AssistantName() == TAssistantName::anQQ)
     return {Chat.Right + 1, Chat.Top + 8, PanelRightEdge, Chat.Bottom - 8};
   return {Chat.Right + 8, Chat.Top + 6, PanelRightEdge, Chat.Bottom - 6};
+}
+
+void TChatAssistant::ActivateChatWindow() {
+  TWindowSystem& Ws = TPlatform::Windows();
+  const TWnd Root = TxWnd::GetRootWindow(ChatWindowParams.CurrentWnd);
+  if (Root != Ws.GetForegroundWindow()) Ws.SetForegroundWindow(Root);
+}
+
+bool TChatAssistant::PasteTextAndImage(const std::string& AText, const std::string& AImageFilePath) {
+  const bool HasText = !TxStr::Trim(AText).empty();
+  const bool HasImage = TxFile::FileExists(AImageFilePath);
+  if (!HasText && !HasImage) return false;
+
+  ActivateChatWindow();
+  FocusInputBox();
+
+  TClipboard& Clipboard = TPlatform::Clipboard();
+  TSystemServices& System = TPlatform::System();
+  TClipboardData Backup;
+  Backup.BackupToData(Clipboard);
+  if (HasText) {
+    // Without the text on the clipboard, Ctrl+V would paste the agent's own
+    // clipboard into the customer's chat.
+    if (!Clipboard.WriteText(AText, true)) return false;
+    Backup.NoteOwnContent(Clipboard);
+    TxWin::SendKey_Ctrl_V();
+    System.Sleep(PasteSettleMs);
+  }
+  if (HasImage && Clipboard.WritePicture(AImageFilePath, true)) {
+    Backup.NoteOwnContent(Clipboard);
+    TxWin::SendKey_Ctrl_V();
+    System.Sleep(PasteSettleMs);
+  }
+  Backup.RestoreToClipboard(Clipboard);
+  return true;
+}
+
+bool TChatAssistant::SendTextAndImage(const std::string& AText, const std::string& AImageFilePath) {
+  if (!PasteTextAndImage(AText, AImageFilePath)) return false;
+  SendMessageKey(GetMessageKey_ForSendText());
+  TSystemServices& System = TPlatform::System();
+  System.ProcessMessages();
+  System.Sleep(PasteSettleMs);
+  return true;
+}
+
+bool TChatAssistant::SendFile(const std::string& AFilePath) {
+  ActivateChatWindow();
+  FocusInputBox();
+
+  TClipboard& Clipboard = TPlatform::Clipboard();
+  TSystemServices& System = TPlatform::System();
+  TClipboardData Backup;
+  Backup.BackupToData(Clipboard);
+  if (!TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath))) return false;
+  Backup.NoteOwnContent(Clipboard);
+  TxWin::SendKey_Ctrl_V();
+  System.ProcessMessages();
+  System.Sleep(PasteSettleMs);
+  SendMessageKey(GetMessageKey_ForSendFile());
+  Backup.RestoreToClipboard(Clipboard);
+  return true;
 }
 
 void TChatAssistantList::InitAssistantList() {

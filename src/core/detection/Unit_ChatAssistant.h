@@ -49,7 +49,20 @@ class TChatAssistant {
   // Where the panel goes beside the chat window in ChatWindowParams.
   TRect GetRightSideRect() const;
 
+  // Pastes the text (kept as it is), then the picture, into the chat window
+  // of ChatWindowParams. False when there is nothing to paste or the
+  // clipboard refused the text.
+  bool PasteTextAndImage(const std::string& AText, const std::string& AImageFilePath);
+  // Pastes, then presses the messenger's send key.
+  bool SendTextAndImage(const std::string& AText, const std::string& AImageFilePath);
+  // Pastes the file as a file list, then presses the file send key. False
+  // when the clipboard refused the file list (nothing is pasted then).
+  bool SendFile(const std::string& AFilePath);
+
  protected:
+  // Brings the chat window's root to the front.
+  void ActivateChatWindow();
+
   // The adapter's section of the settings in force, read anew on every call.
   TSettingPart_Software& SettingPart() const;
 };

@@ -1,5 +1,7 @@
 #include "detection/Unit_MessageSendKey.h"
 
+#include "util/xWin.h"
+
 std::string MessageKeyDisplayText(TMessageKey AKey) {
   switch (AKey) {
     case TMessageKey::mkDefault: return "发送消息按键：默认";
@@ -7,5 +9,15 @@ std::string MessageKeyDisplayText(TMessageKey AKey) {
     case TMessageKey::mkCtrlEnter: return "发送消息按键：Ctrl + Enter";
     case TMessageKey::mkAltS: return "发送消息按键：Alt + S";
     default: return "";
+  }
+}
+
+void SendMessageKey(TMessageKey AKey) {
+  switch (AKey) {
+    case TMessageKey::mkDefault:
+    case TMessageKey::mkAltS: TxWin::SendKey_Alt_S(); break;
+    case TMessageKey::mkEnter: TxWin::SendKey_Enter(); break;
+    case TMessageKey::mkCtrlEnter: TxWin::SendKey_Ctrl_Enter(); break;
+    default: break;
   }
 }

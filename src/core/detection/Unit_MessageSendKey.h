@@ -14,3 +14,6 @@ enum class TMessageKey : std::int32_t {
 // Text the settings window shows for a send key; empty for mkNone and any
 // value outside the enumeration.
 std::string MessageKeyDisplayText(TMessageKey AKey);
+
+// Presses the keystroke of AKey; mkNone and unknown values press nothing.
+void SendMessageKey(TMessageKey AKey);

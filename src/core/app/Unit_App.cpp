@@ -1,0 +1,44 @@
+#include "app/Unit_App.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/zPlatform.h"
+#include "platform/zSystemServices.h"
+#include "util/xFile.h"
+#include "util/xStr.h"
+
+namespace {
+
+std::string WithoutQuotes(std::string AText) {
+  AText.erase(std::remove(AText.begin(), AText.end(), '"'), AText.end());
+  return AText;
+}
+
+std::string Separator() { return TxFile::PathToUtf8(std::filesystem::path("/").make_preferred()); }
+
+}  // namespace
+
+TApp::TApp(const std::string& AExeFilePath)
+    : PCName(TxStr::Trim(TPlatform::System().ComputerName())),
+      ExeFilePath(AExeFilePath),
+      ExePath(TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).parent_path()) + Separator()),
+      fdbFilePath(ExePath + "knowledge.fdb"),
+      imagesFolderPath(ExePath + "images" + Separator()) {}
+
+bool TApp::IsAutoRun() const {
+  const auto Entry = TPlatform::System().ReadAutostartEntry(AutoRunValueName);
+  return Entry && TxStr::SameText(WithoutQuotes(*Entry), WithoutQuotes(ExeFilePath));
+}
+
+void TApp::SetAutoRun(bool AValue) const {
+  if (AValue == IsAutoRun()) return;
+  TSystemServices& System = TPlatform::System();
+  // Quoted, so that a path with blanks cannot start another program.
+  if (AValue)
+    System.WriteAutostartEntry(AutoRunValueName, "\"" + ExeFilePath + "\"");
+  else
+    System.DeleteAutostartEntry(AutoRunValueName);
+}
+
+bool TApp::IsDeveloperPC() const { return TxStr::SameText(PCName, DeveloperPCName); }

@@ -1,0 +1,15 @@
+#include "detection/zClipboardData.h"
+
+bool TClipboardData::BackupToData(TClipboard& AClipboard) {
+  FContent = AClipboard.TakeSnapshot();
+  return true;
+}
+
+void TClipboardData::NoteOwnContent(TClipboard& AClipboard) { FOwnSequence = AClipboard.SequenceNumber(); }
+
+bool TClipboardData::RestoreToClipboard(TClipboard& AClipboard) {
+  if (!FContent || !FOwnSequence) return true;
+  if (AClipboard.SequenceNumber() != *FOwnSequence) return true;
+  AClipboard.RestoreSnapshot(*FContent);
+  return true;
+}

@@ -1,0 +1,23 @@
+#include "util/xWin.h"
+
+#include "platform/zClipboard.h"
+#include "platform/zKeyboard.h"
+#include "platform/zPlatform.h"
+
+void TxWin::SendKey(std::uint8_t AModifier, std::uint8_t AKey) {
+  TKeyboard& Keyboard = TPlatform::Keyboard();
+  if (AModifier != 0) Keyboard.KeyEvent(AModifier, false, true);
+  Keyboard.KeyEvent(AKey, false, false);
+  Keyboard.KeyEvent(AKey, true, false);
+  if (AModifier != 0) Keyboard.KeyEvent(AModifier, true, true);
+}
+
+void TxWin::SendKey_Ctrl_V() { SendKey(VK::Control, VK::V); }
+void TxWin::SendKey_Enter() { SendKey(0, VK::Return); }
+void TxWin::SendKey_Ctrl_Enter() { SendKey(VK::Control, VK::Return); }
+void TxWin::SendKey_Alt_S() { SendKey(VK::Menu, VK::S); }
+
+bool TxWin::CopyOrCutFileToClipboard(const std::string& AFilePath, bool AIsCopy) {
+  return TPlatform::Clipboard().WriteFileList(
+      {AFilePath}, AIsCopy ? TDropEffect::deCopy : TDropEffect::deMove, true);
+}
