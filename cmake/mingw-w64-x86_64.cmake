@@ -18,3 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Programs with a wmain add -municode themselves (see quillet_win32_program).
+
+# GCC 12 reports a false -Wrestrict inside std::string's inlined copies at
+# -O2 and above (GCC bug 105329); it is not about our code.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

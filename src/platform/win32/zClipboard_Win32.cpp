@@ -12,9 +12,10 @@
 
 namespace {
 
-// Another program may hold the clipboard for a moment; wait a little.
-constexpr int OpenAttempts = 10;
-constexpr DWORD OpenRetryMs = 10;
+// Another program (a messenger reading what we pasted, a clipboard viewer)
+// may hold the clipboard for a moment: wait up to half a second.
+constexpr int OpenAttempts = 25;
+constexpr DWORD OpenRetryMs = 20;
 
 const wchar_t OwnerClassName[] = L"QuilletClipboardOwner";
 

@@ -57,7 +57,8 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
   if (FAILED(Decoder->GetFrame(0, Frame.Receive()))) return std::nullopt;
   TComPtr<IWICFormatConverter> Converter;
   if (FAILED(Factory->CreateFormatConverter(Converter.Receive())) ||
-      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+      // 32-bit BGRA is the one target every decoder's format converts to.
+      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                    nullptr, 0.0, WICBitmapPaletteTypeCustom)))
     return std::nullopt;
   UINT Width = 0;
@@ -66,10 +67,21 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
       Width > MaxPictureSide || Height > MaxPictureSide)
     return std::nullopt;
 
-  const UINT Stride = (Width * 3 + 3) & ~3u;
-  std::vector<BYTE> TopDown(static_cast<std::size_t>(Stride) * Height);
-  if (FAILED(Converter->CopyPixels(nullptr, Stride, static_cast<UINT>(TopDown.size()), TopDown.data())))
+  const UINT SourceStride = Width * 4;
+  std::vector<BYTE> Source(static_cast<std::size_t>(SourceStride) * Height);
+  if (FAILED(Converter->CopyPixels(nullptr, SourceStride, static_cast<UINT>(Source.size()), Source.data())))
     return std::nullopt;
+  // 24 bits, rows padded to four bytes: what every reader of CF_DIB takes.
+  const UINT Stride = (Width * 3 + 3) & ~3u;
+  std::vector<BYTE> TopDown(static_cast<std::size_t>(Stride) * Height, 0);
+  for (UINT Row = 0; Row < Height; ++Row)
+    for (UINT X = 0; X < Width; ++X) {
+      const BYTE* From = Source.data() + static_cast<std::size_t>(Row) * SourceStride + X * 4;
+      BYTE* To = TopDown.data() + static_cast<std::size_t>(Row) * Stride + X * 3;
+      To[0] = From[0];
+      To[1] = From[1];
+      To[2] = From[2];
+    }
 
   BITMAPINFOHEADER Header{};
   Header.biSize = sizeof Header;
