@@ -1,17 +1,9 @@
 #include "data/Unit_AttachmentText.h"
 
+#include "util/xStr.h"
+
 std::vector<std::string> AttachmentLines(const std::string& AAttachmentFilePath) {
-  std::vector<std::string> Lines;
-  const std::string& S = AAttachmentFilePath;
-  std::size_t Start = 0;
-  for (std::size_t i = 0; i < S.size(); ++i) {
-    if (S[i] != '\r' && S[i] != '\n') continue;
-    Lines.push_back(S.substr(Start, i - Start));
-    if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
-    Start = i + 1;
-  }
-  if (Start < S.size()) Lines.push_back(S.substr(Start));
-  return Lines;
+  return TxStr::SplitLines(AAttachmentFilePath);
 }
 
 int AttachmentCount(const std::string& AAttachmentFilePath) {

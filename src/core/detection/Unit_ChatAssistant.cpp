@@ -73,18 +73,22 @@ void TChatAssistant::ActivateChatWindow() {
   if (Root != Ws.GetForegroundWindow()) Ws.SetForegroundWindow(Root);
 }
 
+TClipboardData TChatAssistant::PrepareToPaste() {
+  ActivateChatWindow();
+  FocusInputBox();
+  TClipboardData Backup;
+  Backup.BackupToData(TPlatform::Clipboard());
+  return Backup;
+}
+
 bool TChatAssistant::PasteTextAndImage(const std::string& AText, const std::string& AImageFilePath) {
   const bool HasText = !TxStr::Trim(AText).empty();
   const bool HasImage = TxFile::FileExists(AImageFilePath);
   if (!HasText && !HasImage) return false;
 
-  ActivateChatWindow();
-  FocusInputBox();
-
   TClipboard& Clipboard = TPlatform::Clipboard();
   TSystemServices& System = TPlatform::System();
-  TClipboardData Backup;
-  Backup.BackupToData(Clipboard);
+  TClipboardData Backup = PrepareToPaste();
   if (HasText) {
     // Without the text on the clipboard, Ctrl+V would paste the agent's own
     // clipboard into the customer's chat.
@@ -112,13 +116,9 @@ bool TChatAssistant::SendTextAndImage(const std::string& AText, const std::strin
 }
 
 bool TChatAssistant::SendFile(const std::string& AFilePath) {
-  ActivateChatWindow();
-  FocusInputBox();
-
   TClipboard& Clipboard = TPlatform::Clipboard();
   TSystemServices& System = TPlatform::System();
-  TClipboardData Backup;
-  Backup.BackupToData(Clipboard);
+  TClipboardData Backup = PrepareToPaste();
   if (!TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath))) return false;
   Backup.NoteOwnContent(Clipboard);
   TxWin::SendKey_Ctrl_V();

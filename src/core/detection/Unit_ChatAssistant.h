@@ -7,6 +7,7 @@
 
 #include "detection/Unit_ForegroundWindowParams.h"
 #include "detection/Unit_MessageSendKey.h"
+#include "detection/zClipboardData.h"
 #include "platform/zGeometry.h"
 
 class TSettingPart_Software;
@@ -62,6 +63,9 @@ class TChatAssistant {
  protected:
   // Brings the chat window's root to the front.
   void ActivateChatWindow();
+  // The first steps of every paste: chat window in front, input box
+  // focused, the agent's clipboard kept.
+  TClipboardData PrepareToPaste();
 
   // The adapter's section of the settings in force, read anew on every call.
   TSettingPart_Software& SettingPart() const;

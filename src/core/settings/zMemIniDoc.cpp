@@ -5,19 +5,6 @@
 
 namespace {
 
-std::vector<std::string_view> SplitLines(std::string_view AText) {
-  std::vector<std::string_view> Lines;
-  std::size_t Start = 0;
-  for (std::size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] != '\r' && AText[i] != '\n') continue;
-    Lines.push_back(AText.substr(Start, i - Start));
-    if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
-    Start = i + 1;
-  }
-  if (Start < AText.size()) Lines.push_back(AText.substr(Start));
-  return Lines;
-}
-
 int HexDigit(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
@@ -30,7 +17,7 @@ int HexDigit(char C) {
 void TMemIniDoc::SetText(std::string_view AText) {
   FSections.clear();
   TSection* Current = nullptr;
-  for (std::string_view Line : SplitLines(AText)) {
+  for (const std::string& Line : TxStr::SplitLines(AText)) {
     const std::string Trimmed = TxStr::Trim(Line);
     if (Trimmed.empty() || Trimmed.front() == ';') continue;
     if (Trimmed.size() >= 2 && Trimmed.front() == '[' && Trimmed.back() == ']') {
@@ -40,8 +27,8 @@ void TMemIniDoc::SetText(std::string_view AText) {
     }
     if (Current == nullptr) continue;
     const std::size_t Eq = Line.find('=');
-    if (Eq == std::string_view::npos) continue;
-    Current->Keys.push_back({TxStr::Trim(Line.substr(0, Eq)), TxStr::Trim(Line.substr(Eq + 1))});
+    if (Eq == std::string::npos) continue;
+    Current->Keys.push_back({TxStr::Trim(std::string_view(Line).substr(0, Eq)), TxStr::Trim(std::string_view(Line).substr(Eq + 1))});
   }
 }
 

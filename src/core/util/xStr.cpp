@@ -42,6 +42,19 @@ std::string TxStr::LowerCaseAscii(std::string_view S) {
   return Result;
 }
 
+std::vector<std::string> TxStr::SplitLines(std::string_view AText) {
+  std::vector<std::string> Lines;
+  std::size_t Start = 0;
+  for (std::size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != '\r' && AText[i] != '\n') continue;
+    Lines.emplace_back(AText.substr(Start, i - Start));
+    if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
+    Start = i + 1;
+  }
+  if (Start < AText.size()) Lines.emplace_back(AText.substr(Start));
+  return Lines;
+}
+
 std::vector<std::string> TxStr::SplitListText(std::string_view AStringsText) {
   std::vector<std::string> Pieces;
   std::size_t Start = 0;

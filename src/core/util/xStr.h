@@ -15,6 +15,10 @@ class TxStr {
   static bool SameText(std::string_view A, std::string_view B);
   static std::string LowerCaseAscii(std::string_view S);
 
+  // Lines of a text broken by CR LF, a lone CR or a lone LF; a final line
+  // break adds no empty line.
+  static std::vector<std::string> SplitLines(std::string_view AText);
+
   // Pieces of a comma-separated list, empty pieces dropped, not trimmed.
   static std::vector<std::string> SplitListText(std::string_view AStringsText);
   // AMain equals one of the list's pieces (ASCII case ignored).
