@@ -1,0 +1,100 @@
+#include "win32/zPicture_Win32.h"
+
+#include "win32/zWin32Util.h"
+
+#include <wincodec.h>
+
+#include <cstring>
+
+
+namespace {
+
+// Larger pictures are refused rather than risking a huge allocation.
+constexpr UINT MaxPictureSide = 16384;
+
+std::wstring LowerExtension(const std::wstring& APath) {
+  const auto Dot = APath.find_last_of(L'.');
+  const auto Separator = APath.find_last_of(L"\\/");
+  if (Dot == std::wstring::npos || (Separator != std::wstring::npos && Dot < Separator)) return {};
+  std::wstring Ext = APath.substr(Dot);
+  for (auto& C : Ext)
+    if (C >= L'A' && C <= L'Z') C = static_cast<wchar_t>(C - L'A' + L'a');
+  return Ext;
+}
+
+GUID ContainerFor(const std::wstring& APath) {
+  const std::wstring Ext = LowerExtension(APath);
+  if (Ext == L".gif") return GUID_ContainerFormatGif;
+  if (Ext == L".jpg" || Ext == L".jpeg") return GUID_ContainerFormatJpeg;
+  if (Ext == L".png") return GUID_ContainerFormatPng;
+  return GUID_ContainerFormatBmp;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& AFilePath) {
+  using win32::TComPtr;
+  const std::wstring Path = win32::Widen(AFilePath);
+  if (Path.empty()) return std::nullopt;
+  const DWORD Attributes = GetFileAttributesW(Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+
+  TComPtr<IWICImagingFactory> Factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, Factory.ReceiveVoid())))
+    return std::nullopt;
+  TComPtr<IWICStream> Stream;
+  if (FAILED(Factory->CreateStream(Stream.Receive())) ||
+      FAILED(Stream->InitializeFromFilename(Path.c_str(), GENERIC_READ)))
+    return std::nullopt;
+  // The decoder follows the extension, not the file's content.
+  const GUID Container = ContainerFor(Path);
+  TComPtr<IWICBitmapDecoder> Decoder;
+  if (FAILED(Factory->CreateDecoder(Container, nullptr, Decoder.Receive())) ||
+      FAILED(Decoder->Initialize(Stream.Get(), WICDecodeMetadataCacheOnDemand)))
+    return std::nullopt;
+  TComPtr<IWICBitmapFrameDecode> Frame;
+  if (FAILED(Decoder->GetFrame(0, Frame.Receive()))) return std::nullopt;
+  TComPtr<IWICFormatConverter> Converter;
+  if (FAILED(Factory->CreateFormatConverter(Converter.Receive())) ||
+      // 32-bit BGRA is the one target every decoder's format converts to.
+      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+    return std::nullopt;
+  UINT Width = 0;
+  UINT Height = 0;
+  if (FAILED(Converter->GetSize(&Width, &Height)) || Width == 0 || Height == 0 ||
+      Width > MaxPictureSide || Height > MaxPictureSide)
+    return std::nullopt;
+
+  const UINT SourceStride = Width * 4;
+  std::vector<BYTE> Source(static_cast<std::size_t>(SourceStride) * Height);
+  if (FAILED(Converter->CopyPixels(nullptr, SourceStride, static_cast<UINT>(Source.size()), Source.data())))
+    return std::nullopt;
+  // 24 bits, rows padded to four bytes: what every reader of CF_DIB takes.
+  const UINT Stride = (Width * 3 + 3) & ~3u;
+  std::vector<BYTE> TopDown(static_cast<std::size_t>(Stride) * Height, 0);
+  for (UINT Row = 0; Row < Height; ++Row)
+    for (UINT X = 0; X < Width; ++X) {
+      const BYTE* From = Source.data() + static_cast<std::size_t>(Row) * SourceStride + X * 4;
+      BYTE* To = TopDown.data() + static_cast<std::size_t>(Row) * Stride + X * 3;
+      To[0] = From[0];
+      To[1] = From[1];
+      To[2] = From[2];
+    }
+
+  BITMAPINFOHEADER Header{};
+  Header.biSize = sizeof Header;
+  Header.biWidth = static_cast<LONG>(Width);
+  Header.biHeight = static_cast<LONG>(Height);  // positive: bottom-up, what every reader takes
+  Header.biPlanes = 1;
+  Header.biBitCount = 24;
+  Header.biCompression = BI_RGB;
+  Header.biSizeImage = static_cast<DWORD>(TopDown.size());
+  std::vector<std::uint8_t> Dib(sizeof Header + TopDown.size());
+  std::memcpy(Dib.data(), &Header, sizeof Header);
+  for (UINT Row = 0; Row < Height; ++Row)
+    std::memcpy(Dib.data() + sizeof Header + static_cast<std::size_t>(Row) * Stride,
+                TopDown.data() + static_cast<std::size_t>(Height - 1 - Row) * Stride, Stride);
+  return Dib;
+}

@@ -1,0 +1,222 @@
+#include "win32/zSystemServices_Win32.h"
+
+#include "win32/zWin32Util.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace {
+
+const wchar_t RunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr DWORD ComputerNameCapacity = 128;
+
+class TMutexLock : public TInstanceLock {
+ public:
+  explicit TMutexLock(win32::TKernelHandle AMutex) : FMutex(std::move(AMutex)) {}
+
+ private:
+  win32::TKernelHandle FMutex;
+};
+
+bool ShellOpen(const std::wstring& AFile, const wchar_t* AVerb) {
+  if (AFile.empty()) return false;
+  const auto Result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, AVerb, AFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return Result > 32;  // ShellExecute's documented success threshold
+}
+
+// One argument quoted for the C runtime's parser: backslashes double only
+// before a quote; quotes are escaped.
+void AppendQuoted(std::wstring& ALine, const std::wstring& AArgument) {
+  if (!AArgument.empty() && AArgument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    ALine += AArgument;
+    return;
+  }
+  ALine += L'"';
+  std::size_t Backslashes = 0;
+  for (wchar_t C : AArgument) {
+    if (C == L'\\') {
+      ++Backslashes;
+      continue;
+    }
+    if (C == L'"') {
+      ALine.append(Backslashes * 2 + 1, L'\\');
+    } else {
+      ALine.append(Backslashes, L'\\');
+    }
+    Backslashes = 0;
+    ALine += C;
+  }
+  ALine.append(Backslashes * 2, L'\\');
+  ALine += L'"';
+}
+
+}  // namespace
+
+std::wstring BuildCommandLine(const std::wstring& AProgram, const std::vector<std::wstring>& AArguments) {
+  // The program name is parsed without escapes: a plain quoted string.
+  std::wstring Line = L"\"" + AProgram + L"\"";
+  for (const auto& Argument : AArguments) {
+    Line += L' ';
+    AppendQuoted(Line, Argument);
+  }
+  return Line;
+}
+
+void TSystemServices_Win32::Sleep(int AMilliseconds) {
+  ::Sleep(AMilliseconds > 0 ? static_cast<DWORD>(AMilliseconds) : 0);
+}
+
+void TSystemServices_Win32::ProcessMessages() {
+  MSG Msg;
+  while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (Msg.message == WM_QUIT) {
+      // Leave the quit request for the real message loop.
+      PostQuitMessage(static_cast<int>(Msg.wParam));
+      break;
+    }
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
+  }
+}
+
+TRect TSystemServices_Win32::WorkArea() {
+  RECT R{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &R, 0)) return {};
+  return {R.left, R.top, R.right, R.bottom};
+}
+
+bool TSystemServices_Win32::OpenAddress(const std::string& AUrl) { return ShellOpen(win32::Widen(AUrl), L"open"); }
+
+bool TSystemServices_Win32::OpenFolder(const std::string& AFolderPath) {
+  return ShellOpen(win32::Widen(AFolderPath), L"explore");
+}
+
+bool TSystemServices_Win32::ShowFileInFolder(const std::string& AFilePath) {
+  // The shell call takes the item itself: no command line to build.
+  win32::TComScope Com;
+  if (!Com.Usable()) return false;
+  const std::wstring Path = win32::Widen(AFilePath);
+  if (Path.empty()) return false;
+  PIDLIST_ABSOLUTE Item = ILCreateFromPathW(Path.c_str());
+  if (!Item) return false;
+  const HRESULT Result = SHOpenFolderAndSelectItems(Item, 0, nullptr, 0);
+  ILFree(Item);
+  return SUCCEEDED(Result);
+}
+
+bool TSystemServices_Win32::StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) {
+  const std::wstring Program = win32::Widen(AFilePath);
+  if (Program.empty()) return false;
+  std::vector<std::wstring> Arguments;
+  for (const auto& A : AArguments) Arguments.push_back(win32::Widen(A));
+  std::wstring Line = BuildCommandLine(Program, Arguments);
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  PROCESS_INFORMATION Info{};
+  // The program path goes separately, so the line is never searched for it.
+  if (!CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                      &Info))
+    return false;
+  win32::TKernelHandle Process(Info.hProcess);
+  win32::TKernelHandle Thread(Info.hThread);
+  return true;
+}
+
+std::string TSystemServices_Win32::DesktopFolder() {
+  wchar_t Buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, Buffer))) return {};
+  std::string Desktop = win32::NarrowBuffer(Buffer, MAX_PATH);
+  if (!Desktop.empty() && Desktop.back() != '\\') Desktop += '\\';
+  return Desktop;
+}
+
+bool TSystemServices_Win32::CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
+                                           const std::string& AWorkingFolder) {
+  const std::wstring LinkPath = win32::Widen(ALinkFilePath);
+  const auto Separator = LinkPath.find_last_of(L"\\/");
+  if (LinkPath.empty() || Separator == std::wstring::npos) return false;
+  const std::wstring LinkFolder = LinkPath.substr(0, Separator);
+  const int Created = SHCreateDirectoryExW(nullptr, LinkFolder.c_str(), nullptr);
+  if (Created != ERROR_SUCCESS && Created != ERROR_ALREADY_EXISTS && Created != ERROR_FILE_EXISTS) return false;
+
+  win32::TComScope Com;
+  if (!Com.Usable()) return false;
+  win32::TComPtr<IShellLinkW> Link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              Link.ReceiveVoid())))
+    return false;
+  if (FAILED(Link->SetPath(win32::Widen(ATargetPath).c_str())) ||
+      FAILED(Link->SetWorkingDirectory(win32::Widen(AWorkingFolder).c_str())))
+    return false;
+  win32::TComPtr<IPersistFile> File;
+  if (FAILED(Link->QueryInterface(IID_IPersistFile, File.ReceiveVoid()))) return false;
+  return SUCCEEDED(File->Save(LinkPath.c_str(), TRUE));
+}
+
+std::optional<std::string> TSystemServices_Win32::ReadAutostartEntry(const std::string& AValueName) {
+  win32::TRegKey Key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, KEY_QUERY_VALUE, Key.Receive()) != ERROR_SUCCESS)
+    return std::nullopt;
+  const std::wstring Name = win32::Widen(AValueName);
+  DWORD Type = 0;
+  DWORD Size = 0;
+  if (RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS ||
+      (Type != REG_SZ && Type != REG_EXPAND_SZ))
+    return std::nullopt;
+  // The value may lack its NUL; leave room for one.
+  std::wstring Buffer(Size / sizeof(wchar_t) + 1, L'\0');
+  DWORD Read = static_cast<DWORD>(Buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(Buffer.data()), &Read) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return win32::NarrowBuffer(Buffer.c_str(), Buffer.size());
+}
+
+bool TSystemServices_Win32::WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) {
+  win32::TRegKey Key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, Key.Receive(),
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::wstring Value = win32::Widen(ACommand);
+  return RegSetValueExW(Key.Get(), win32::Widen(AValueName).c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(Value.c_str()),
+                        static_cast<DWORD>((Value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool TSystemServices_Win32::DeleteAutostartEntry(const std::string& AValueName) {
+  win32::TRegKey Key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, KEY_SET_VALUE, Key.Receive()) != ERROR_SUCCESS) return false;
+  return RegDeleteValueW(Key.Get(), win32::Widen(AValueName).c_str()) == ERROR_SUCCESS;
+}
+
+std::unique_ptr<TInstanceLock> TSystemServices_Win32::TryLockSingleInstance(const std::string& AName) {
+  // Create and test in one call: two processes starting together cannot both win.
+  win32::TKernelHandle Mutex(CreateMutexW(nullptr, FALSE, win32::Widen(AName).c_str()));
+  const DWORD Error = GetLastError();
+  if (!Mutex || Error == ERROR_ALREADY_EXISTS) return nullptr;
+  return std::make_unique<TMutexLock>(std::move(Mutex));
+}
+
+std::optional<std::uint64_t> TSystemServices_Win32::FreeDiskSpace(const std::string& APath) {
+  std::wstring Path = win32::Widen(APath);
+  if (Path.empty()) return std::nullopt;
+  // "D:" alone would mean the current folder of D:; the drive is meant.
+  if (Path.size() == 2 && Path[1] == L':') Path += L'\\';
+  wchar_t Volume[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(Path.c_str(), Volume, MAX_PATH + 1)) return std::nullopt;
+  ULARGE_INTEGER ForCaller{};
+  ULARGE_INTEGER Total{};
+  ULARGE_INTEGER Free{};
+  if (!GetDiskFreeSpaceExW(Volume, &ForCaller, &Total, &Free)) return std::nullopt;
+  // All free clusters of the drive, as the cluster arithmetic would give.
+  return static_cast<std::uint64_t>(Free.QuadPart);
+}
+
+std::string TSystemServices_Win32::ComputerName() {
+  wchar_t Buffer[ComputerNameCapacity] = {};
+  DWORD Length = ComputerNameCapacity;
+  if (!GetComputerNameW(Buffer, &Length)) return {};
+  return win32::NarrowBuffer(Buffer, Length);
+}

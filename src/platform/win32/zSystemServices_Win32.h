@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/zSystemServices.h"
+
+// Shell and system services over kernel32, user32, shell32, advapi32 and ole32.
+class TSystemServices_Win32 : public TSystemServices {
+ public:
+  void Sleep(int AMilliseconds) override;
+  void ProcessMessages() override;
+  TRect WorkArea() override;
+
+  bool OpenAddress(const std::string& AUrl) override;
+  bool ShowFileInFolder(const std::string& AFilePath) override;
+  bool OpenFolder(const std::string& AFolderPath) override;
+  bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
+
+  std::string DesktopFolder() override;
+  bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
+                      const std::string& AWorkingFolder) override;
+
+  std::optional<std::string> ReadAutostartEntry(const std::string& AValueName) override;
+  bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) override;
+  bool DeleteAutostartEntry(const std::string& AValueName) override;
+
+  std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
+  std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
+  std::string ComputerName() override;
+};
+
+// Joins an argument vector into one Windows command line so that the C
+// runtime's parser (CommandLineToArgvW rules) gives back exactly these
+// arguments. Exposed for tests.
+std::wstring BuildCommandLine(const std::wstring& AProgram, const std::vector<std::wstring>& AArguments);

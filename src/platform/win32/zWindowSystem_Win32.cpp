@@ -1,0 +1,107 @@
+#include "win32/zWindowSystem_Win32.h"
+
+#include <vector>
+
+#include "win32/zWin32Util.h"
+
+using win32::FromHwnd;
+using win32::ToHwnd;
+
+namespace {
+constexpr int ClassNameCapacity = 128;   // the NUL included
+constexpr int WindowTextCapacity = 4000;  // the NUL included
+// More dialogs than this at once means a runaway program; stop counting.
+constexpr int MaxTopLevelWindows = 4096;
+}  // namespace
+
+TWnd TWindowSystem_Win32::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
+
+TWnd TWindowSystem_Win32::GetParent(TWnd AWnd) { return FromHwnd(::GetParent(ToHwnd(AWnd))); }
+
+bool TWindowSystem_Win32::IsWindow(TWnd AWnd) { return AWnd != 0 && ::IsWindow(ToHwnd(AWnd)) != FALSE; }
+
+bool TWindowSystem_Win32::IsIconic(TWnd AWnd) { return AWnd != 0 && ::IsIconic(ToHwnd(AWnd)) != FALSE; }
+
+bool TWindowSystem_Win32::IsWindowVisible(TWnd AWnd) {
+  return AWnd != 0 && ::IsWindowVisible(ToHwnd(AWnd)) != FALSE;
+}
+
+std::string TWindowSystem_Win32::GetClassName(TWnd AWnd) {
+  wchar_t Buffer[ClassNameCapacity] = {};
+  const int Length = ::GetClassNameW(ToHwnd(AWnd), Buffer, ClassNameCapacity);
+  if (Length <= 0) return {};
+  return win32::NarrowBuffer(Buffer, static_cast<std::size_t>(Length));
+}
+
+std::string TWindowSystem_Win32::GetWindowText(TWnd AWnd) {
+  if (AWnd == 0) return {};
+  std::vector<wchar_t> Buffer(WindowTextCapacity, L'\0');
+  DWORD_PTR Copied = 0;
+  // A window that does not answer in time (or is hung) gives an empty caption.
+  const LRESULT Ok = ::SendMessageTimeoutW(ToHwnd(AWnd), WM_GETTEXT, WindowTextCapacity,
+                                           reinterpret_cast<LPARAM>(Buffer.data()),
+                                           SMTO_ABORTIFHUNG | SMTO_BLOCK, TextTimeoutMs, &Copied);
+  if (Ok == 0) return {};
+  Buffer.back() = L'\0';
+  const std::size_t Length = Copied < WindowTextCapacity ? static_cast<std::size_t>(Copied) : WindowTextCapacity - 1;
+  return win32::NarrowBuffer(Buffer.data(), Length);
+}
+
+std::uint32_t TWindowSystem_Win32::GetStyle(TWnd AWnd) {
+  if (AWnd == 0) return 0;
+  return static_cast<std::uint32_t>(::GetWindowLongW(ToHwnd(AWnd), GWL_STYLE));
+}
+
+std::uint32_t TWindowSystem_Win32::GetStyleEx(TWnd AWnd) {
+  if (AWnd == 0) return 0;
+  return static_cast<std::uint32_t>(::GetWindowLongW(ToHwnd(AWnd), GWL_EXSTYLE));
+}
+
+std::optional<TRect> TWindowSystem_Win32::GetNormalPlacement(TWnd AWnd) {
+  if (AWnd == 0) return std::nullopt;
+  WINDOWPLACEMENT Placement{};
+  Placement.length = sizeof Placement;
+  if (!::GetWindowPlacement(ToHwnd(AWnd), &Placement)) return std::nullopt;
+  const RECT& R = Placement.rcNormalPosition;
+  return TRect{R.left, R.top, R.right, R.bottom};
+}
+
+TPoint TWindowSystem_Win32::ClientToScreen(TWnd AWnd, TPoint APoint) {
+  if (AWnd == 0) return APoint;
+  POINT P{APoint.X, APoint.Y};
+  if (!::ClientToScreen(ToHwnd(AWnd), &P)) return APoint;
+  return {P.x, P.y};
+}
+
+TWnd TWindowSystem_Win32::FindChildWindow(TWnd AParent, const std::string& AClassName,
+                                          const std::string& AText) {
+  if (AParent == 0) return 0;
+  const std::wstring ClassName = win32::Widen(AClassName);
+  const std::wstring Text = win32::Widen(AText);
+  return FromHwnd(::FindWindowExW(ToHwnd(AParent), nullptr, ClassName.c_str(), Text.c_str()));
+}
+
+std::vector<TWnd> TWindowSystem_Win32::FindTopLevelWindows(const std::string& AClassName) {
+  const std::wstring ClassName = win32::Widen(AClassName);
+  std::vector<TWnd> Result;
+  HWND After = nullptr;
+  for (int i = 0; i < MaxTopLevelWindows; ++i) {
+    After = ::FindWindowExW(nullptr, After, ClassName.c_str(), nullptr);
+    if (After == nullptr) break;
+    Result.push_back(FromHwnd(After));
+  }
+  return Result;
+}
+
+void TWindowSystem_Win32::SetForegroundWindow(TWnd AWnd) {
+  if (AWnd != 0) ::SetForegroundWindow(ToHwnd(AWnd));
+}
+
+void TWindowSystem_Win32::ClickClientPoint(TWnd AWnd, TPoint APoint) {
+  if (AWnd == 0) return;
+  const HWND Wnd = ToHwnd(AWnd);
+  const LPARAM Point = static_cast<LPARAM>((static_cast<std::uint32_t>(APoint.Y) << 16) |
+                                           (static_cast<std::uint32_t>(APoint.X) & 0xFFFFu));
+  ::SendMessageW(Wnd, WM_LBUTTONDOWN, 0, Point);
+  ::SendMessageW(Wnd, WM_LBUTTONUP, 0, Point);
+}

@@ -1,0 +1,824 @@
+// End-to-end driver under Wine: the real core over the Win32 backend,
+// against the fake messenger's windows.
+#include "win32/zWin32Util.h"  // <windows.h> without the A/W renames of our method names
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <wincodec.h>
+
+#include <map>
+#include <memory>
+
+#include "E2eCheck.h"
+#include "E2eSupport.h"
+#include "FakeMessengerProtocol.h"
+#include "app/Unit_App.h"
+#include "detection/Unit_AssistantPanel.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_ChatWindowDetector.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "detection/Unit_ForegroundWindowParams.h"
+#include "platform/zClipboard.h"
+#include "platform/zKeyboard.h"
+#include "platform/zPlatform.h"
+#include "platform/zSystemServices.h"
+#include "platform/zWindowSystem.h"
+#include "settings/Unit_SettingField.h"
+#include "util/xCodePage.h"
+#include "util/xWnd.h"
+#include "win32/zClipboard_Win32.h"
+#include "win32/zSystemServices_Win32.h"
+#include "win32/zWin32Platform.h"
+
+using namespace e2e;
+using fakemsg::Windows;
+
+namespace {
+
+const char MutexName[] = "vtm_Quillet_exe";
+constexpr int PanelWidth = 260;
+
+TWnd H(HWND AWnd) { return reinterpret_cast<TWnd>(AWnd); }
+
+// The docked side panel, as a real window of this process that never takes
+// the activation.
+class TE2ePanel : public TAssistantPanel {
+ public:
+  TE2ePanel() {
+    WNDCLASSEXW C{};
+    C.cbSize = sizeof C;
+    C.lpfnWndProc = DefWindowProcW;
+    C.hInstance = GetModuleHandleW(nullptr);
+    C.lpszClassName = L"QuilletE2EPanel";
+    C.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    RegisterClassExW(&C);
+    FWnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"QuilletE2EPanel", L"助手面板",
+                           WS_POPUP, 0, 0, PanelWidth, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TE2ePanel() override { DestroyWindow(FWnd); }
+  TE2ePanel(const TE2ePanel&) = delete;
+  TE2ePanel& operator=(const TE2ePanel&) = delete;
+
+  TWnd Handle() const override { return H(FWnd); }
+  bool Visible() const override { return IsWindowVisible(FWnd) != FALSE; }
+  void Hide() override { ShowWindow(FWnd, SW_HIDE); }
+  void ShowToChatWindowSide() override {
+    const TRect R = CurrentChatAssistant->GetRightSideRect();
+    SetWindowPos(FWnd, HWND_TOPMOST, R.Left, R.Top, PanelWidth, R.Bottom - R.Top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FIsManualShown = false;
+  }
+  std::vector<TOwnedComponent> OwnedComponents() const override { return {}; }
+
+  HWND Wnd() const { return FWnd; }
+  RECT ScreenRect() const {
+    RECT R{};
+    GetWindowRect(FWnd, &R);
+    return R;
+  }
+
+ private:
+  HWND FWnd = nullptr;
+};
+
+class TE2eHost : public TDetectionHost {
+ public:
+  void SetDetectTimerEnabled(bool AEnabled) override { TimerEnabled = AEnabled; }
+  void SetCurrentHelperLabel(const std::string& AText) override { Label = AText; }
+  bool TimerEnabled = true;
+  std::string Label;
+};
+
+std::string RectText(const TRect& R) {
+  return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + ")-(" + std::to_string(R.Right) + "," +
+         std::to_string(R.Bottom) + ")";
+}
+std::string RectText(const RECT& R) { return RectText(TRect{R.left, R.top, R.right, R.bottom}); }
+
+TRect CreationRect(int AIndex) {
+  const auto& W = Windows[AIndex];
+  return {W.X, W.Y, W.X + W.Width, W.Y + W.Height};
+}
+
+std::string ClipboardText(const TClipboardContent& AContent) {
+  std::string R;
+  for (const auto& I : AContent) R += I.Format + "(" + std::to_string(I.Data.size()) + ") ";
+  return R;
+}
+
+// Every item of AExpected is in AActual with the same bytes.
+bool ContainsAll(const TClipboardContent& AActual, const TClipboardContent& AExpected) {
+  for (const auto& E : AExpected) {
+    bool Found = false;
+    for (const auto& A : AActual)
+      if (A.Format == E.Format && A.Data.size() >= E.Data.size() &&
+          std::equal(E.Data.begin(), E.Data.end(), A.Data.begin()))
+        Found = true;
+    if (!Found) return false;
+  }
+  return true;
+}
+
+bool HasFormat(const TClipboardContent& AContent, const std::string& AFormat) {
+  for (const auto& I : AContent)
+    if (I.Format == AFormat) return true;
+  return false;
+}
+
+bool ColourClose(const std::string& AHex, int ATolerance) {
+  if (AHex.size() != 6) return false;
+  const int R = std::stoi(AHex.substr(0, 2), nullptr, 16);
+  const int G = std::stoi(AHex.substr(2, 2), nullptr, 16);
+  const int B = std::stoi(AHex.substr(4, 2), nullptr, 16);
+  return std::abs(R - PictureR) <= ATolerance && std::abs(G - PictureG) <= ATolerance &&
+         std::abs(B - PictureB) <= ATolerance;
+}
+
+std::vector<std::string> SplitList(const std::string& AText, char ASep) {
+  std::vector<std::string> R;
+  std::size_t P = 0;
+  for (std::size_t S = AText.find(ASep); S != std::string::npos; S = AText.find(ASep, P)) {
+    R.push_back(AText.substr(P, S - P));
+    P = S + 1;
+  }
+  R.push_back(AText.substr(P));
+  return R;
+}
+
+// Child mode of the mutex check: 0 when the lock was won, 1 when refused.
+int TryLockChild() {
+  TSystemServices_Win32 System;
+  return System.TryLockSingleInstance(MutexName) ? 0 : 1;
+}
+
+int RunSelf(const std::wstring& AArgument) {
+  wchar_t Self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Self, MAX_PATH);
+  std::wstring Line = BuildCommandLine(Self, {AArgument});
+  STARTUPINFOW Si{};
+  Si.cb = sizeof Si;
+  PROCESS_INFORMATION Pi{};
+  if (!CreateProcessW(Self, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi)) return -1;
+  WaitForSingleObject(Pi.hProcess, 60000);
+  DWORD Code = 99;
+  GetExitCodeProcess(Pi.hProcess, &Code);
+  CloseHandle(Pi.hThread);
+  CloseHandle(Pi.hProcess);
+  return static_cast<int>(Code);
+}
+
+class TDriver {
+ public:
+  TDriver(std::wstring AFakeExe, std::wstring AWorkDir)
+      : FFakeExe(std::move(AFakeExe)),
+        FWorkDir(std::move(AWorkDir)),
+        FChecks(FWorkDir + L"\\results.txt"),
+        FLog(FWorkDir + L"\\fake 信使 log.txt") {}
+
+  int Run();
+
+ private:
+  TWindowSystem& Ws() { return TPlatform::Windows(); }
+  TClipboard& Clipboard() { return TPlatform::Clipboard(); }
+  HWND Fake(int AIndex) { return reinterpret_cast<HWND>(FakeCommand(fakemsg::CmdWindowHandle, AIndex)); }
+  bool BringToFront(HWND AWnd) {
+    Ws().SetForegroundWindow(H(AWnd));
+    return WaitUntil([&] { return ::GetForegroundWindow() == AWnd; });
+  }
+  // Foreground + one detection tick; the adapter's class name or "".
+  std::string DetectWith(HWND AWnd) {
+    BringToFront(AWnd);
+    FDetector->Tick();
+    return CurrentChatAssistant ? CurrentChatAssistant->ClassName() : std::string();
+  }
+
+  bool StartFake();
+  void CheckWindowSystem();
+  void CheckRecognition();
+  void CheckWineDifferences();
+  void CheckSending();
+  void CheckPictures();
+  void CheckFiles();
+  void CheckClipboardEdges();
+  void CheckHungWindow();
+  void CheckSystemServices();
+  void CheckVanishingWindow();
+
+  std::wstring FFakeExe;
+  std::wstring FWorkDir;
+  std::wstring FFilesDir;
+  TE2eChecks FChecks;
+  TFakeLog FLog;
+  TSettingField FSetting;
+  TChatAssistantList FAssistants;
+  TE2eHost FHost;
+  std::unique_ptr<TE2ePanel> FPanel;
+  std::unique_ptr<TChatWindowDetector> FDetector;
+  std::map<std::string, std::wstring> FPictures;
+};
+
+bool TDriver::StartFake() {
+  FChecks.Section("start");
+  // The log path has blanks and Chinese: the argument must arrive whole.
+  const std::string LogPath = Narrow(FWorkDir + L"\\fake 信使 log.txt");
+  FChecks.Expect(TPlatform::System().StartProgram(Narrow(FFakeExe), {LogPath}), "the fake messenger starts");
+  const auto Ready = FLog.WaitFor(0, [](const auto& R) { return !R.empty() && R[0] == "ready"; });
+  if (!FChecks.Expect(Ready.has_value(), "the fake messenger reports ready (its log path arrived intact)")) return false;
+  for (std::size_t i = 1; i < Ready->size(); ++i)
+    FChecks.Expect((*Ready)[i].ends_with("=ok"), "window created: " + (*Ready)[i]);
+  return FChecks.Expect(WaitUntil([&] { return Fake(fakemsg::wiQQ) != nullptr; }), "the control window answers");
+}
+
+void TDriver::CheckWindowSystem() {
+  FChecks.Section("window system");
+  for (int i = 0; i < fakemsg::wiCount; ++i) {
+    const auto& W = Windows[i];
+    const TWnd Wnd = H(Fake(i));
+    const std::string Tag = W.Tag;
+    FChecks.ExpectEq(Ws().GetClassName(Wnd), Narrow(W.ClassName), Tag + ": class name");
+    if (i != fakemsg::wiHung) FChecks.ExpectEq(Ws().GetWindowText(Wnd), Narrow(W.Caption), Tag + ": caption");
+    if (!W.Maximised) {
+      FChecks.ExpectEq(Ws().GetStyle(Wnd), W.Style, Tag + ": style word read back exactly");
+      FChecks.ExpectEq(Ws().GetStyleEx(Wnd), W.StyleEx, Tag + ": extended style word read back exactly");
+      const auto Placement = Ws().GetNormalPlacement(Wnd);
+      FChecks.Expect(Placement && *Placement == CreationRect(i), Tag + ": restored rectangle",
+                     Placement ? RectText(*Placement) : "none");
+    } else {
+      FChecks.ExpectEq(Ws().GetStyle(Wnd), W.Style | WS_MAXIMIZE, Tag + ": a maximised window carries WS_MAXIMIZE");
+    }
+    FChecks.Expect(Ws().IsWindow(Wnd) && Ws().IsWindowVisible(Wnd) && !Ws().IsIconic(Wnd),
+                   Tag + ": a visible, not minimised window");
+    FChecks.ExpectEq(Ws().GetParent(Wnd), TWnd{0}, Tag + ": top-level, no owner");
+  }
+  const TWnd AliIM = H(Fake(fakemsg::wiAliIM));
+  const TWnd Child = Ws().FindChildWindow(AliIM, "StandardWindow", "contactlistpagecontainer");
+  FChecks.Expect(Child != 0, "AliIM: the contact-list child is found by class and text");
+  FChecks.Expect(Ws().FindChildWindow(AliIM, "standardwindow", "contactlistpagecontainer") != 0,
+                 "the child's class name is matched without regard to case");
+  FChecks.ExpectEq(Ws().FindChildWindow(AliIM, "StandardWindow", "other"), TWnd{0}, "a child with another text is not");
+  FChecks.ExpectEq(Ws().FindChildWindow(H(Fake(fakemsg::wiAliWorkBench)), "StandardWindow", "contactlistpagecontainer"),
+                   TWnd{0}, "AliWorkBench has no contact-list child");
+  FChecks.ExpectEq(Ws().GetParent(Child), AliIM, "the child's parent");
+  // Wine: another process's window reports its current rectangle in screen
+  // terms as its placement, for a child too (Windows: parent client terms).
+  const auto ChildPlacement = Ws().GetNormalPlacement(Child);
+  RECT ChildScreen{};
+  GetWindowRect(reinterpret_cast<HWND>(Child), &ChildScreen);
+  FChecks.Expect(ChildPlacement && *ChildPlacement == TRect{ChildScreen.left, ChildScreen.top, ChildScreen.right,
+                                                            ChildScreen.bottom},
+                 "Wine difference: another process's child reports its screen rectangle as placement",
+                 ChildPlacement ? RectText(*ChildPlacement) : "none");
+  const TPoint Origin = Ws().ClientToScreen(AliIM, {0, 0});
+  POINT Expected{0, 0};
+  ClientToScreen(reinterpret_cast<HWND>(AliIM), &Expected);
+  FChecks.Expect(Origin.X == Expected.x && Origin.Y == Expected.y && Origin.X > Windows[fakemsg::wiAliIM].X,
+                 "client-to-screen maps the client origin");
+  FChecks.Expect(Ws().ClientToScreen(0, {5, 7}) == TPoint{5, 7}, "client-to-screen of no window leaves the point");
+  const TRect Root = TxWnd::GetNormalWindowRect(Child);
+  FChecks.Expect(Root.Left == ChildScreen.left + Origin.X &&
+                     Root.Top == ChildScreen.top + Origin.Y,
+                 "Wine difference: so the child's rectangle is mapped to the screen twice", RectText(Root));
+  FChecks.ExpectEq(TxWnd::GetRootWindow(Child), AliIM, "the root walk ends at the top-level window");
+
+  // A standard dialog owned by the panel makes it busy.
+  FChecks.Expect(!HasOpenDialog(*FPanel), "the panel without a dialog is not busy");
+  HWND Dialog = CreateWindowExW(0, L"#32770", L"提示", WS_POPUP | WS_CAPTION, 10, 10, 200, 100, FPanel->Wnd(), nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  const auto Dialogs = Ws().FindTopLevelWindows("#32770");
+  FChecks.Expect(std::find(Dialogs.begin(), Dialogs.end(), H(Dialog)) != Dialogs.end(),
+                 "the #32770 enumeration finds the dialog");
+  FChecks.ExpectEq(Ws().GetParent(H(Dialog)), H(FPanel->Wnd()), "an owned top-level window reports its owner");
+  FChecks.Expect(HasOpenDialog(*FPanel), "a standard dialog owned by the panel makes it busy");
+  DestroyWindow(Dialog);
+  FChecks.Expect(!HasOpenDialog(*FPanel), "busy no more once the dialog is gone");
+  FChecks.ExpectEq(Ws().GetClassName(H(FPanel->Wnd())), std::string("QuilletE2EPanel"), "own window's class name");
+}
+
+void TDriver::CheckRecognition() {
+  FChecks.Section("recognition and docking");
+  struct TCase {
+    int Index;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {fakemsg::wiQQ, "TChatAssistant_QQ"},
+      {fakemsg::wiQQProfile, ""},
+      {fakemsg::wiQQCRM, "TChatAssistant_QQCRM"},
+      {fakemsg::wiQQCRMRemote, ""},
+      {fakemsg::wiAliIM, "TChatAssistant_AliIM"},
+      {fakemsg::wiAliIMMain, ""},
+      {fakemsg::wiAliWorkBench, "TChatAssistant_AliWorkBench"},
+      {fakemsg::wiQQMaximised, ""},
+      {fakemsg::wiWeChat, "TChatAssistant_WeChat"},
+  };
+  for (const auto& C : Cases) {
+    const HWND Wnd = Fake(C.Index);
+    const std::string Tag = Windows[C.Index].Tag;
+    const std::string Got = DetectWith(Wnd);
+    FChecks.ExpectEq(Got, std::string(C.Expected), Tag + ": detection");
+    if (*C.Expected) {
+      const TRect Chat = CreationRect(C.Index);
+      const bool IsQQ = C.Index == fakemsg::wiQQ;
+      const TRect Want{Chat.Right + (IsQQ ? 1 : 8), Chat.Top + (IsQQ ? 8 : 6), 9999, Chat.Bottom - (IsQQ ? 8 : 6)};
+      FChecks.ExpectEq(RectText(CurrentChatAssistant->GetRightSideRect()), RectText(Want), Tag + ": right-side rectangle");
+      const RECT P = FPanel->ScreenRect();
+      FChecks.Expect(FPanel->Visible() && P.left == Want.Left && P.top == Want.Top && P.bottom == Want.Bottom,
+                     Tag + ": the panel docks there", RectText(P));
+      FChecks.ExpectEq(FHost.Label, std::string(C.Expected), Tag + ": the helper label names the adapter");
+      FChecks.Expect(FHost.TimerEnabled, Tag + ": the detection timer is back on after docking");
+    } else {
+      FChecks.Expect(!FPanel->Visible(), Tag + ": a non-chat window in front hides the docked panel");
+    }
+  }
+  // A steady chat window: the tick changes nothing.
+  DetectWith(Fake(fakemsg::wiQQ));
+  const TForegroundWindowParams Before = ChatWindowParams;
+  FDetector->Tick();
+  FChecks.Expect(ChatWindowParams == Before && CurrentChatAssistant != nullptr, "a steady chat window stays docked");
+  // Switched off: QQ's windows are not docked.
+  FSetting.QQ->IsUsed = false;
+  FChecks.ExpectEq(DetectWith(Fake(fakemsg::wiQQCRM)), std::string("TChatAssistant_QQCRM"), "QQ CRM still docks");
+  FChecks.ExpectEq(DetectWith(Fake(fakemsg::wiQQ)), std::string(), "QQ switched off: its chat window is not docked");
+  FSetting.QQ->IsUsed = true;
+}
+
+void TDriver::CheckWineDifferences() {
+  FChecks.Section("Wine's known differences (expected here, not on Windows)");
+  // 1. Another process's maximised window: its "restored" rectangle is its current one.
+  const HWND Max = Fake(fakemsg::wiQQMaximised);
+  RECT Current{};
+  GetWindowRect(Max, &Current);
+  const auto Placement = Ws().GetNormalPlacement(H(Max));
+  FChecks.Expect(Placement && *Placement == TRect{Current.left, Current.top, Current.right, Current.bottom} &&
+                     !(*Placement == CreationRect(fakemsg::wiQQMaximised)),
+                 "another process's maximised window: restored rectangle = current rectangle",
+                 Placement ? RectText(*Placement) + " current " + RectText(Current) : "none");
+  // Our own maximised window reports its true restored rectangle.
+  HWND Own = CreateWindowExW(0, L"QuilletE2EPanel", L"own", WS_OVERLAPPEDWINDOW, 30, 40, 500, 400, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(Own, SW_MAXIMIZE);
+  PumpFor(5);
+  const auto OwnPlacement = Ws().GetNormalPlacement(H(Own));
+  FChecks.Expect(OwnPlacement && *OwnPlacement == TRect{30, 40, 530, 440},
+                 "this process's maximised window: the true restored rectangle",
+                 OwnPlacement ? RectText(*OwnPlacement) : "none");
+  DestroyWindow(Own);
+
+  // 2. No foreground event hook fires.
+  static int ForegroundEvents = 0;
+  ForegroundEvents = 0;
+  HWINEVENTHOOK Hook = SetWinEventHook(
+      EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+      [](HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++ForegroundEvents; }, 0, 0,
+      WINEVENT_OUTOFCONTEXT);
+  BringToFront(Fake(fakemsg::wiQQCRM));
+  BringToFront(Fake(fakemsg::wiAliIM));
+  PumpFor(20);
+  FChecks.Expect(ForegroundEvents == 0, "no foreground event reaches a hook",
+                 "hook " + std::string(Hook ? "installed" : "refused") + ", events " + std::to_string(ForegroundEvents));
+  if (Hook) UnhookWinEvent(Hook);
+
+  // 3. The foreground lock is not enforced: a background process takes the front.
+  FChecks.Expect(GetForegroundWindow() == Fake(fakemsg::wiAliIM), "another process's window is in front");
+  LockSetForegroundWindow(LSFW_LOCK);
+  SetForegroundWindow(Fake(fakemsg::wiAliWorkBench));
+  FChecks.Expect(WaitUntil([&] { return GetForegroundWindow() == Fake(fakemsg::wiAliWorkBench); }),
+                 "a background process brings a window to the front despite the lock");
+  LockSetForegroundWindow(LSFW_UNLOCK);
+}
+
+void TDriver::CheckSending() {
+  FChecks.Section("sending text and picture");
+  const std::string Text = "  您好，欢迎光临！\r\n订单已发货 ✓  ";
+  struct TCase {
+    int Index;
+    TMessageKey Key;
+    const char* ExpectedKey;  // "" for none
+  };
+  const TCase Cases[] = {
+      {fakemsg::wiQQ, TMessageKey::mkDefault, "Alt+S"},
+      {fakemsg::wiQQCRM, TMessageKey::mkEnter, "Enter"},
+      {fakemsg::wiAliIM, TMessageKey::mkCtrlEnter, "Ctrl+Enter"},
+      {fakemsg::wiAliWorkBench, TMessageKey::mkNone, ""},
+      {fakemsg::wiWeChat, TMessageKey::mkAltS, "Alt+S"},
+  };
+  {
+    // Wine loads much on first use; one unchecked send first.
+    DetectWith(Fake(fakemsg::wiQQ));
+    FSetting.QQ->SetMessageKeyT(TMessageKey::mkEnter);
+    const std::size_t Mark = FLog.Count();
+    CurrentChatAssistant->SendTextAndImage("预热", Narrow(FPictures["png"]));
+    FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == "qq"; });
+  }
+  for (const auto& C : Cases) {
+    const std::string Tag = Windows[C.Index].Tag;
+    const std::string Adapter = DetectWith(Fake(C.Index));
+    if (!FChecks.Expect(!Adapter.empty(), Tag + ": docked before the send")) continue;
+    CurrentChatAssistant->GetMessageKey_ForSendText();
+    switch (C.Index) {
+      case fakemsg::wiQQ: FSetting.QQ->SetMessageKeyT(C.Key); break;
+      case fakemsg::wiQQCRM: FSetting.QQCRM->SetMessageKeyT(C.Key); break;
+      case fakemsg::wiAliIM: FSetting.AliIM->SetMessageKeyT(C.Key); break;
+      case fakemsg::wiAliWorkBench: FSetting.AliWorkBench->SetMessageKeyT(C.Key); break;
+      default: FSetting.WeChat->SetMessageKeyT(C.Key); break;
+    }
+    // The agent's clipboard: text, a picture and private data of another program.
+    const TClipboardContent Agent = {{"CF_UNICODETEXT", {}}, {"Quillet Agent Data", {1, 2, 3, 4, 5}},
+                                     {"CF_DIB", MakeDib(5, 4, 0x10, 0x20, 0x30)}};
+    TClipboardContent AgentContent = Agent;
+    const std::wstring AgentText = L"坐席自己的内容";
+    AgentContent[0].Data.assign(reinterpret_cast<const std::uint8_t*>(AgentText.c_str()),
+                                reinterpret_cast<const std::uint8_t*>(AgentText.c_str() + AgentText.size() + 1));
+    FChecks.Expect(Clipboard().RestoreSnapshot(AgentContent), Tag + ": the agent's clipboard is set");
+    // Leave the chat window first, so the send has to bring it back.
+    BringToFront(Fake(fakemsg::wiQQProfile));
+
+    const std::size_t Mark = FLog.Count();
+    const bool Sent = CurrentChatAssistant->SendTextAndImage(Text, Narrow(FPictures["png"]));
+    FChecks.Expect(Sent, Tag + ": SendTextAndImage returns true");
+    const auto Picture = FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "paste" && R[1] == Tag && R[2] == "picture"; });
+    FChecks.Expect(Picture.has_value(), Tag + ": the picture is pasted");
+    if (*C.ExpectedKey) {
+      FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
+    } else {
+      // A key we press ourselves closes the record: nothing may come before it.
+      TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+      TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+      FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
+    }
+    const auto Pastes = FLog.Select(Mark, "paste", Tag);
+    const auto Keys = FLog.Select(Mark, "key", Tag);
+    FChecks.Expect(Pastes.size() == 2, Tag + ": two pastes, text then picture", std::to_string(Pastes.size()));
+    if (Pastes.size() == 2) {
+      FChecks.Expect(Pastes[0][2] == "text" && Unescape(Pastes[0][3]) == Text, Tag + ": the text arrives unchanged",
+                     Pastes[0][2] + " " + Unescape(Pastes[0].size() > 3 ? Pastes[0][3] : ""));
+      FChecks.Expect(Pastes[1][2] == "picture" && Pastes[1][3] == "48x32" && Pastes[1].size() > 5 &&
+                         ColourClose(Pastes[1][5], 0),
+                     Tag + ": the picture arrives with its size and colour",
+                     Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5] : "short record");
+      for (const auto& P : Pastes) {
+        const auto Formats = SplitList(P.back(), ',');
+        auto Has = [&](const char* F) { return std::find(Formats.begin(), Formats.end(), F) != Formats.end(); };
+        FChecks.Expect(Has("ExcludeClipboardContentFromMonitorProcessing") && Has("CanIncludeInClipboardHistory") &&
+                           Has("CanUploadToCloudClipboard"),
+                       Tag + ": the pasted " + P[2] + " is marked for clipboard-history tools", P.back());
+      }
+    }
+    if (*C.ExpectedKey) {
+      FChecks.Expect(Keys.size() == 1 && Keys[0][2] == C.ExpectedKey, Tag + ": the send key " + C.ExpectedKey,
+                     Keys.empty() ? "none" : Keys[0][2]);
+    } else {
+      FChecks.Expect(Keys.size() == 1 && Keys[0][2] == "Enter", Tag + ": no send key (only our own Enter after it)",
+                     Keys.empty() ? "none" : Keys[0][2]);
+    }
+    if (C.Index == fakemsg::wiWeChat) {
+      const auto Clicks = FLog.Select(Mark, "click", Tag);
+      const auto& W = Windows[C.Index];
+      FChecks.Expect(Clicks.size() == 1 && Clicks[0][2] == std::to_string(W.Width - 100) + "," + std::to_string(W.Height - 40),
+                     "wechat: the input box gets the click at (width - 100, height - 40)",
+                     Clicks.empty() ? "none" : Clicks[0][2]);
+    }
+    const auto After = Clipboard().TakeSnapshot();
+    FChecks.Expect(After && ContainsAll(*After, AgentContent) && !HasFormat(*After, "CanIncludeInClipboardHistory"),
+                   Tag + ": the agent's clipboard is back, all of it", After ? ClipboardText(*After) : "unreadable");
+    FChecks.ExpectEq(H(GetForegroundWindow()), H(Fake(C.Index)), Tag + ": the chat window is in front");
+  }
+  // Paste only: no key.
+  DetectWith(Fake(fakemsg::wiQQ));
+  const std::size_t Mark = FLog.Count();
+  FChecks.Expect(CurrentChatAssistant->PasteTextAndImage("只粘贴", ""), "PasteTextAndImage with text only");
+  TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+  TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+  FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == "qq"; });
+  const auto Pastes = FLog.Select(Mark, "paste", "qq");
+  const auto Keys = FLog.Select(Mark, "key", "qq");
+  FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "text" && Unescape(Pastes[0][3]) == "只粘贴",
+                 "paste only: the text arrives");
+  FChecks.Expect(Keys.size() == 1 && Keys[0][2] == "Enter", "paste only: no send key");
+  FChecks.Expect(!CurrentChatAssistant->PasteTextAndImage("   ", ""), "blanks only and no picture: false");
+}
+
+void TDriver::CheckPictures() {
+  FChecks.Section("pictures");
+  DetectWith(Fake(fakemsg::wiQQ));
+  FSetting.QQ->SetMessageKeyT(TMessageKey::mkNone);
+  struct TCase {
+    const char* Key;
+    int Tolerance;
+    bool Pasted;
+  };
+  const TCase Cases[] = {{"bmp", 0, true},       {"gif", 0, true},        {"jpg", 12, true},
+                         {"jpeg", 12, true},     {"png", 0, true},        {"PNG-upper", 0, true},
+                         {"other-ext", 0, true}, {"outside-gbk", 0, true}, {"undecodable", 0, false}};
+  for (const auto& C : Cases) {
+    const std::wstring Path = FPictures[C.Key];
+    const std::size_t Mark = FLog.Count();
+    FChecks.Expect(CurrentChatAssistant->SendTextAndImage("图" + std::string(C.Key), Narrow(Path)),
+                   std::string(C.Key) + ": sent");
+    TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+    TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+    FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == "qq"; });
+    const auto Pastes = FLog.Select(Mark, "paste", "qq");
+    if (C.Pasted) {
+      FChecks.Expect(Pastes.size() == 2 && Pastes[1][2] == "picture" && Pastes[1][3] == "48x32" &&
+                         Pastes[1].size() > 5 && ColourClose(Pastes[1][5], C.Tolerance),
+                     std::string(C.Key) + ": text, then the decoded picture",
+                     Pastes.size() == 2 && Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5]
+                                                                 : std::to_string(Pastes.size()) + " pastes");
+    } else {
+      FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "text", std::string(C.Key) + ": only the text is pasted",
+                     std::to_string(Pastes.size()) + " pastes");
+    }
+  }
+  // A missing picture with text: only the text; without text: nothing at all.
+  const std::string Missing = Narrow(FFilesDir + L"\\没有这个文件.png");
+  std::size_t Mark = FLog.Count();
+  FChecks.Expect(CurrentChatAssistant->SendTextAndImage("缺图", Missing), "missing picture with text: sent");
+  TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+  TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+  FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == "qq"; });
+  const auto Pastes = FLog.Select(Mark, "paste", "qq");
+  FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "text", "missing picture: only the text is pasted");
+  const auto Sequence = Clipboard().SequenceNumber();
+  FChecks.Expect(!CurrentChatAssistant->SendTextAndImage("", Missing), "missing picture, no text: false");
+  FChecks.ExpectEq(Clipboard().SequenceNumber(), Sequence, "missing picture, no text: the clipboard is untouched");
+  // The backend alone.
+  FChecks.Expect(!Clipboard().WritePicture(Missing, true), "backend: a missing picture is refused");
+  FChecks.Expect(!Clipboard().WritePicture(Narrow(FPictures["undecodable"]), true),
+                 "backend: an undecodable picture is refused");
+  FChecks.ExpectEq(Clipboard().SequenceNumber(), Sequence, "backend: a refused picture leaves the clipboard alone");
+}
+
+void TDriver::CheckFiles() {
+  FChecks.Section("files");
+  struct TCase {
+    int Index;
+    std::wstring Name;
+    const char* ExpectedKey;
+  };
+  const TCase Cases[] = {{fakemsg::wiQQ, L"报价单 2024.txt", ""},
+                         {fakemsg::wiWeChat, L"合同（最终版）.txt", "Ctrl+Enter"},
+                         {fakemsg::wiAliIM, L"파일_😀_名.txt", ""}};
+  FSetting.WeChat->SetMessageKeyT(TMessageKey::mkCtrlEnter);
+  for (const auto& C : Cases) {
+    const std::string Tag = Windows[C.Index].Tag;
+    const std::wstring Path = FFilesDir + L"\\" + C.Name;
+    WriteBytes(Path, "quillet e2e file");
+    DetectWith(Fake(C.Index));
+    // The agent had copied files of its own.
+    const std::wstring AgentPath = FFilesDir + L"\\坐席的文件.txt";
+    WriteBytes(AgentPath, "agent");
+    FChecks.Expect(Clipboard().WriteFileList({Narrow(AgentPath)}, TDropEffect::deMove, false),
+                   Tag + ": the agent's file list (cut) is set");
+    const auto Agent = Clipboard().TakeSnapshot();
+    const std::size_t Mark = FLog.Count();
+    FChecks.Expect(CurrentChatAssistant->SendFile("  " + Narrow(Path) + " "), Tag + ": SendFile returns true");
+    if (!*C.ExpectedKey) {
+      TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+      TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+    }
+    FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
+    const auto Pastes = FLog.Select(Mark, "paste", Tag);
+    const auto Keys = FLog.Select(Mark, "key", Tag);
+    FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "files" && Pastes[0].size() > 5 && Pastes[0][3] == "wide" &&
+                       Pastes[0][4] == "1" && Unescape(Pastes[0][5]) == Narrow(Path),
+                   Tag + ": the file list arrives (wide, copy, the path intact)",
+                   Pastes.empty() || Pastes[0].size() < 6 ? "none" : Pastes[0][3] + " " + Pastes[0][4] + " " + Unescape(Pastes[0][5]));
+    const std::string WantKey = *C.ExpectedKey ? C.ExpectedKey : "Enter";
+    FChecks.Expect(Keys.size() == 1 && Keys[0][2] == WantKey,
+                   Tag + (*C.ExpectedKey ? ": the file send key" : ": no file send key"), Keys.empty() ? "none" : Keys[0][2]);
+    const auto After = Clipboard().TakeSnapshot();
+    FChecks.Expect(Agent && After && ContainsAll(*After, *Agent), Tag + ": the agent's file list is back",
+                   After ? ClipboardText(*After) : "unreadable");
+  }
+}
+
+void TDriver::CheckClipboardEdges() {
+  FChecks.Section("clipboard edges");
+  TClipboard& Cb = Clipboard();
+  FChecks.Expect(Cb.WriteText("序号测试", false), "text written");
+  const auto Seq = Cb.SequenceNumber();
+  FChecks.Expect(Cb.ReadText() == std::optional<std::string>("序号测试"), "text read back");
+  FChecks.ExpectEq(Cb.SequenceNumber(), Seq, "reading leaves the sequence number");
+  FChecks.Expect(Cb.WriteText("再写一次", false) && Cb.SequenceNumber() != Seq, "a write changes the sequence number");
+
+  // An empty clipboard before the send is empty after it.
+  FChecks.Expect(Cb.RestoreSnapshot({}), "the clipboard emptied");
+  FChecks.Expect(!Cb.ReadText().has_value(), "no text on an empty clipboard");
+  DetectWith(Fake(fakemsg::wiQQ));
+  FSetting.QQ->SetMessageKeyT(TMessageKey::mkEnter);
+  std::size_t Mark = FLog.Count();
+  FChecks.Expect(CurrentChatAssistant->SendTextAndImage("空剪贴板", ""), "send with an empty clipboard");
+  FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == "qq"; });
+  const auto Empty = Cb.TakeSnapshot();
+  FChecks.Expect(Empty && Empty->empty(), "the clipboard is empty again afterwards",
+                 Empty ? ClipboardText(*Empty) : "unreadable");
+
+  // Held open by another program.
+  FChecks.Expect(Cb.WriteText("锁之前", false), "text before the lock");
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdLockClipboard, 4000)), 1, "another program holds the clipboard");
+  FChecks.Expect(!Cb.WriteText("锁住了", true), "locked: writing text fails");
+  FChecks.Expect(!Cb.TakeSnapshot().has_value(), "locked: no snapshot");
+  FChecks.Expect(!Cb.RestoreSnapshot({}), "locked: no restore");
+  FChecks.Expect(!Cb.WriteFileList({"C:\\x.txt"}, TDropEffect::deCopy, true), "locked: no file list");
+  Mark = FLog.Count();
+  const bool Sent = CurrentChatAssistant->SendTextAndImage("锁住时发送", "");
+  FChecks.Expect(!Sent, "locked: the send reports failure (nothing of the agent's is pasted)");
+  FLog.WaitFor(Mark, [](const auto& R) { return !R.empty() && R[0] == "clipboard-released"; });
+  FChecks.ExpectEq(FLog.Select(Mark, "paste", "qq").size(), std::size_t{0}, "locked: nothing was pasted");
+  FChecks.Expect(Cb.ReadText() == std::optional<std::string>("锁之前"), "released: the earlier text is still there");
+}
+
+void TDriver::CheckHungWindow() {
+  FChecks.Section("hung window");
+  const TWnd Hung = H(Fake(fakemsg::wiHung));
+  FChecks.ExpectEq(Ws().GetWindowText(Hung), Narrow(Windows[fakemsg::wiHung].Caption), "caption while it answers");
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdHang, 5000)), 1, "the window stops answering");
+  PumpFor(5);
+  FChecks.ExpectEq(Ws().GetWindowText(Hung), std::string(), "hung: the caption read gives up and is empty");
+  TForegroundWindowParams S;
+  S.Init_By(Hung);
+  FChecks.Expect(S.CurrentCaption.empty() && S.CurrentClassName == "TXGuiFoundation" && S.CurrentStyle == 0x960F0000u,
+                 "hung: the snapshot has everything but the caption");
+  FChecks.Expect(WaitUntil([&] { return !Ws().GetWindowText(Hung).empty(); }, 30000), "the caption is back once it answers");
+}
+
+void TDriver::CheckVanishingWindow() {
+  FChecks.Section("vanishing window");
+  const HWND Vanishing = Fake(fakemsg::wiVanishing);
+  FChecks.ExpectEq(DetectWith(Vanishing), std::string("TChatAssistant_QQ"), "docked to a chat window");
+  TForegroundWindowParams S;
+  S.Init_By(H(Vanishing));
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdDestroy, fakemsg::wiVanishing)), 1, "the window is destroyed");
+  const TWnd Gone = H(Vanishing);
+  FChecks.Expect(!Ws().IsWindow(Gone) && !Ws().IsWindowVisible(Gone) && !Ws().IsIconic(Gone), "no longer a window");
+  FChecks.Expect(Ws().GetClassName(Gone).empty() && Ws().GetWindowText(Gone).empty() && Ws().GetStyle(Gone) == 0 &&
+                     Ws().GetStyleEx(Gone) == 0 && !Ws().GetNormalPlacement(Gone) &&
+                     Ws().FindChildWindow(Gone, "EDIT", "") == 0,
+                 "every query of the stale handle is empty");
+  Ws().ClickClientPoint(Gone, {10, 10});
+  Ws().SetForegroundWindow(Gone);
+  TForegroundWindowParams Stale;
+  Stale.Init_By(Gone);
+  FChecks.Expect(Stale.CurrentClassName.empty() && Stale.CurrentRect == TRect{} &&
+                     FAssistants.GetMatchedAssistant(Stale) == nullptr,
+                 "a snapshot of the stale handle is empty and matches nothing");
+  FChecks.Expect(FAssistants.GetMatchedAssistant(S) == nullptr, "the snapshot taken before never matches now");
+  // Sending to a docked window that is gone must not crash.
+  BringToFront(Fake(fakemsg::wiQQCRMRemote));
+  CurrentChatAssistant->SendTextAndImage("发往消失的窗口", "");
+  FChecks.Expect(true, "a send to a vanished window returns");
+  BringToFront(Fake(fakemsg::wiQQ));
+  FDetector->Tick();
+  FChecks.ExpectEq(CurrentChatAssistant ? CurrentChatAssistant->ClassName() : std::string(),
+                   std::string("TChatAssistant_QQ"), "detection goes on");
+}
+
+void TDriver::CheckSystemServices() {
+  FChecks.Section("system services");
+  TSystemServices& System = TPlatform::System();
+  {
+    auto Lock = System.TryLockSingleInstance(MutexName);
+    FChecks.Expect(Lock != nullptr, "the single-instance lock is taken");
+    FChecks.Expect(System.TryLockSingleInstance(MutexName) == nullptr, "a second lock in this process fails");
+    FChecks.ExpectEq(RunSelf(L"--try-lock"), 1, "a second process is refused the lock");
+  }
+  FChecks.ExpectEq(RunSelf(L"--try-lock"), 0, "released: another process gets it");
+
+  wchar_t Self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Self, MAX_PATH);
+  const std::string ExePath = Narrow(Self);
+  TApp App(ExePath);
+  System.DeleteAutostartEntry(TApp::AutoRunValueName);
+  FChecks.Expect(!App.IsAutoRun(), "autostart: off while the value is missing");
+  App.SetAutoRun(true);
+  const auto Entry = System.ReadAutostartEntry("VantormQuillet");
+  FChecks.Expect(Entry && App.IsAutoRun(), "autostart: on after writing", Entry ? *Entry : "missing");
+  HKEY Key = nullptr;
+  DWORD Type = 0;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
+                    &Key) == ERROR_SUCCESS) {
+    RegQueryValueExW(Key, L"VantormQuillet", nullptr, &Type, nullptr, nullptr);
+    RegCloseKey(Key);
+  }
+  FChecks.ExpectEq(static_cast<int>(Type), REG_SZ, "autostart: a REG_SZ under HKCU Run");
+  // The same path in other letter case and quotes already counts as on.
+  std::string Variant = "\"" + ExePath + "\"";
+  for (auto& C : Variant)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  System.WriteAutostartEntry("VantormQuillet", Variant);
+  App.SetAutoRun(true);
+  FChecks.Expect(System.ReadAutostartEntry("VantormQuillet") == std::optional<std::string>(Variant),
+                 "autostart: an equivalent value is left as it is");
+  App.SetAutoRun(false);
+  FChecks.Expect(!System.ReadAutostartEntry("VantormQuillet").has_value() && !App.IsAutoRun(),
+                 "autostart: the value is deleted");
+  FChecks.Expect(!System.DeleteAutostartEntry("VantormQuillet"), "autostart: deleting a missing value reports false");
+
+  const auto FreeC = System.FreeDiskSpace("C:");
+  const auto FreeWork = System.FreeDiskSpace(Narrow(FWorkDir));
+  FChecks.Expect(FreeC && *FreeC > 0, "disk: free space of C:", FreeC ? std::to_string(*FreeC >> 20) + " MB" : "none");
+  FChecks.Expect(FreeWork && *FreeWork > 100ull * 1024 * 1024, "disk: free space of the work folder's drive",
+                 FreeWork ? std::to_string(*FreeWork >> 20) + " MB" : "none");
+  FChecks.Expect(!System.FreeDiskSpace("Q:\\").has_value(), "disk: a drive that does not exist is unreadable");
+  wchar_t Name[128] = {};
+  DWORD NameLength = 128;
+  GetComputerNameW(Name, &NameLength);
+  FChecks.Expect(!System.ComputerName().empty() && System.ComputerName() == Narrow(Name) && App.PCName == Narrow(Name),
+                 "the computer's name", System.ComputerName());
+  const TRect Work = System.WorkArea();
+  FChecks.Expect(Work.Width() > 0 && Work.Height() > 0, "the work area", RectText(Work));
+  const std::string Desktop = System.DesktopFolder();
+  FChecks.Expect(!Desktop.empty() && Desktop.back() == '\\', "the desktop folder", Desktop);
+
+  const std::wstring LinkPath = FFilesDir + L"\\新建文件夹\\Vantorm客服聊天助手.lnk";
+  FChecks.Expect(System.CreateShortcut(Narrow(LinkPath), ExePath, App.ExePath), "a shortcut is saved");
+  FChecks.Expect(FileExists(LinkPath), "the shortcut's missing folder was created");
+  IShellLinkW* Link = nullptr;
+  IPersistFile* File = nullptr;
+  wchar_t Target[MAX_PATH] = {};
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&Link))) &&
+      SUCCEEDED(Link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&File))) &&
+      SUCCEEDED(File->Load(LinkPath.c_str(), STGM_READ)))
+    Link->GetPath(Target, MAX_PATH, nullptr, 0);
+  if (File) File->Release();
+  if (Link) Link->Release();
+  FChecks.Expect(lstrcmpiW(Target, Self) == 0, "the shortcut points at the program", Narrow(Target));
+
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'A'), 1, "GBK: ASCII counts 1");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'😀'), 1, "GBK: a character outside GBK counts 1");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'ก'), 1, "GBK: Thai is outside GBK");
+
+  const std::vector<std::wstring> Args = {L"plain", L"with blank", L"quote\"inside", L"trail\\", L"back\\\\\"q", L""};
+  const std::wstring Line = BuildCommandLine(L"C:\\Program Files\\x.exe", Args);
+  int Count = 0;
+  LPWSTR* Parsed = CommandLineToArgvW(Line.c_str(), &Count);
+  bool Same = Parsed && Count == static_cast<int>(Args.size()) + 1 && std::wstring(Parsed[0]) == L"C:\\Program Files\\x.exe";
+  for (int i = 1; Same && i < Count; ++i) Same = Args[static_cast<size_t>(i - 1)] == Parsed[i];
+  if (Parsed) LocalFree(Parsed);
+  FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
+}
+
+int TDriver::Run() {
+  TWin32Platform Platform;
+  SetActiveSetting(&FSetting);
+  FAssistants.InitAssistantList();
+  FPanel = std::make_unique<TE2ePanel>();
+  FDetector = std::make_unique<TChatWindowDetector>(FAssistants, FHost);
+  FDetector->SetPanel(FPanel.get());
+
+  FFilesDir = FWorkDir + L"\\发送测试";
+  CreateDirectoryW(FFilesDir.c_str(), nullptr);
+  FPictures["bmp"] = FFilesDir + L"\\图片.bmp";
+  FPictures["gif"] = FFilesDir + L"\\图片.gif";
+  FPictures["jpg"] = FFilesDir + L"\\图片.jpg";
+  FPictures["jpeg"] = FFilesDir + L"\\图片.jpeg";
+  FPictures["png"] = FFilesDir + L"\\图片.png";
+  FPictures["PNG-upper"] = FFilesDir + L"\\大写.PNG";
+  FPictures["other-ext"] = FFilesDir + L"\\位图.dat";
+  FPictures["outside-gbk"] = FFilesDir + L"\\그림_😀.png";
+  FPictures["undecodable"] = FFilesDir + L"\\坏图.png";
+  {
+    FChecks.Section("test pictures");
+    win32::TComScope Com;
+    FChecks.Expect(WriteBmp(FPictures["bmp"]) && WriteBmp(FPictures["other-ext"]), "BMP written");
+    FChecks.Expect(WriteGif(FPictures["gif"]), "GIF written");
+    FChecks.Expect(WriteWithEncoder(FPictures["jpg"], GUID_ContainerFormatJpeg) &&
+                       WriteWithEncoder(FPictures["jpeg"], GUID_ContainerFormatJpeg),
+                   "JPEG written");
+    FChecks.Expect(WriteWithEncoder(FPictures["png"], GUID_ContainerFormatPng) &&
+                       WriteWithEncoder(FPictures["PNG-upper"], GUID_ContainerFormatPng) &&
+                       WriteWithEncoder(FPictures["outside-gbk"], GUID_ContainerFormatPng),
+                   "PNG written");
+    FChecks.Expect(WriteBytes(FPictures["undecodable"], "this is not a picture at all"), "a broken picture written");
+  }
+  win32::TComScope Com;
+
+  if (StartFake()) {
+    CheckWindowSystem();
+    CheckRecognition();
+    CheckWineDifferences();
+    CheckSending();
+    CheckPictures();
+    CheckFiles();
+    CheckClipboardEdges();
+    CheckHungWindow();
+    CheckSystemServices();
+    CheckVanishingWindow();
+  }
+  FakeCommand(fakemsg::CmdQuit, 0);
+  FDetector.reset();
+  FPanel.reset();
+  SetActiveSetting(nullptr);
+  return FChecks.Finish();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc >= 2 && std::wstring(argv[1]) == L"--try-lock") return TryLockChild();
+  if (argc < 3) return 2;
+  TDriver Driver(argv[1], argv[2]);
+  return Driver.Run();
+}
