@@ -8,6 +8,7 @@
 #include "KnowledgeBaseFixture.h"
 #include "data/Unit_AttachmentText.h"
 #include "db/zDataFile.h"
+#include "db/zResSQL_FireDAC.h"
 #include "util/xFile.h"
 
 namespace {
@@ -141,6 +142,28 @@ TEST_F(UpgradeTest, OlderFileGetsTheColumnAndTheDefaultListOnce) {
   EXPECT_TRUE(DB.DoExecNonQuery("update t_Sys set QuickPhrasesText = 'mine' where SysID = 1"));
   TDataFile::Try_AlterDatabaseStructure_001(DB);
   EXPECT_EQ(DB.DoSelect_ScalarStr("select QuickPhrasesText from t_Sys"), "mine");
+}
+
+TEST_F(UpgradeTest, StructureScriptCreatesMissingTablesOnlyAndSkipsFailures) {
+  const std::string Script =
+      "// tables of a later version\r\n"
+      "2:CREATE TABLE T_EXTRA (A INTEGER);\r\n---\r\n"
+      "2:CREATE TABLE T_BOARD (A INTEGER)\r\n---\r\n"
+      "1:DROP TABLE T_SYS\r\n---\r\n"
+      "NOT A STATEMENT\r\n---\r\n"
+      "ALTER TABLE T_EXTRA ADD B INTEGER // the second column\r\n---\r\n";
+  EXPECT_TRUE(TResSQL_FireDAC(Dm.FDConnection1, Script).DoAlterStruct());
+  EXPECT_TRUE(TAnyDB_Firedac::FieldExists(Dm.FDConnection1, "T_EXTRA", "B"));
+  EXPECT_TRUE(TAnyDB_Firedac::TableExists(Dm.FDConnection1, "T_SYS"));
+  EXPECT_FALSE(TAnyDB_Firedac::FieldExists(Dm.FDConnection1, "T_BOARD", "A"));
+  // Run again: the table exists and its creation is skipped; the column
+  // already exists, so that statement fails and is skipped.
+  EXPECT_TRUE(TResSQL_FireDAC(Dm.FDConnection1, Script).DoAlterStruct());
+
+  EXPECT_TRUE(TResSQL_FireDAC(Dm.FDConnection1, "INSERT INTO T_EXTRA VALUES (1, 2)\n---\nBROKEN\n---\n"
+                                                 "INSERT INTO T_EXTRA VALUES (3, 4);")
+                  .DoInitData());
+  EXPECT_EQ(Rows("select A, B from T_EXTRA order by A"), (Strings{"1|2", "3|4"}));
 }
 
 TEST_F(UpgradeTest, FileWithTheColumnKeepsItsPhrases) {
