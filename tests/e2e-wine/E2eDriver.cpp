@@ -21,6 +21,7 @@
 #include "platform/zClipboard.h"
 #include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
+#include "platform/zUserDialogs.h"
 #include "platform/zSystemServices.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
@@ -78,6 +79,18 @@ class TE2ePanel : public TAssistantPanel {
 
  private:
   HWND FWnd = nullptr;
+};
+
+// Message boxes are recorded instead of shown: a real one would wait for a
+// person.
+class TE2eDialogs : public TUserDialogs {
+ public:
+  int MessageBox(TWnd, const std::string& AText, const std::string&, std::uint32_t) override {
+    Texts.push_back(AText);
+    return MsgBoxResult::Ok;
+  }
+  void OpenRegionalSettings() override {}
+  std::vector<std::string> Texts;
 };
 
 class TE2eHost : public TDetectionHost {
@@ -211,6 +224,7 @@ class TDriver {
   TSettingField FSetting;
   TChatAssistantList FAssistants;
   TE2eHost FHost;
+  TE2eDialogs FDialogs;
   std::unique_ptr<TE2ePanel> FPanel;
   std::unique_ptr<TChatWindowDetector> FDetector;
   std::map<std::string, std::wstring> FPictures;
@@ -623,6 +637,8 @@ void TDriver::CheckClipboardEdges() {
   Mark = FLog.Count();
   const bool Sent = CurrentChatAssistant->SendTextAndImage("锁住时发送", "");
   FChecks.Expect(!Sent, "locked: the send reports failure (nothing of the agent's is pasted)");
+  FChecks.Expect(!FDialogs.Texts.empty() && FDialogs.Texts.back() == "剪贴板正被其它程序占用，没有发送。请稍后再试。",
+                 "locked: the agent is told");
   FLog.WaitFor(Mark, [](const auto& R) { return !R.empty() && R[0] == "clipboard-released"; });
   FChecks.ExpectEq(FLog.Select(Mark, "paste", "qq").size(), std::size_t{0}, "locked: nothing was pasted");
   FChecks.Expect(Cb.ReadText() == std::optional<std::string>("锁之前"), "released: the earlier text is still there");
@@ -762,6 +778,7 @@ void TDriver::CheckSystemServices() {
 
 int TDriver::Run() {
   TWin32Platform Platform;
+  TPlatform::SetUserDialogs(&FDialogs);
   SetActiveSetting(&FSetting);
   FAssistants.InitAssistantList();
   FPanel = std::make_unique<TE2ePanel>();

@@ -1,7 +1,5 @@
 #include "settings/Unit_SettingField.h"
 
-#include "data/Unit_Sys.h"
-
 TSettingField::TSettingField()
     : General(CreatePartByClass<TSettingPart_General>()),
       QQ(CreatePartByClass<TSettingPart_Software_QQ>()),
@@ -9,12 +7,6 @@ TSettingField::TSettingField()
       WeChat(CreatePartByClass<TSettingPart_Software_WeChat>()),
       AliIM(CreatePartByClass<TSettingPart_Software_AliIM>()),
       AliWorkBench(CreatePartByClass<TSettingPart_Software_AliWorkBench>()) {}
-
-void TSettingField::ReadFromSys(const TEntity_Sys& ASys) { SetBlobText(ASys.SettingText); }
-
-bool TSettingField::SaveToDB() {
-  return TSys::SaveColumn("SettingText", BlobText());
-}
 
 namespace {
 TSettingField* GActiveSetting = nullptr;

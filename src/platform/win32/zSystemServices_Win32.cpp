@@ -64,8 +64,21 @@ std::wstring BuildCommandLine(const std::wstring& AProgram, const std::vector<st
   return Line;
 }
 
+// Waits without running our own queue (no timers, clicks or input are
+// handled), but answers messages other threads send to our windows in the
+// meantime: a program that waits on us, such as a messenger activated by a
+// send, would otherwise stall until the pause is over.
 void TSystemServices_Win32::Sleep(int AMilliseconds) {
-  ::Sleep(AMilliseconds > 0 ? static_cast<DWORD>(AMilliseconds) : 0);
+  const ULONGLONG End = GetTickCount64() + static_cast<ULONGLONG>(AMilliseconds > 0 ? AMilliseconds : 0);
+  for (;;) {
+    const ULONGLONG Now = GetTickCount64();
+    if (Now >= End) break;
+    const DWORD Left = static_cast<DWORD>(End - Now);
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, Left, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0) {
+      MSG Msg;
+      PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  }
 }
 
 void TSystemServices_Win32::ProcessMessages() {

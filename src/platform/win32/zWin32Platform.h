@@ -4,9 +4,10 @@
 class TClipboard_Win32;
 class TKeyboard_Win32;
 class TSystemServices_Win32;
+class TUserDialogs_Win32;
 class TWindowSystem_Win32;
 
-// Owns the four Win32 services and installs them into TPlatform for its
+// Owns the Win32 services and installs them into TPlatform for its
 // lifetime. Create it on the user-interface thread.
 class TWin32Platform {
  public:
@@ -19,10 +20,12 @@ class TWin32Platform {
   TKeyboard_Win32& Keyboard() { return *FKeyboard; }
   TClipboard_Win32& Clipboard() { return *FClipboard; }
   TSystemServices_Win32& System() { return *FSystem; }
+  TUserDialogs_Win32& Dialogs() { return *FDialogs; }
 
  private:
   std::unique_ptr<TWindowSystem_Win32> FWindows;
   std::unique_ptr<TKeyboard_Win32> FKeyboard;
   std::unique_ptr<TClipboard_Win32> FClipboard;
   std::unique_ptr<TSystemServices_Win32> FSystem;
+  std::unique_ptr<TUserDialogs_Win32> FDialogs;
 };
