@@ -2,42 +2,21 @@
 #include <cstdint>
 #include <string>
 
+#include "data/Entity_Board.h"
+#include "data/Entity_Knowledge.h"
 #include "db/MyEntityInfo.h"
 
-// Entities shaped like the system's board, folder and item, for the suite.
+// The system's board and item entities, and entities of the suite's own.
 namespace dbtest {
 
-class TEntity_Board : public TMyEntityInfo {
- public:
-  std::int32_t BoardID = 0;
-  std::string BoardName;
-  std::string FolderSortText;
-  std::string KnowledgeSortText;
-  QUILLET_ENTITY_CLASS(TEntity_Board, nullptr, QUILLET_MEMBER(TEntity_Board, BoardID),
-                       QUILLET_MEMBER(TEntity_Board, BoardName), QUILLET_MEMBER(TEntity_Board, FolderSortText),
-                       QUILLET_MEMBER(TEntity_Board, KnowledgeSortText))
-};
+using ::TEntity_Board;
+using ::TEntity_Knowledge;
 
 // Behaviour class: its own members are never stored.
 class TBoard : public TEntity_Board {
  public:
   std::int32_t LastActive = 0;
   QUILLET_ENTITY_CLASS(TBoard, &TEntity_Board::ClassInfo(), QUILLET_MEMBER(TBoard, LastActive))
-};
-
-class TEntity_Knowledge : public TMyEntityInfo {
- public:
-  std::int32_t KnowledgeID = 0;
-  std::int32_t FolderID = 0;
-  std::int32_t ContentType = 0;
-  std::string Phrase;
-  std::string AttachmentFilePath;
-  std::string ImageFilePath;
-  QUILLET_ENTITY_CLASS(TEntity_Knowledge, nullptr, QUILLET_MEMBER(TEntity_Knowledge, KnowledgeID),
-                       QUILLET_MEMBER(TEntity_Knowledge, FolderID), QUILLET_MEMBER(TEntity_Knowledge, ContentType),
-                       QUILLET_MEMBER(TEntity_Knowledge, Phrase),
-                       QUILLET_MEMBER(TEntity_Knowledge, AttachmentFilePath),
-                       QUILLET_MEMBER(TEntity_Knowledge, ImageFilePath))
 };
 
 // Every member kind, for the mapping of values.
