@@ -207,6 +207,15 @@ TEST_F(KnowledgeListsTest, BackupWhileOpenIsAConsistentDatabase) {
   Other.CloseConnection();
 }
 
+TEST_F(KnowledgeListsTest, BackupOfAClosedDatabaseIsAPlainCopy) {
+  Disconnect();
+  const std::string Target = ProgramFolder.FilePath("closed.fdb");
+  ASSERT_TRUE(TDataFile::BackupTo(DB, FdbPath, Target));
+  FdbPath = Target;
+  Connect();
+  EXPECT_EQ(DB.DoSelect_ScalarInt("select count(*) from t_Board"), 4);
+}
+
 TEST_F(KnowledgeListsTest, BackupFailureIsReported) {
   const std::string Blocked = ProgramFolder.WriteFile("blocker", "x");
   EXPECT_FALSE(TDataFile::BackupTo(DB, FdbPath, Blocked + "/sub/backup.fdb"));
