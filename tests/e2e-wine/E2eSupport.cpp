@@ -7,25 +7,13 @@
 #include <sstream>
 
 #include "FakeMessengerProtocol.h"
+#include "win32/zWin32Util.h"
 
 namespace e2e {
 
-std::wstring Widen(const std::string& AText) {
-  if (AText.empty()) return {};
-  const int N = MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring R(static_cast<size_t>(N), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), R.data(), N);
-  return R;
-}
+std::wstring Widen(const std::string& AText) { return win32::Widen(AText); }
 
-std::string Narrow(const std::wstring& AText) {
-  if (AText.empty()) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string R(static_cast<size_t>(N), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), R.data(), N, nullptr, nullptr);
-  return R;
-}
+std::string Narrow(const std::wstring& AText) { return win32::Narrow(AText); }
 
 namespace {
 void PumpOnce() {
