@@ -106,89 +106,63 @@ class TFbRef {
   T* FP;
 };
 
-// A transaction of one statement: rolled back unless committed.
-class TOwnTransaction {
+// A statement, cursor, blob or transaction owned for a scope: at its end
+// AEnd closes it (free, close, cancel or roll back); when that fails the
+// interface is released all the same.
+template <class T, void (*AEnd)(T*, CheckStatusWrapper*)>
+class TFbScoped {
  public:
-  TOwnTransaction(ThrowStatusWrapper& S, IAttachment* A) {
+  explicit TFbScoped(T* P = nullptr) : FP(P) {}
+  ~TFbScoped() {
+    if (FP == nullptr) return;
+    CheckStatusWrapper S(FbMaster()->getStatus());
+    AEnd(FP, &S);
+    if (S.getState() & IStatus::STATE_ERRORS) FP->release();
+    S.dispose();
+  }
+  TFbScoped(const TFbScoped&) = delete;
+  TFbScoped& operator=(const TFbScoped&) = delete;
+  T* operator->() const { return FP; }
+  T* Get() const { return FP; }
+  // The caller ended it successfully itself (commit, close).
+  void Forget() { FP = nullptr; }
+
+ private:
+  T* FP;
+};
+
+void FreeStatement(IStatement* P, CheckStatusWrapper* S) { P->free(S); }
+void CloseCursor(IResultSet* P, CheckStatusWrapper* S) { P->close(S); }
+void CancelBlob(IBlob* P, CheckStatusWrapper* S) { P->cancel(S); }
+void RollbackTransaction(ITransaction* P, CheckStatusWrapper* S) { P->rollback(S); }
+
+using TStatementHolder = TFbScoped<IStatement, FreeStatement>;
+using TCursorHolder = TFbScoped<IResultSet, CloseCursor>;
+
+class TBlobHolder : public TFbScoped<IBlob, CancelBlob> {
+ public:
+  using TFbScoped::TFbScoped;
+  void Close(ThrowStatusWrapper& S) {
+    Get()->close(&S);
+    Forget();
+  }
+};
+
+// A transaction of one statement: rolled back unless committed.
+class TOwnTransaction : public TFbScoped<ITransaction, RollbackTransaction> {
+ public:
+  TOwnTransaction(ThrowStatusWrapper& S, IAttachment* A) : TFbScoped(Begin(S, A)) {}
+  void Commit(ThrowStatusWrapper& S) {
+    Get()->commit(&S);
+    Forget();
+  }
+
+ private:
+  static ITransaction* Begin(ThrowStatusWrapper& S, IAttachment* A) {
     static const unsigned char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                         isc_tpb_rec_version, isc_tpb_nowait};
-    FTra = A->startTransaction(&S, sizeof Tpb, Tpb);
+    return A->startTransaction(&S, sizeof Tpb, Tpb);
   }
-  ~TOwnTransaction() {
-    if (FTra == nullptr) return;
-    CheckStatusWrapper S(FbMaster()->getStatus());
-    FTra->rollback(&S);
-    if (S.getState() & IStatus::STATE_ERRORS) FTra->release();
-    S.dispose();
-  }
-  TOwnTransaction(const TOwnTransaction&) = delete;
-  TOwnTransaction& operator=(const TOwnTransaction&) = delete;
-  ITransaction* Get() const { return FTra; }
-  void Commit(ThrowStatusWrapper& S) {
-    FTra->commit(&S);
-    FTra = nullptr;
-  }
-
- private:
-  ITransaction* FTra = nullptr;
-};
-
-class TStatementHolder {
- public:
-  explicit TStatementHolder(IStatement* P) : FP(P) {}
-  ~TStatementHolder() {
-    if (FP == nullptr) return;
-    CheckStatusWrapper S(FbMaster()->getStatus());
-    FP->free(&S);
-    if (S.getState() & IStatus::STATE_ERRORS) FP->release();
-    S.dispose();
-  }
-  TStatementHolder(const TStatementHolder&) = delete;
-  TStatementHolder& operator=(const TStatementHolder&) = delete;
-  IStatement* operator->() const { return FP; }
-
- private:
-  IStatement* FP;
-};
-
-class TCursorHolder {
- public:
-  explicit TCursorHolder(IResultSet* P) : FP(P) {}
-  ~TCursorHolder() {
-    if (FP == nullptr) return;
-    CheckStatusWrapper S(FbMaster()->getStatus());
-    FP->close(&S);
-    if (S.getState() & IStatus::STATE_ERRORS) FP->release();
-    S.dispose();
-  }
-  TCursorHolder(const TCursorHolder&) = delete;
-  TCursorHolder& operator=(const TCursorHolder&) = delete;
-  IResultSet* operator->() const { return FP; }
-
- private:
-  IResultSet* FP;
-};
-
-class TBlobHolder {
- public:
-  explicit TBlobHolder(IBlob* P) : FP(P) {}
-  ~TBlobHolder() {
-    if (FP == nullptr) return;
-    CheckStatusWrapper S(FbMaster()->getStatus());
-    FP->cancel(&S);
-    if (S.getState() & IStatus::STATE_ERRORS) FP->release();
-    S.dispose();
-  }
-  TBlobHolder(const TBlobHolder&) = delete;
-  TBlobHolder& operator=(const TBlobHolder&) = delete;
-  IBlob* operator->() const { return FP; }
-  void Close(ThrowStatusWrapper& S) {
-    FP->close(&S);
-    FP = nullptr;
-  }
-
- private:
-  IBlob* FP;
 };
 
 constexpr unsigned CharSetUtf8 = 4;
