@@ -17,14 +17,22 @@ std::string WithoutQuotes(std::string AText) {
 
 std::string Separator() { return TxFile::PathToUtf8(std::filesystem::path("/").make_preferred()); }
 
+std::string WithSeparator(const std::string& AFolder) {
+  const std::string Sep = Separator();
+  if (AFolder.size() >= Sep.size() && AFolder.compare(AFolder.size() - Sep.size(), Sep.size(), Sep) == 0)
+    return AFolder;
+  return AFolder + Sep;
+}
+
 }  // namespace
 
-TApp::TApp(const std::string& AExeFilePath)
+TApp::TApp(const std::string& AExeFilePath, const std::string& ADataFolder)
     : PCName(TxStr::Trim(TPlatform::System().ComputerName())),
       ExeFilePath(AExeFilePath),
       ExePath(TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).parent_path()) + Separator()),
-      fdbFilePath(ExePath + "knowledge.fdb"),
-      imagesFolderPath(ExePath + "images" + Separator()) {}
+      DataPath(ADataFolder.empty() ? ExePath : WithSeparator(ADataFolder)),
+      fdbFilePath(DataPath + "knowledge.fdb"),
+      imagesFolderPath(DataPath + "images" + Separator()) {}
 
 bool TApp::IsAutoRun() const {
   const auto Entry = TPlatform::System().ReadAutostartEntry(AutoRunValueName);

@@ -5,12 +5,14 @@
 // its entry in the per-user autostart list. Paths are fixed at creation.
 class TApp {
  public:
-  // AExeFilePath: full UTF-8 path of the running executable.
-  explicit TApp(const std::string& AExeFilePath);
+  // AExeFilePath: full UTF-8 path of the running executable. ADataFolder:
+  // where the database and pictures live; empty for the executable's folder.
+  explicit TApp(const std::string& AExeFilePath, const std::string& ADataFolder = "");
 
   std::string PCName;
   std::string ExeFilePath;
-  std::string ExePath;  // with its trailing separator
+  std::string ExePath;   // with its trailing separator
+  std::string DataPath;  // with its trailing separator
   std::string fdbFilePath;
   std::string imagesFolderPath;  // with its trailing separator
 

@@ -1,5 +1,14 @@
 #include "app/Unit_Procedure.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "app/Unit_Copyright.h"
+#include "app/zVarMan.h"
+#include "platform/zSystemServices.h"
+#include "util/xFile.h"
+#include "util/xStr.h"
+
 #include "platform/zPlatform.h"
 #include "platform/zUserDialogs.h"
 
@@ -22,4 +31,45 @@ int TProcedure::MsgBox(TWnd AHandle, const std::string& AText, const std::string
 
 int TProcedure::MsgBox(const std::string& AText, const std::string& ACaption, std::uint32_t AIconFlag) {
   return TPlatform::Dialogs().MessageBox(0, AText, ACaption, AIconFlag);
+}
+
+bool TProcedure::OpenWebBrowser_ByUrl(const std::string& AUrl) {
+  TPlatform::System().OpenAddress(AUrl);
+  return true;
+}
+
+bool TProcedure::OpenWebBrowser_CompanyWebsite() {
+  const TCopyright Identity;
+  return OpenWebBrowser_ByUrl(Copyright != nullptr ? Copyright->CompanyWebsiteNoSlash() : Identity.CompanyWebsiteNoSlash());
+}
+
+std::string TProcedure::MakeBaiduSearchUrl(const std::string& AKeyword) {
+  std::string Url = std::string(BaiduSearchBase) + "/s?wd=";
+  for (unsigned char C : AKeyword) {
+    char Hex[4];
+    std::snprintf(Hex, sizeof Hex, "%%%02x", C);
+    Url += Hex;
+  }
+  return Url;
+}
+
+bool TProcedure::OpenWebBrowser_BaiduSearch() { return OpenWebBrowser_ByUrl(MakeBaiduSearchUrl("Vantorm客服聊天助手")); }
+
+std::string TProcedure::DesktopLinkFileName(const std::string& ADestLinkFileName, bool AWindowsLink) {
+  const std::string Ending = AWindowsLink ? ".lnk" : ".desktop";
+  if (ADestLinkFileName.size() >= Ending.size() &&
+      TxStr::SameText(std::string_view(ADestLinkFileName).substr(ADestLinkFileName.size() - Ending.size()), Ending))
+    return ADestLinkFileName;
+  return ADestLinkFileName + Ending;
+}
+
+void TProcedure::CreateDesktopShortcut(const std::string& AExeFilePath) {
+#ifdef _WIN32
+  constexpr bool WindowsLink = true;
+#else
+  constexpr bool WindowsLink = false;
+#endif
+  TSystemServices& System = TPlatform::System();
+  const std::string Folder = TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).parent_path());
+  System.CreateShortcut(System.DesktopFolder() + DesktopLinkFileName(DesktopLinkName, WindowsLink), AExeFilePath, Folder);
 }

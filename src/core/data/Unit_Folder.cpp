@@ -46,12 +46,17 @@ void TFolderList::SortItems_InOneBoard(std::int32_t ABoardID) {
   if (Board) SortItems_ByText(Board->FolderSortText);
 }
 
-void TFolderList::DB_DeleteFolders_ByBoardID(std::int32_t ABoardID) {
+bool TFolderList::DB_DeleteFolders_ByBoardID(std::int32_t ABoardID) {
+  bool All = true;
   // Collected first: removing while walking would skip a neighbour.
   for (TFolder* Folder : PickFolderList_ByBoardID(ABoardID)) {
-    Folder->DB_Delete();
-    Remove(Folder);
+    // A folder whose row stays keeps its place in the list too.
+    if (Folder->DB_Delete())
+      Remove(Folder);
+    else
+      All = false;
   }
+  return All;
 }
 
 std::int32_t TFolderProcedure::DB_CreateFolder(std::int32_t ABoardID, const std::string& AFolderName) {

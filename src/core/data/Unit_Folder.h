@@ -25,8 +25,9 @@ class TFolderList : public TOwningEntityList<TFolder> {
   void SortItems_ByText(const std::string& AText);
   // By the board's folder order; nothing when the board is unknown.
   void SortItems_InOneBoard(std::int32_t ABoardID);
-  // Deletes every folder of the board from the table and the list.
-  void DB_DeleteFolders_ByBoardID(std::int32_t ABoardID);
+  // Deletes every folder of the board from the table and the list; a folder
+  // whose delete failed stays in both. False when one failed.
+  bool DB_DeleteFolders_ByBoardID(std::int32_t ABoardID);
 };
 
 class TFolderProcedure {

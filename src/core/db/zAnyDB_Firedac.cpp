@@ -242,3 +242,11 @@ bool TAnyDB_Firedac::ExecSqlOnConnection(TFbConnection& AConnection, const std::
     return false;
   }
 }
+
+bool TAnyDB_Firedac::IsDamagedFileError(const std::string& AErrorMessage) {
+  const std::string Message = TxStr::LowerCaseAscii(AErrorMessage);
+  for (const char* Sign : {"is not a valid database", "file size is less than expected", "database file appears corrupt",
+                           "wrong page type", "checksum error"})
+    if (Message.find(Sign) != std::string::npos) return true;
+  return false;
+}

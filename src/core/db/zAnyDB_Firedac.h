@@ -49,6 +49,9 @@ class TAnyDB_Firedac : public TAnyDB {
   static std::string MakeConnectionFailureText(const std::string& AServer, const std::string& ADatabase,
                                                const std::string& AErrorMessage, bool AIsClientError);
   static bool IsTransliterationError(const std::string& AErrorMessage, bool AIsClientError);
+  // The engine read the file but found no sound database in it (empty,
+  // cut short, not a database, damaged pages).
+  static bool IsDamagedFileError(const std::string& AErrorMessage);
 
  protected:
   std::int32_t ExecSqlText(bool AClearAfter) override;

@@ -65,18 +65,30 @@ bool ClearBackupState(const fs::path& ACopy) {
 
 }  // namespace
 
-bool TDataFile::ProvisionIfMissing(const std::string& AFdbFilePath) {
+TDataFile::TProvisionResult TDataFile::Provision(const std::string& AFdbFilePath) {
   const fs::path Target = TxFile::PathFromUtf8(AFdbFilePath);
   std::error_code Error;
-  if (fs::exists(Target, Error)) return true;
+  const fs::file_status Status = fs::status(Target, Error);
+  if (fs::exists(Status)) return TProvisionResult::prExists;
+  // Only a file that is surely missing is created: an unreadable folder must
+  // never lead to a new, empty database over the agent's replies.
+  if (Error && Error != std::errc::no_such_file_or_directory) return TProvisionResult::prCheckFailed;
   const fs::path Folder = Target.parent_path();
   if (!Folder.empty()) fs::create_directories(Folder, Error);
   const fs::path Temp = Folder / TempFileName;
   RemoveQuietly(Temp);  // left over from an interrupted start
   const bool Created = CreateFromScript(TxFile::PathToUtf8(Temp));
-  if (Created) fs::rename(Temp, Target, Error);
+  // A link refuses to replace a file that appeared meanwhile; a rename would not.
+  Error.clear();
+  if (Created) fs::create_hard_link(Temp, Target, Error);
   RemoveQuietly(Temp);
-  return Created && !Error && fs::exists(Target, Error);
+  if (!Created || Error) return TProvisionResult::prCreateFailed;
+  return TProvisionResult::prCreated;
+}
+
+bool TDataFile::ProvisionIfMissing(const std::string& AFdbFilePath) {
+  const TProvisionResult Result = Provision(AFdbFilePath);
+  return Result == TProvisionResult::prExists || Result == TProvisionResult::prCreated;
 }
 
 std::string TDataFile::DefaultQuickPhrasesText() {
@@ -102,16 +114,20 @@ bool TDataFile::BackupTo(TAnyDB_Firedac& ADB, const std::string& AFdbFilePath, c
   std::error_code Error;
   if (!Target.parent_path().empty()) fs::create_directories(Target.parent_path(), Error);
   if (Error) return false;
+  // The copy is made beside the target and moved over it only when whole, so
+  // a failed backup never destroys an earlier one of the same name.
+  fs::path Part = Target;
+  Part += ".part";
   // A closed database can be copied as it is; an open one is frozen first.
   const bool Open = Connection != nullptr && Connection->Connected();
   const bool Frozen = Open && TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE BEGIN BACKUP");
   if (Open && !Frozen) return false;
-  fs::copy_file(TxFile::PathFromUtf8(AFdbFilePath), Target, fs::copy_options::overwrite_existing, Error);
+  fs::copy_file(TxFile::PathFromUtf8(AFdbFilePath), Part, fs::copy_options::overwrite_existing, Error);
   if (Frozen) TAnyDB_Firedac::ExecSqlOnConnection(*Connection, "ALTER DATABASE END BACKUP");
-  if (!Error && Frozen && !ClearBackupState(Target)) {
-    RemoveQuietly(Target);  // a copy that cannot be opened on its own is no backup
-    return false;
-  }
+  // A copy that cannot be opened on its own is no backup.
+  if (!Error && Frozen && !ClearBackupState(Part)) Error = std::make_error_code(std::errc::io_error);
+  if (!Error) fs::rename(Part, Target, Error);
+  if (Error) RemoveQuietly(Part);
   return !Error;
 }
 

@@ -12,9 +12,17 @@ class TDataFile {
   // Name of the half-made file while a new database is being created.
   static constexpr const char* TempFileName = "data_temp_888.jdb";
 
+  enum class TProvisionResult {
+    prExists,
+    prCreated,
+    prCheckFailed,   // whether the file exists could not be told
+    prCreateFailed,  // nothing was put in place
+  };
   // Creates the database from the program's schema and sample content when
   // the file is missing. The new file is built under a temporary name and
-  // renamed into place only when complete. True when the file exists after.
+  // moved into place only when complete, never over a file that exists.
+  static TProvisionResult Provision(const std::string& AFdbFilePath);
+  // True when the file exists after.
   static bool ProvisionIfMissing(const std::string& AFdbFilePath);
   // Adds the quick-phrase column to an older file and fills it with the
   // default list; does nothing once the column exists.

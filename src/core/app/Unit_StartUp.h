@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/zVarMan.h"
+
+// One free-space check of the start: the folder whose file system is
+// measured and the message shown when it has less than 100 MB free.
+struct TDiskCheck {
+  std::string Path;
+  std::string Message;
+  bool operator==(const TDiskCheck&) const = default;
+};
+
+// Drive letters (Windows): the executable's drive, then C: unless the
+// executable is on C: already. Otherwise the data folder, then the home
+// folder when it is another folder.
+std::vector<TDiskCheck> MakeDiskChecks(const std::string& AExePath, const std::string& ADataPath, bool ADriveLetters,
+                                       const std::string& AHomeFolder);
+// Free megabytes as the start-up counts them; an unreadable figure is 0.
+double FreeMegabytes(std::optional<std::uint64_t> AFreeBytes);
+
+// The windows the start-up drives; implemented by the main form.
+class TStartUpHost {
+ public:
+  virtual ~TStartUpHost() = default;
+  virtual void CreatePanel() = 0;
+  virtual void PlaceMainForm() = 0;
+  // Modal: returns when the start screen has closed.
+  virtual void ShowSplash() = 0;
+  virtual void SetMainFormCaption(const std::string& ATitle) = 0;
+  // True when an update was accepted and this process gives way to it.
+  virtual bool AskUpdate() = 0;
+  // Tray icon visible, panel standing free, detection timer on.
+  virtual void FinishStartup() = 0;
+};
+
+struct TStartUpOptions {
+  TAppLocation Location;
+  bool DriveLetters = false;
+  std::string HomeFolder;
+  // Where backups are proposed; searched for the newest one when the
+  // database file is damaged.
+  std::string BackupFolder;
+};
+
+enum class TStartUpResult { srRunning, srEnded, srUpdating };
+
+// The start of the program after the single-instance test: globals, disk
+// check, database (created when missing, recovered when damaged), upgrade,
+// splash, loading, and finally tray, panel and detection.
+class TStartUp {
+ public:
+  static TStartUpResult Run(TVarMan& AVarMan, const TStartUpOptions& AOptions, TStartUpHost& AHost);
+
+  // Provisions, connects and upgrades the database at App->fdbFilePath.
+  // A damaged file is set aside (never deleted) after the agent agreed to
+  // continue with the newest backup or a new database. False: the program
+  // cannot go on; the agent has been told why.
+  static bool OpenKnowledgeBase(const std::string& ABackupFolder);
+  // Boards, folders, items, then the system record with settings and state.
+  static void LoadAll();
+
+  // The newest "备份_*.fdb" of the folder, or "".
+  static std::string NewestBackup(const std::string& ABackupFolder);
+  // Where a damaged file is set aside: beside it, named with the time.
+  static std::string DamagedFileName(const std::string& AFdbFilePath, const std::tm& ALocalTime);
+};

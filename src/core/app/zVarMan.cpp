@@ -1,0 +1,58 @@
+#include "app/zVarMan.h"
+
+#include "app/Unit_App.h"
+#include "app/Unit_Copyright.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_Knowledge.h"
+#include "data/Unit_Sys.h"
+#include "db/DmDB_Unit.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "settings/Unit_SettingField.h"
+
+TDmDB* DmDB = nullptr;
+TDmMain* DmMain = nullptr;
+TApp* App = nullptr;
+TAnyDB_Firedac_Firebird* AnyDB = nullptr;
+TCopyright* Copyright = nullptr;
+TChatAssistantList* ChatAssistantList = nullptr;
+
+TVarMan::~TVarMan() { Clear(); }
+
+void TVarMan::Clear() {
+  while (!FList.empty()) {
+    auto Release = std::move(FList.back());
+    FList.pop_back();
+    Release();
+  }
+}
+
+void TVarMan::CreateGlobalObjects(const TAppLocation& ALocation) {
+  AddObject(new TDmDB, DmDB);
+  AddObject(new TDmMain, DmMain);
+  AddObject(new TApp(ALocation.ExeFilePath, ALocation.DataFolder), App);
+  AddObject(new TAnyDB_Firedac_Firebird, AnyDB, [] {
+    AnyDB->CloseConnection();
+    if (ActiveAnyDB() == AnyDB) SetActiveAnyDB(nullptr);
+  });
+  SetActiveAnyDB(AnyDB);
+  // The adapters read the settings of the system record, loaded or not; a
+  // tick after the record is gone reads the defaults, never freed memory.
+  AddObject(new TSys, Sys, [] { SetActiveSetting(nullptr); });
+  SetActiveSetting(Sys->FSetting.get());
+  AddObject(new TCopyright, Copyright);
+  AddObject(new TBoardList, BoardList);
+  AddObject(new TFolderList, FolderList);
+  AddObject(new TKnowledgeList, KnowledgeList);
+  AddObject(new TChatAssistantList, ChatAssistantList, [] {
+    CurrentChatAssistant = nullptr;
+    ChatWindowParams.Clear();
+  });
+  ChatAssistantList->InitAssistantList();
+
+  AnyDB->BindConnection(&DmDB->FDConnection1, &DmDB->FDTransaction1);
+  ChatWindowParams.Clear();
+}

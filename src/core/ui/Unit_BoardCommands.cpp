@@ -1,0 +1,95 @@
+#include "ui/Unit_BoardCommands.h"
+
+#include <memory>
+
+#include "app/Unit_Procedure.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_Knowledge.h"
+#include "data/Unit_SortText.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB.h"
+#include "platform/zUserDialogs.h"
+
+namespace {
+
+std::string Format(std::string AText, const std::string& APlaceholder, const std::string& AValue) {
+  const auto At = AText.find(APlaceholder);
+  if (At != std::string::npos) AText.replace(At, APlaceholder.size(), AValue);
+  return AText;
+}
+
+void ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
+  const TAnyDB* DB = ActiveAnyDB();
+  const std::string Reason = DB != nullptr ? DB->LastExceptionMessage : std::string();
+  TProcedure::MsgBox(AOwner, AWhat + (Reason.empty() ? "" : "#13#10#13#10" + Reason), "数据库", MsgBoxFlag::IconStop);
+}
+
+}  // namespace
+
+std::int32_t TBoardCommands::Add(TWnd AOwner, const TAskName& AAskName) {
+  if (BoardList->Count() >= MaxBoardCount) {
+    TProcedure::MsgBox(AOwner, Format("软件最多支持%d个版块，不能再增加版块！", "%d", std::to_string(MaxBoardCount)),
+                       "不能增加", MsgBoxFlag::IconStop);
+    return 0;
+  }
+  std::string Name;
+  if (!AAskName(Name)) return 0;
+  auto Board = std::make_unique<TBoard>();
+  Board->BoardName = Name;
+  if (!Board->DB_Insert() || Board->BoardID <= 0) {
+    ReportDatabaseFailure(AOwner, "版块没有保存到数据库。");
+    return 0;
+  }
+  const std::int32_t BoardID = BoardList->Add(std::move(Board))->BoardID;
+  TBoardProcedure::DB_CreateDemos_1Folder_2Phrases(BoardID);
+  return BoardID;
+}
+
+bool TBoardCommands::Modify(TWnd AOwner, std::int32_t ABoardID, const TAskName& AAskName) {
+  if (ABoardID <= 0) return false;
+  TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
+  if (Board == nullptr) return false;
+  std::string Name = Board->BoardName;
+  if (!AAskName(Name)) return false;
+  const std::string OldName = Board->BoardName;
+  Board->BoardName = Name;
+  if (!Board->DB_Update()) {
+    Board->BoardName = OldName;
+    ReportDatabaseFailure(AOwner, "版块名称没有保存到数据库。");
+    return false;
+  }
+  return true;
+}
+
+bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, const std::function<void()>& AReleaseBoard) {
+  TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
+  if (Board == nullptr) return false;
+  const int Count = KnowledgeList->GetCount_ByBoardID(ABoardID);
+  if (Count > 0) {
+    TProcedure::MsgBox(AOwner,
+                       Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s",
+                                     Board->BoardName),
+                              "%d", std::to_string(Count)),
+                       "不允许删除", MsgBoxFlag::IconStop);
+    return false;
+  }
+  const int Answer = TProcedure::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",
+                                        MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
+  if (Answer != MsgBoxResult::Yes) return false;
+  if (AReleaseBoard) AReleaseBoard();
+  if (!FolderList->DB_DeleteFolders_ByBoardID(ABoardID) || !Board->DB_Delete()) {
+    ReportDatabaseFailure(AOwner, "版块没有从数据库中删除。");
+    return false;
+  }
+  BoardList->Remove(Board);
+  return true;
+}
+
+bool TBoardCommands::SaveBoardOrder(const std::vector<std::int32_t>& AButtonBoardIDs) {
+  const std::string Text = MakeSortText(AButtonBoardIDs);
+  if (Text.empty() || Sys == nullptr) return true;
+  Sys->BoardSortText = Text;
+  return Sys->SaveToDB_BoardSortText();
+}

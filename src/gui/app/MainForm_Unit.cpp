@@ -1,0 +1,221 @@
+#include "app/MainForm_Unit.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "about/DlgAbout_Unit.h"
+#include "about/DlgSplash_Unit.h"
+#include "app/Unit_Copyright.h"
+#include "app/Unit_Procedure.h"
+#include "app/zVarMan.h"
+#include "common/zAppIcon.h"
+#include "common/zGuiFont.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "detection/Unit_WindowInfo.h"
+#include "panel/FormRightAssistant_Unit.h"
+#include "platform/zPlatform.h"
+#include "platform/zSystemServices.h"
+#include "platform/zWindowSystem.h"
+#include "ui/Unit_WindowPlacement.h"
+
+namespace {
+constexpr const char* TrayHint = "Vantorm·客服聊天助手（支持QQ、微信、旺旺、千牛）";
+}
+
+TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      tmrDetectChatWindow(new QTimer(this)),
+      tmrStatus(new QTimer(this)),
+      TrayIcon1(new QSystemTrayIcon(this)),
+      PopupMenuTray(new QMenu(this)),
+      lvMain(new QTreeWidget(this)),
+      lblCurrentHelper(new QLabel(this)),
+      StatusBar1(new QStatusBar(this)),
+      FVarMan(AVarMan),
+      FOptions(std::move(AOptions)) {
+  setObjectName(QStringLiteral("MainForm"));
+  ApplySongTiFont(this);
+  setWindowIcon(AppIcon());
+  resize(420, 360);
+  tmrDetectChatWindow->setObjectName(QStringLiteral("tmrDetectChatWindow"));
+  tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
+  lvMain->setObjectName(QStringLiteral("lvMain"));
+  lblCurrentHelper->setObjectName(QStringLiteral("lblCurrentHelper"));
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  PopupMenuTray->setObjectName(QStringLiteral("PopupMenuTray"));
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  auto* HelperRow = new QHBoxLayout;
+  HelperRow->addWidget(new QLabel(QStringLiteral("当前助手："), this));
+  HelperRow->addWidget(lblCurrentHelper, 1);
+  Layout->addLayout(HelperRow);
+  lvMain->setColumnCount(2);
+  lvMain->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("内容")});
+  lvMain->setRootIsDecorated(false);
+  Layout->addWidget(lvMain, 1);
+  auto* Close = new QPushButton(QStringLiteral("关闭"), this);
+  Close->setObjectName(QStringLiteral("BitBtn1"));
+  connect(Close, &QPushButton::clicked, this, &QWidget::hide);
+  Layout->addWidget(Close, 0, Qt::AlignRight);
+  Layout->addWidget(StatusBar1);
+
+  tmrDetectChatWindow->setInterval(100);
+  connect(tmrDetectChatWindow, &QTimer::timeout, this, &TMainForm::tmrDetectChatWindowTimer);
+  // The diagnostics only matter while someone looks at them: a hidden form
+  // spends no window-system questions on them.
+  tmrStatus->setInterval(100);
+  connect(tmrStatus, &QTimer::timeout, this, &TMainForm::tmrStatusTimer);
+
+  TrayIcon1->setIcon(AppIcon());
+  TrayIcon1->setToolTip(QString::fromUtf8(TrayHint));
+  TrayIcon1->setContextMenu(PopupMenuTray);
+  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason AReason) {
+    if (AReason == QSystemTrayIcon::Trigger) ActionSystem_ShowRightForm();
+  });
+  CreateTrayMenu();
+}
+
+TMainForm::~TMainForm() { Shutdown(); }
+
+void TMainForm::CreateTrayMenu() {
+  PopupMenuTray->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,
+                           [] { TProcedure::OpenWebBrowser_CompanyWebsite(); })
+      ->setObjectName(QStringLiteral("popOpenWebsite"));
+  PopupMenuTray->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this,
+                           [] { TProcedure::OpenWebBrowser_BaiduSearch(); })
+      ->setObjectName(QStringLiteral("popSearchBaidu"));
+  PopupMenuTray->addSeparator();
+  QAction* Splash = PopupMenuTray->addAction(QStringLiteral("启动界面"), this, [] { TDlgSplash_UI::Show2(5000); });
+  Splash->setObjectName(QStringLiteral("popSplash"));
+  Splash->setVisible(false);
+  PopupMenuTray->addAction(QStringLiteral("关于"), this, [this] { TDlgAbout_UI::Show(FormRightAssistant); })
+      ->setObjectName(QStringLiteral("popAbout"));
+  PopupMenuTray->addSeparator();
+  PopupMenuTray->addAction(QStringLiteral("退出"), this, &TMainForm::ActionSystem_ExitExecute)
+      ->setObjectName(QStringLiteral("N1"));
+}
+
+TStartUpResult TMainForm::FormCreate() {
+  FIsCreateFinished = false;
+  const TStartUpResult Result = TStartUp::Run(FVarMan, FOptions, *this);
+  if (Result == TStartUpResult::srRunning) FIsCreateFinished = true;
+  return Result;
+}
+
+void TMainForm::CreatePanel() {
+  auto* Panel = new TFormRightAssistant();
+  Panel->BackupFolder = FOptions.BackupFolder;
+  Panel->OnExit = [this] { ActionSystem_ExitExecute(); };
+  FDetector = std::make_unique<TChatWindowDetector>(*ChatAssistantList, *this);
+  FDetector->SetPanel(Panel);
+}
+
+void TMainForm::PlaceMainForm() {
+  const TPoint P = TWindowPlacement::MainForm(TPlatform::System().WorkArea(), width(), height());
+  move(P.X, P.Y);
+}
+
+void TMainForm::ShowSplash() {
+  if (SplashMilliSeconds > 0) TDlgSplash_UI::Show2(SplashMilliSeconds);
+}
+
+void TMainForm::SetMainFormCaption(const std::string& ATitle) { setWindowTitle(Q(ATitle)); }
+
+bool TMainForm::AskUpdate() { return false; }
+
+void TMainForm::FinishStartup() {
+  FIsCreateFinished = true;
+  TrayIcon1->setVisible(true);
+  if (FormRightAssistant != nullptr) FormRightAssistant->ShowAfterStartup();
+  tmrDetectChatWindow->start();
+}
+
+void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
+  if (FShutDown) return;
+  if (AEnabled)
+    tmrDetectChatWindow->start();
+  else
+    tmrDetectChatWindow->stop();
+}
+
+void TMainForm::SetCurrentHelperLabel(const std::string& AText) { lblCurrentHelper->setText(Q(AText)); }
+
+void TMainForm::tmrDetectChatWindowTimer() {
+  if (FDetector != nullptr && FormRightAssistant != nullptr) FDetector->Tick();
+}
+
+void TMainForm::ActionSystem_ShowRightForm() {
+  TFormRightAssistant* Panel = FormRightAssistant;
+  if (Panel == nullptr || CurrentChatAssistant != nullptr) return;
+  if (Panel->isVisible()) {
+    Panel->hide();
+    Panel->FIsManualShown = false;
+    return;
+  }
+  Panel->ShowToCenterManual();
+  Panel->raise();
+  Panel->activateWindow();
+}
+
+void TMainForm::ActionSystem_ExitExecute() {
+  tmrDetectChatWindow->stop();
+  Shutdown();
+  QApplication::quit();
+}
+
+void TMainForm::Shutdown() {
+  if (FShutDown) return;
+  FShutDown = true;
+  tmrDetectChatWindow->stop();
+  tmrStatus->stop();
+  TrayIcon1->hide();
+  // The panel goes first: it writes the board and folder orders.
+  if (FDetector != nullptr) FDetector->SetPanel(nullptr);
+  delete FormRightAssistant;
+  FVarMan.Clear();
+}
+
+void TMainForm::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  tmrStatus->start();
+}
+
+void TMainForm::hideEvent(QHideEvent* AEvent) {
+  QWidget::hideEvent(AEvent);
+  tmrStatus->stop();
+}
+
+void TMainForm::tmrStatusTimer() {
+  const QPoint Cursor = QCursor::pos();
+  StatusBar1->showMessage(QStringLiteral("%1,%2").arg(Cursor.x()).arg(Cursor.y()));
+  const TWnd W = TPlatform::Windows().GetForegroundWindow();
+  if (W == WidgetHandle(this) || (FormRightAssistant != nullptr && W == FormRightAssistant->Handle())) return;
+  DisplayWindowInfo("Foreground", W);
+}
+
+void TMainForm::DisplayWindowInfo(const std::string& AWindowName, TWnd AWnd) {
+  std::vector<TWindowInfoRow> Rows;
+  for (int I = 0; I < lvMain->topLevelItemCount(); ++I)
+    Rows.push_back({U(lvMain->topLevelItem(I)->text(0)), U(lvMain->topLevelItem(I)->text(1))});
+  const std::size_t Before = Rows.size();
+  MergeWindowInfoRows(Rows, MakeWindowInfoRows(AWindowName, AWnd));
+  for (std::size_t I = 0; I < Rows.size(); ++I) {
+    QTreeWidgetItem* Row = I < Before ? lvMain->topLevelItem(static_cast<int>(I)) : new QTreeWidgetItem(lvMain);
+    Row->setText(0, Q(Rows[I].Name));
+    Row->setText(1, Q(Rows[I].Content));
+  }
+}

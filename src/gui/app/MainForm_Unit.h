@@ -1,0 +1,71 @@
+#pragma once
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/Unit_StartUp.h"
+#include "detection/Unit_ChatWindowDetector.h"
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QTreeWidget;
+class TVarMan;
+
+// The hidden main form: runs the start-up, carries the tray icon and its
+// menu, the detection timer and the diagnostic list, and shuts down.
+class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
+  Q_OBJECT
+ public:
+  TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions);
+  ~TMainForm() override;
+
+  // The start-up sequence; the program goes on running only on srRunning.
+  TStartUpResult FormCreate();
+
+  // TDetectionHost
+  void SetDetectTimerEnabled(bool AEnabled) override;
+  void SetCurrentHelperLabel(const std::string& AText) override;
+
+  // TStartUpHost
+  void CreatePanel() override;
+  void PlaceMainForm() override;
+  void ShowSplash() override;
+  void SetMainFormCaption(const std::string& ATitle) override;
+  bool AskUpdate() override;
+  void FinishStartup() override;
+
+  void ActionSystem_ShowRightForm();
+  // Detection off, the panel saved and freed, then every global.
+  void ActionSystem_ExitExecute();
+  void DisplayWindowInfo(const std::string& AWindowName, TWnd AWnd);
+  void tmrDetectChatWindowTimer();
+  void tmrStatusTimer();
+
+  bool FIsCreateFinished = false;
+  // How long the start screen stays; tests shorten it.
+  int SplashMilliSeconds = 2000;
+
+  QTimer* tmrDetectChatWindow;
+  QTimer* tmrStatus;
+  QSystemTrayIcon* TrayIcon1;
+  QMenu* PopupMenuTray;
+  QTreeWidget* lvMain;
+  QLabel* lblCurrentHelper;
+  QStatusBar* StatusBar1;
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+  void hideEvent(QHideEvent* AEvent) override;
+
+ private:
+  void CreateTrayMenu();
+  void Shutdown();
+
+  TVarMan& FVarMan;
+  TStartUpOptions FOptions;
+  std::unique_ptr<TChatWindowDetector> FDetector;
+  bool FShutDown = false;
+};

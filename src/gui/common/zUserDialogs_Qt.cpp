@@ -1,0 +1,41 @@
+#include "common/zUserDialogs_Qt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "common/zGuiFont.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+
+int TUserDialogs_Qt::MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
+                                std::uint32_t AFlags) {
+  QWidget* Owner = FindWidgetByHandle(AOwner);
+  if (Owner == nullptr) Owner = QApplication::activeWindow();
+
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  switch (AFlags & 0xF0u) {
+    case MsgBoxFlag::IconStop: Icon = QMessageBox::Critical; break;
+    case MsgBoxFlag::IconQuestion: Icon = QMessageBox::Question; break;
+    case MsgBoxFlag::IconWarning: Icon = QMessageBox::Warning; break;
+    case MsgBoxFlag::IconInformation: Icon = QMessageBox::Information; break;
+    default: break;
+  }
+  QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+  if ((AFlags & 0x0Fu) == MsgBoxFlag::YesNo) Buttons = QMessageBox::Yes | QMessageBox::No;
+  if ((AFlags & 0x0Fu) == MsgBoxFlag::OkCancel) Buttons = QMessageBox::Ok | QMessageBox::Cancel;
+
+  QPointer<QMessageBox> Box = new QMessageBox(Icon, Q(ACaption), Q(AText), Buttons, Owner);
+  Box->setFont(SongTiFont());
+  Box->setAttribute(Qt::WA_DeleteOnClose, false);
+  const int Pressed = Box->exec();
+  delete Box;
+  switch (Pressed) {
+    case QMessageBox::Yes: return MsgBoxResult::Yes;
+    case QMessageBox::No: return MsgBoxResult::No;
+    case QMessageBox::Cancel: return MsgBoxResult::Cancel;
+    default: return (Buttons & QMessageBox::Ok) && (Buttons & QMessageBox::Cancel) && Pressed != QMessageBox::Ok
+                        ? MsgBoxResult::Cancel
+                        : MsgBoxResult::Ok;
+  }
+}

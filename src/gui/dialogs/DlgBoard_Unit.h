@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "dialogs/BaseDlgOKCancel_Unit.h"
+
+class QLineEdit;
+
+// Names a board.
+class TDlgBoard : public TBaseDlgOKCancel {
+  Q_OBJECT
+ public:
+  explicit TDlgBoard(QWidget* AOwner);
+  QLineEdit* EditBoardName;
+
+ protected:
+  bool CanAccept() override;
+};
+
+class TDlgBoard_UI {
+ public:
+  static bool Show_Add(QWidget* AOwner, std::string& ABoardName);
+  static bool Show_Modify(QWidget* AOwner, std::string& ABoardName);
+};

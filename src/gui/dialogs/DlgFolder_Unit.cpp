@@ -1,0 +1,45 @@
+#include "dialogs/DlgFolder_Unit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/Unit_Procedure.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+#include "platform/zUserDialogs.h"
+#include "ui/Unit_DialogRules.h"
+
+TDlgFolder::TDlgFolder(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 334, 177), EditFolderName(new QLineEdit(this)) {
+  auto* Caption = new QLabel(QStringLiteral("文件夹名称："), this);
+  Caption->move(28, 56);
+  EditFolderName->setObjectName(QStringLiteral("EditFolderName"));
+  EditFolderName->setGeometry(104, 52, 181, 20);
+  EditFolderName->setFocus();
+}
+
+bool TDlgFolder::CanAccept() {
+  if (CheckFolderName(U(EditFolderName->text())) != TNameCheck::ncEmpty) return true;
+  TProcedure::MsgBox(WidgetHandle(this), "内容不能为空！", "", MsgBoxFlag::IconStop);
+  EditFolderName->setFocus();
+  return false;
+}
+
+namespace {
+bool ShowFolderDialog(QWidget* AOwner, const QString& ACaption, std::string& AFolderName) {
+  TDlgFolder Dialog(AOwner);
+  Dialog.setWindowTitle(ACaption);
+  Dialog.EditFolderName->setText(Q(AFolderName));
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  AFolderName = U(Dialog.EditFolderName->text());
+  return true;
+}
+}  // namespace
+
+bool TDlgFolder_UI::Show_Add(QWidget* AOwner, std::string& AFolderName) {
+  AFolderName.clear();
+  return ShowFolderDialog(AOwner, QStringLiteral("新建文件夹"), AFolderName);
+}
+
+bool TDlgFolder_UI::Show_Modify(QWidget* AOwner, std::string& AFolderName) {
+  return ShowFolderDialog(AOwner, QStringLiteral("修改文件夹"), AFolderName);
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "dialogs/BaseDlgOKCancel_Unit.h"
+
+class QLineEdit;
+
+// Names a folder.
+class TDlgFolder : public TBaseDlgOKCancel {
+  Q_OBJECT
+ public:
+  explicit TDlgFolder(QWidget* AOwner);
+  QLineEdit* EditFolderName;
+
+ protected:
+  bool CanAccept() override;
+};
+
+class TDlgFolder_UI {
+ public:
+  static bool Show_Add(QWidget* AOwner, std::string& AFolderName);
+  static bool Show_Modify(QWidget* AOwner, std::string& AFolderName);
+};

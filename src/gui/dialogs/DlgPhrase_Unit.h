@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+
+#include "dialogs/BaseDlgOKCancel_Unit.h"
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+// Writes a phrase and chooses the picture sent after it.
+class TDlgPhrase : public TBaseDlgOKCancel {
+  Q_OBJECT
+ public:
+  explicit TDlgPhrase(QWidget* AOwner);
+  void Init_ForAdd();
+  void Init_ForModify(const std::string& APhraseText, const std::string& AImageFilePath);
+
+  const std::string& ImageFilePath() const { return FImageFilePath; }
+  void SetImageFilePath(const std::string& AValue);
+  std::string PhraseText() const;
+
+  QPlainTextEdit* Memo1;
+  QLabel* Image1;
+  QLabel* lblFileName;
+  QPushButton* btnSelectImage;
+  QPushButton* btnDeleteImage;
+  QPushButton* btnRename;
+  QMenu* PopupMenuFileName;
+
+  void Sub_SelectImage();
+  void Sub_DeleteImage();
+  void Sub_RenameImage();
+  void Sub_OpenImageLocation();
+
+ protected:
+  bool event(QEvent* AEvent) override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+ private:
+  std::string FImageFilePath;
+};
+
+class TDlgPhrase_UI {
+ public:
+  static bool Show_Add(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath);
+  static bool Show_Modify(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath);
+};

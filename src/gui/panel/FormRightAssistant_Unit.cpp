@@ -1,0 +1,570 @@
+#include "panel/FormRightAssistant_Unit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <ctime>
+#include <filesystem>
+
+#include "about/DlgAbout_Unit.h"
+#include "app/Unit_App.h"
+#include "app/Unit_Copyright.h"
+#include "app/Unit_Procedure.h"
+#include "app/zVarMan.h"
+#include "common/zGuiFont.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "db/zDataFile.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "dialogs/DlgBoard_Unit.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include "panel/zBoardButtonGroup.h"
+#include "platform/zPlatform.h"
+#include "platform/zSystemServices.h"
+#include "platform/zUserDialogs.h"
+#include "settings/Unit_SettingField.h"
+#include "ui/Unit_BoardCommands.h"
+#include "ui/Unit_BottomPage.h"
+#include "ui/Unit_WindowPlacement.h"
+#include "util/xFile.h"
+
+TFormRightAssistant* FormRightAssistant = nullptr;
+
+namespace {
+
+constexpr int MinPanelWidth = 201;
+constexpr int MinPanelHeight = 73;
+// The bottom page must never hold up the panel.
+constexpr int PageTimeoutMs = 8000;
+
+QFrame* Bevel(QWidget* AParent, const QString& AName) {
+  auto* Line = new QFrame(AParent);
+  Line->setObjectName(AName);
+  Line->setFrameShape(QFrame::HLine);
+  Line->setFrameShadow(QFrame::Sunken);
+  Line->setFixedHeight(2);
+  return Line;
+}
+
+TSettingPart_Software* AssistantSetting(int AIndex) {
+  TSettingField& S = ActiveSetting();
+  switch (AIndex) {
+    case 0: return S.QQ;
+    case 1: return S.QQCRM;
+    case 2: return S.AliIM;
+    case 3: return S.AliWorkBench;
+    default: return S.WeChat;
+  }
+}
+
+std::tm LocalNow() {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Local{};
+#ifdef _WIN32
+  localtime_s(&Local, &Now);
+#else
+  localtime_r(&Now, &Local);
+#endif
+  return Local;
+}
+
+}  // namespace
+
+TFrameKnowledge* TFrameKnowledgeList::FindFrame_ByBoardID(std::int32_t ABoardID) const {
+  for (TFrameKnowledge* Frame : FItems)
+    if (Frame->FBoardID == ABoardID) return Frame;
+  return nullptr;
+}
+
+bool TFrameKnowledgeList::HideOtherFrame(std::int32_t AActiveBoardID) {
+  for (TFrameKnowledge* Frame : FItems) Frame->setVisible(Frame->FBoardID == AActiveBoardID);
+  return true;
+}
+
+void TFrameKnowledgeList::DeleteFrameAndFree_ByBoardID(std::int32_t ABoardID) {
+  TFrameKnowledge* Frame = FindFrame_ByBoardID(ABoardID);
+  if (Frame == nullptr) return;
+  std::erase(FItems, Frame);
+  delete Frame;
+}
+
+TFormRightAssistant::TFormRightAssistant()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      MainMenu1(new QMenuBar(this)),
+      MenuForBoard(new QMenu(this)),
+      MenuSetting(nullptr),
+      ButtonGroup1(new TBoardButtonGroup(this)),
+      pnlFrames(new QWidget(this)),
+      pnlPhrases(new QWidget(this)),
+      frmQuickPhrases(new QWidget(pnlPhrases)),
+      pnlBottom(new QWidget(this)),
+      wbBottom(new QTextBrowser(pnlBottom)),
+      pnlMin(new QWidget(this)),
+      btnToRight(new QPushButton(QStringLiteral("还原窗口"), pnlMin)),
+      SpeedButton2(new QPushButton(QStringLiteral("设置选项"), pnlMin)),
+      tmrDelayNavigate(new QTimer(this)),
+      FNetwork(new QNetworkAccessManager(this)) {
+  FormRightAssistant = this;
+  setObjectName(QStringLiteral("FormRightAssistant"));
+  ApplySongTiFont(this);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setWindowTitle(Q(Copyright != nullptr ? Copyright->MakeMainFormTitle() : TCopyright().MakeMainFormTitle()));
+  QPalette Face = palette();
+  Face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+  setPalette(Face);
+  setAutoFillBackground(true);
+
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  MenuForBoard->setObjectName(QStringLiteral("MenuForBoard"));
+  pnlFrames->setObjectName(QStringLiteral("pnlFrames"));
+  pnlPhrases->setObjectName(QStringLiteral("pnlPhrases"));
+  frmQuickPhrases->setObjectName(QStringLiteral("frmQuickPhrases"));
+  pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+  wbBottom->setObjectName(QStringLiteral("wbBottom"));
+  pnlMin->setObjectName(QStringLiteral("pnlMin"));
+  btnToRight->setObjectName(QStringLiteral("btnToRight"));
+  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+  tmrDelayNavigate->setObjectName(QStringLiteral("tmrDelayNavigate"));
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  Layout->setMenuBar(MainMenu1);
+  Layout->addWidget(ButtonGroup1);
+  auto* FramesLayout = new QGridLayout(pnlFrames);
+  FramesLayout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(pnlFrames, 1);
+  Layout->addWidget(Bevel(this, QStringLiteral("Bevel2")));
+  pnlPhrases->setFixedHeight(40);
+  auto* PhrasesLayout = new QVBoxLayout(pnlPhrases);
+  PhrasesLayout->setContentsMargins(0, 0, 0, 0);
+  PhrasesLayout->addWidget(frmQuickPhrases);
+  Layout->addWidget(pnlPhrases);
+  pnlBottom->setFixedHeight(76);
+  auto* BottomLayout = new QVBoxLayout(pnlBottom);
+  BottomLayout->setContentsMargins(0, 0, 0, 0);
+  BottomLayout->setSpacing(0);
+  BottomLayout->addWidget(Bevel(pnlBottom, QStringLiteral("Bevel1")));
+  BottomLayout->addWidget(wbBottom);
+  Layout->addWidget(pnlBottom);
+  wbBottom->setFrameShape(QFrame::NoFrame);
+  wbBottom->setOpenLinks(false);
+  wbBottom->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(wbBottom, &QTextBrowser::anchorClicked, this,
+          [](const QUrl& AUrl) { TPlatform::System().OpenAddress(U(AUrl.toString())); });
+
+  pnlMin->setGeometry(0, 0, MinPanelWidth, MinPanelHeight);
+  btnToRight->setGeometry(16, 24, 81, 25);
+  SpeedButton2->setGeometry(104, 24, 81, 25);
+  pnlMin->hide();
+  // The settings window arrives later; until then the button is not shown.
+  SpeedButton2->setVisible(false);
+  connect(btnToRight, &QPushButton::clicked, this,
+          [this] { SetAssistantWindowState(TRightAssistantWindowState::rsRight); });
+  connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+    if (OnOpenSettings) OnOpenSettings();
+  });
+
+  CreateMenus();
+  connect(ButtonGroup1, &TBoardButtonGroup::ButtonClicked, this, &TFormRightAssistant::OnButtonClicked);
+  connect(ButtonGroup1, &TBoardButtonGroup::RightReleased, this, &TFormRightAssistant::OnButtonRightReleased);
+  connect(ButtonGroup1, &TBoardButtonGroup::Reordered, this, &TFormRightAssistant::OnButtonsReordered);
+
+  tmrDelayNavigate->setInterval(1000);
+  tmrDelayNavigate->setSingleShot(true);
+  connect(tmrDelayNavigate, &QTimer::timeout, this, &TFormRightAssistant::LoadBottomPage);
+
+  setFixedSize(DesignClientWidth, DesignClientHeight + MainMenu1->sizeHint().height());
+  FWidthOfDesigning = width();
+  FHeightOfDesigning = height();
+  const TPoint P = TWindowPlacement::PanelAtCreation(TPlatform::System().WorkArea(), width(), height());
+  move(P.X, P.Y);
+}
+
+TFormRightAssistant::~TFormRightAssistant() {
+  SaveSortText_Board();
+  SaveSortText_Folder();
+  if (FormRightAssistant == this) FormRightAssistant = nullptr;
+}
+
+void TFormRightAssistant::CreateMenus() {
+  QMenu* Board = MainMenu1->addMenu(QStringLiteral("版块"));
+  Board->setObjectName(QStringLiteral("MenuBoard"));
+  Board->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });
+  Board->addAction(QStringLiteral("修改版块"), this, [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
+  Board->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
+  Board->addSeparator();
+  Board->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
+
+  MenuSetting = MainMenu1->addMenu(QStringLiteral("设置"));
+  MenuSetting->setObjectName(QStringLiteral("MenuSetting"));
+  const QString Names[] = {QStringLiteral("启用聊天助手(腾讯QQ)"), QStringLiteral("启用聊天助手(营销QQ)"),
+                           QStringLiteral("启用聊天助手(阿里旺旺)"), QStringLiteral("启用聊天助手(阿里千牛)"),
+                           QStringLiteral("启用聊天助手(微信PC版)")};
+  for (int I = 0; I < 5; ++I) {
+    if (I == 2 || I == 4) MenuSetting->addSeparator();
+    QAction* Item = MenuSetting->addAction(Names[I], this, [this, I] { Sub_ToggleAssistantUsed(I); });
+    Item->setCheckable(true);
+    Item->setObjectName(QStringLiteral("MenuUseAssistant%1").arg(I));
+  }
+  connect(MenuSetting, &QMenu::aboutToShow, this, [this] {
+    for (int I = 0; I < 5; ++I)
+      if (auto* Item = MenuSetting->findChild<QAction*>(QStringLiteral("MenuUseAssistant%1").arg(I)))
+        Item->setChecked(AssistantSetting(I)->IsUsed);
+  });
+
+  QMenu* Data = MainMenu1->addMenu(QStringLiteral("数据"));
+  Data->setObjectName(QStringLiteral("MenuData"));
+  Data->addAction(QStringLiteral("查找数据文件"), this, &TFormRightAssistant::Sub_LocateDataFile);
+  Data->addAction(QStringLiteral("备份数据文件"), this, &TFormRightAssistant::Sub_BackupDataFile);
+  Data->addAction(QStringLiteral("恢复数据文件"), this, &TFormRightAssistant::Sub_RestoreDataFile);
+
+  QMenu* Help = MainMenu1->addMenu(QStringLiteral("帮助"));
+  Help->setObjectName(QStringLiteral("MenuHelp"));
+  Help->addAction(QStringLiteral("打开软件目录"), this, &TFormRightAssistant::Sub_OpenProgramFolder);
+  Help->addAction(QStringLiteral("创建桌面快捷方式"), this, &TFormRightAssistant::Sub_CreateDesktopShortcut);
+  Help->addSeparator();
+  const TCopyright Identity;
+  Help->addAction(QStringLiteral("Vantorm官网 ") + Q(Identity.CompanyWebsiteNoSlash()), this,
+                  [] { TProcedure::OpenWebBrowser_CompanyWebsite(); });
+  Help->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this, [] { TProcedure::OpenWebBrowser_BaiduSearch(); });
+  Help->addSeparator();
+  Help->addAction(QStringLiteral("关于..."), this, [this] { TDlgAbout_UI::Show(this); });
+
+  MenuForBoard->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });
+  FModifyBoardAction =
+      MenuForBoard->addAction(QStringLiteral("修改版块"), this, [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
+  FDeleteBoardAction =
+      MenuForBoard->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
+  MenuForBoard->addSeparator();
+  MenuForBoard->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
+}
+
+TWnd TFormRightAssistant::Handle() const { return WidgetHandle(this); }
+
+std::vector<TAssistantPanel::TOwnedComponent> TFormRightAssistant::OwnedComponents() const {
+  std::vector<TOwnedComponent> Components;
+  // Dialogs and message boxes the panel or its frames opened, while open.
+  for (const QDialog* Dialog : findChildren<QDialog*>())
+    if (Dialog->isVisible()) Components.push_back({TComponentKind::ckForm, WidgetHandle(Dialog)});
+  for (const TFrameKnowledge* Frame : findChildren<TFrameKnowledge*>())
+    Components.push_back({TComponentKind::ckFrame, WidgetHandle(Frame)});
+  return Components;
+}
+
+void TFormRightAssistant::SetClientSize(int AWidth, int AHeight) { setFixedSize(AWidth, AHeight); }
+
+void TFormRightAssistant::MakeTopmostThenNot() {
+  // Lands above the chat window without staying above everything.
+  raise();
+}
+
+void TFormRightAssistant::ShowToChatWindowSide() {
+  if (CurrentChatAssistant == nullptr) return;
+  const TRect R = CurrentChatAssistant->GetRightSideRect();
+  move(R.Left, R.Top);
+  if (FAssistantWindowState == TRightAssistantWindowState::rsRight) {
+    // The rectangle is the outer one; the window frame comes off the height.
+    const int FrameHeight = frameGeometry().height() - geometry().height();
+    SetClientSize(FWidthOfDesigning, std::max(R.Height() - FrameHeight, MinPanelHeight));
+  }
+  FIsManualShown = false;
+  // Docking must not take the keyboard from the chat window.
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  MakeTopmostThenNot();
+}
+
+void TFormRightAssistant::ShowToCenterManual() {
+  FIsManualShown = true;
+  if (FAssistantWindowState == TRightAssistantWindowState::rsRight) SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
+  const TPoint P = TWindowPlacement::PanelFree(TPlatform::System().WorkArea(), width(), height());
+  move(P.X, P.Y);
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  show();
+}
+
+void TFormRightAssistant::ShowAfterStartup() {
+  ShowToCenterManual();
+  MakeTopmostThenNot();
+  activateWindow();
+}
+
+void TFormRightAssistant::SetAssistantWindowState(TRightAssistantWindowState AValue) {
+  FAssistantWindowState = AValue;
+  const bool Min = AValue == TRightAssistantWindowState::rsMin;
+  for (QWidget* Part : {static_cast<QWidget*>(ButtonGroup1), pnlFrames, pnlPhrases, pnlBottom})
+    Part->setVisible(!Min);
+  if (auto* Line = findChild<QFrame*>(QStringLiteral("Bevel2"), Qt::FindDirectChildrenOnly)) Line->setVisible(!Min);
+  if (Min) {
+    const int MenuHeight = MainMenu1->sizeHint().height();
+    SetClientSize(MinPanelWidth, MinPanelHeight + MenuHeight);
+    pnlMin->setGeometry(0, MenuHeight, MinPanelWidth, MinPanelHeight);
+    pnlMin->show();
+    pnlMin->raise();
+    return;
+  }
+  pnlMin->hide();
+  if (CurrentChatAssistant != nullptr)
+    ShowToChatWindowSide();
+  else
+    SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
+}
+
+void TFormRightAssistant::closeEvent(QCloseEvent* AEvent) {
+  AEvent->ignore();
+  if (CurrentChatAssistant != nullptr && FAssistantWindowState == TRightAssistantWindowState::rsRight) {
+    SetAssistantWindowState(TRightAssistantWindowState::rsMin);
+    return;
+  }
+  hide();
+}
+
+void TFormRightAssistant::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  if (FIsFirstActivate) FirstActivate();
+}
+
+void TFormRightAssistant::FirstActivate() {
+  FIsFirstActivate = false;
+  Button_BuildAll();
+  SetActiveBoardID(Sys != nullptr ? Sys->LastActiveBoardID : 1);
+  tmrDelayNavigate->start();
+}
+
+TFrameKnowledge* TFormRightAssistant::ActiveFrame() const { return frmList.FindFrame_ByBoardID(FActiveBoardID); }
+
+bool TFormRightAssistant::Button_BuildAll() {
+  BoardList->Sort_BySys();
+  for (const auto& Board : BoardList->Items()) {
+    if (ButtonGroup1->Count() >= TBoardCommands::MaxBoardCount) break;
+    Button_AddOne(*Board);
+  }
+  return true;
+}
+
+void TFormRightAssistant::Button_AddOne(const TBoard& ABoard) {
+  ButtonGroup1->AddButton(Q(ABoard.BoardName8()), ABoard.BoardID);
+}
+
+int TFormRightAssistant::Button_Find(std::int32_t ABoardID) const {
+  for (int I = 0; I < ButtonGroup1->Count(); ++I)
+    if (ButtonGroup1->Buttons()[I].BoardID == ABoardID) return I;
+  return -1;
+}
+
+bool TFormRightAssistant::Button_RefreshOneBoardCaption(std::int32_t ABoardID) {
+  const int Index = Button_Find(ABoardID);
+  const TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
+  if (Index < 0 || Board == nullptr) return false;
+  ButtonGroup1->SetCaption(Index, Q(Board->BoardName8()));
+  return true;
+}
+
+std::int32_t TFormRightAssistant::GetBoardID_ByButtonIndex(int AButtonIndex) const {
+  if (AButtonIndex < 0 || AButtonIndex >= ButtonGroup1->Count()) return 0;
+  return ButtonGroup1->Buttons()[AButtonIndex].BoardID;
+}
+
+TFrameKnowledge* TFormRightAssistant::KnowledgeFrame_CreateOne(std::int32_t ABoardID) {
+  auto* Frame = new TFrameKnowledge(pnlFrames);
+  static_cast<QGridLayout*>(pnlFrames->layout())->addWidget(Frame, 0, 0);
+  Frame->FBoardID = ABoardID;
+  Frame->BuildNodes_All();
+  frmList.Add(Frame);
+  return Frame;
+}
+
+void TFormRightAssistant::SetActiveBoardID(std::int32_t ABoardID) {
+  if (BoardList->Find_ByBoardID(ABoardID) == nullptr) ABoardID = BoardList->FirstBoardID();
+  if (ABoardID == FActiveBoardID) return;
+  TFrameKnowledge* Frame = frmList.FindFrame_ByBoardID(ABoardID);
+  if (Frame == nullptr && ABoardID != 0) Frame = KnowledgeFrame_CreateOne(ABoardID);
+  FActiveBoardID = ABoardID;
+  ButtonGroup1->SetItemIndexQuietly(Button_Find(ABoardID));
+  frmList.HideOtherFrame(ABoardID);
+  if (Frame != nullptr) {
+    Frame->tvMain->setFocus();
+    Frame->raise();
+  }
+}
+
+void TFormRightAssistant::OnButtonClicked(int AIndex) {
+  SetActiveBoardID(GetBoardID_ByButtonIndex(AIndex));
+  if (TFrameKnowledge* Frame = ActiveFrame()) Frame->tvMain->setFocus();
+}
+
+void TFormRightAssistant::OnButtonRightReleased(int AIndex, const QPoint& AGlobalPos) {
+  if (AIndex >= 0) ButtonGroup1->SetItemIndex(AIndex);
+  FModifyBoardAction->setEnabled(AIndex >= 0);
+  FDeleteBoardAction->setEnabled(AIndex >= 0);
+  MenuForBoard->popup(AGlobalPos);
+}
+
+void TFormRightAssistant::OnButtonsReordered() {
+  SaveSortText_Board();
+  if (Sys != nullptr) BoardList->Sort_ByText(Sys->BoardSortText);
+  ButtonGroup1->SetItemIndexQuietly(Button_Find(FActiveBoardID));
+}
+
+void TFormRightAssistant::Sub_Board_Sort() {
+  const int Index = Button_Find(FActiveBoardID);
+  if (Index < 0) return;
+  QCursor::setPos(ButtonGroup1->mapToGlobal(ButtonGroup1->ButtonRect(Index).center()));
+  ButtonGroup1->ArmDrag(Index);
+}
+
+std::int32_t TFormRightAssistant::Sub_Board_Add() {
+  const std::int32_t BoardID = TBoardCommands::Add(
+      Handle(), [this](std::string& AName) { return TDlgBoard_UI::Show_Add(this, AName); });
+  if (BoardID <= 0) return 0;
+  Button_AddOne(*BoardList->Find_ByBoardID(BoardID));
+  SetActiveBoardID(BoardID);
+  return BoardID;
+}
+
+bool TFormRightAssistant::Sub_Board_Modify(int AButtonIndex) {
+  const std::int32_t BoardID = GetBoardID_ByButtonIndex(AButtonIndex);
+  if (!TBoardCommands::Modify(Handle(), BoardID,
+                              [this](std::string& AName) { return TDlgBoard_UI::Show_Modify(this, AName); }))
+    return false;
+  Button_RefreshOneBoardCaption(BoardID);
+  return true;
+}
+
+bool TFormRightAssistant::Sub_Board_Delete(std::int32_t ABoardID) {
+  if (!TBoardCommands::Delete(Handle(), ABoardID, [this, ABoardID] { frmList.DeleteFrameAndFree_ByBoardID(ABoardID); }))
+    return false;
+  ButtonGroup1->RemoveButton(Button_Find(ABoardID));
+  if (FActiveBoardID == ABoardID) FActiveBoardID = 0;
+  const std::int32_t First = GetBoardID_ByButtonIndex(0);
+  if (First > 0)
+    SetActiveBoardID(First);
+  else
+    ButtonGroup1->SetItemIndexQuietly(-1);
+  return true;
+}
+
+void TFormRightAssistant::SaveSortText_Board() {
+  std::vector<std::int32_t> IDs;
+  for (const auto& Button : ButtonGroup1->Buttons()) IDs.push_back(Button.BoardID);
+  TBoardCommands::SaveBoardOrder(IDs);
+}
+
+void TFormRightAssistant::SaveSortText_Folder() {
+  if (BoardList == nullptr || AnyDB == nullptr) return;
+  for (TFrameKnowledge* Frame : frmList.Items()) {
+    TBoard* Board = BoardList->Find_ByBoardID(Frame->FBoardID);
+    if (Board == nullptr) continue;
+    const std::string Folders = Frame->MakeSortText_Folders();
+    const std::string Items = Frame->MakeSortText_Knowledges();
+    if (Folders == Board->FolderSortText && Items == Board->KnowledgeSortText) continue;
+    Board->FolderSortText = Folders;
+    Board->KnowledgeSortText = Items;
+    AnyDB->AddInParam("FolderSortText", TAnyVariant(Folders));
+    AnyDB->AddInParam("KnowledgeSortText", TAnyVariant(Items));
+    AnyDB->DoUpdate("t_Board", "BoardID", TAnyVariant(Board->BoardID));
+  }
+}
+
+void TFormRightAssistant::Sub_ToggleAssistantUsed(int AAssistantIndex) {
+  TSettingPart_Software* Part = AssistantSetting(AAssistantIndex);
+  Part->IsUsed = !Part->IsUsed;
+  if (!ActiveSetting().SaveToDB()) {
+    Part->IsUsed = !Part->IsUsed;
+    TProcedure::MsgBox(Handle(), "设置没有保存到数据库。#13#10#13#10" + AnyDB->LastExceptionMessage, "数据库",
+                       MsgBoxFlag::IconStop);
+  }
+}
+
+void TFormRightAssistant::Sub_LocateDataFile() {
+  const TDataFile::TLocateTarget Target = TDataFile::LocateTarget(App->fdbFilePath);
+  if (Target.IsFile)
+    TPlatform::System().ShowFileInFolder(Target.Path);
+  else
+    TPlatform::System().OpenFolder(Target.Path);
+}
+
+void TFormRightAssistant::Sub_BackupDataFile() {
+#ifdef _WIN32
+  const bool HasDriveD = std::filesystem::exists("D:\\");
+#else
+  const bool HasDriveD = false;
+#endif
+  const std::string Proposed = TDataFile::ProposeBackupFilePath(LocalNow(), HasDriveD, BackupFolder);
+  std::string Chosen;
+  if (AskBackupPath) {
+    Chosen = AskBackupPath(Proposed);
+  } else {
+    QFileDialog Dialog(this, QStringLiteral("备份为"), Q(Proposed), QStringLiteral("All Files(*.*) (*)"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(QStringLiteral("fdb"));
+    Dialog.selectFile(Q(Proposed));
+    if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()) Chosen = U(Dialog.selectedFiles().front());
+  }
+  if (Chosen.empty()) return;
+  if (!TDataFile::BackupTo(*AnyDB, App->fdbFilePath, Chosen)) {
+    TProcedure::MsgBox(Handle(), "备份失败！", "", MsgBoxFlag::IconStop);
+    return;
+  }
+  if (TProcedure::MsgBox(Handle(), "成功备份到 " + Chosen + "#13#10#13#10立即查看备份位置吗？", "",
+                         MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) != MsgBoxResult::Yes)
+    return;
+  const TDataFile::TLocateTarget Target = TDataFile::LocateTarget(Chosen);
+  if (Target.IsFile)
+    TPlatform::System().ShowFileInFolder(Target.Path);
+  else
+    TPlatform::System().OpenFolder(Target.Path);
+}
+
+void TFormRightAssistant::Sub_RestoreDataFile() {
+  TProcedure::MsgBox(Handle(), TDataFile::RestoreInstructionsText(), "", MsgBoxFlag::IconInformation);
+}
+
+void TFormRightAssistant::Sub_OpenProgramFolder() { TPlatform::System().ShowFileInFolder(App->ExeFilePath); }
+
+void TFormRightAssistant::Sub_CreateDesktopShortcut() {
+  TProcedure::CreateDesktopShortcut(App->ExeFilePath);
+  TProcedure::MsgBox(Handle(), "桌面快捷方式创建成功！", "", MsgBoxFlag::IconInformation);
+}
+
+void TFormRightAssistant::LoadBottomPage() {
+  const TCopyright Identity;
+  QNetworkRequest Request(QUrl(Q(BottomPageUrl(Identity.CompanyWebsiteNoSlash(), TCopyright::VersionString()))));
+  Request.setTransferTimeout(PageTimeoutMs);
+  Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  QNetworkReply* Reply = FNetwork->get(Request);
+  connect(Reply, &QNetworkReply::finished, this, [this, Reply] {
+    Reply->deleteLater();
+    if (Reply->error() != QNetworkReply::NoError) return;
+    PageFinished(Reply->url().toString(), QString::fromUtf8(Reply->readAll()));
+  });
+}
+
+void TFormRightAssistant::PageFinished(const QString& AUrl, const QString& AHtml) {
+  FLastPageUrl = AUrl;
+  wbBottom->setHtml(AHtml);
+  if (FUpdateIsAsked) return;
+  const TPageUpdateRequest Request = UpdateRequestOfPage(U(AUrl));
+  if (Request == TPageUpdateRequest::purNone) return;
+  FUpdateIsAsked = true;
+  if (OnPageRequestsUpdate) OnPageRequestsUpdate(Request == TPageUpdateRequest::purForce);
+}

@@ -1,0 +1,147 @@
+#pragma once
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "detection/Unit_AssistantPanel.h"
+
+class QMenu;
+class QMenuBar;
+class QNetworkAccessManager;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class TBoard;
+class TBoardButtonGroup;
+class TFrameKnowledge;
+
+enum class TRightAssistantWindowState { rsRight, rsMin };
+
+// The knowledge frames created so far, one per board; the panel owns them.
+class TFrameKnowledgeList {
+ public:
+  std::vector<TFrameKnowledge*>& Items() { return FItems; }
+  void Add(TFrameKnowledge* AFrame) { FItems.push_back(AFrame); }
+  TFrameKnowledge* FindFrame_ByBoardID(std::int32_t ABoardID) const;
+  bool IsExistFrame(std::int32_t ABoardID) const { return FindFrame_ByBoardID(ABoardID) != nullptr; }
+  bool HideOtherFrame(std::int32_t AActiveBoardID);
+  bool ShowActiveFrame(std::int32_t AActiveBoardID) { return HideOtherFrame(AActiveBoardID); }
+  void DeleteFrameAndFree_ByBoardID(std::int32_t ABoardID);
+
+ private:
+  std::vector<TFrameKnowledge*> FItems;
+};
+
+// The side panel: board buttons, the active board's knowledge tree, the
+// quick-phrase strip and the bottom web page. Docks beside the recognised
+// chat window or stands free.
+class TFormRightAssistant : public QWidget, public TAssistantPanel {
+  Q_OBJECT
+ public:
+  static constexpr int DesignClientWidth = 307;
+  static constexpr int DesignClientHeight = 622;
+
+  TFormRightAssistant();
+  ~TFormRightAssistant() override;
+
+  // TAssistantPanel
+  TWnd Handle() const override;
+  bool Visible() const override { return isVisible(); }
+  void Hide() override { hide(); }
+  void ShowToChatWindowSide() override;
+  std::vector<TOwnedComponent> OwnedComponents() const override;
+
+  void ShowToCenterManual();
+  void ShowAfterStartup();
+
+  TRightAssistantWindowState AssistantWindowState() const { return FAssistantWindowState; }
+  void SetAssistantWindowState(TRightAssistantWindowState AValue);
+  std::int32_t ActiveBoardID() const { return FActiveBoardID; }
+  void SetActiveBoardID(std::int32_t ABoardID);
+  TFrameKnowledge* ActiveFrame() const;
+
+  bool Button_BuildAll();
+  void Button_AddOne(const TBoard& ABoard);
+  int Button_Find(std::int32_t ABoardID) const;
+  bool Button_RefreshOneBoardCaption(std::int32_t ABoardID);
+  std::int32_t GetBoardID_ByButtonIndex(int AButtonIndex) const;
+  TFrameKnowledge* KnowledgeFrame_CreateOne(std::int32_t ABoardID);
+
+  std::int32_t Sub_Board_Add();
+  bool Sub_Board_Modify(int AButtonIndex);
+  bool Sub_Board_Delete(std::int32_t ABoardID);
+  void Sub_Board_Sort();
+  void SaveSortText_Board();
+  void SaveSortText_Folder();
+
+  // Menu commands of the "设置", "数据" and "帮助" menus.
+  void Sub_ToggleAssistantUsed(int AAssistantIndex);
+  void Sub_LocateDataFile();
+  void Sub_BackupDataFile();
+  void Sub_RestoreDataFile();
+  void Sub_OpenProgramFolder();
+  void Sub_CreateDesktopShortcut();
+
+  // Runs the update check a page of the bottom strip asked for; wired by
+  // the update.
+  std::function<void(bool AForce)> OnPageRequestsUpdate;
+  // Opens the settings window; wired by the settings window.
+  std::function<void()> OnOpenSettings;
+  // The panel's exit command.
+  std::function<void()> OnExit;
+
+  // Where a backup is proposed when there is no drive D.
+  std::string BackupFolder;
+  // Asks where to write a backup; tests answer it instead of a dialog.
+  std::function<std::string(const std::string& AProposed)> AskBackupPath;
+
+  bool FIsFirstActivate = true;
+  bool FUpdateIsAsked = false;
+  int FWidthOfDesigning = 0;
+  int FHeightOfDesigning = 0;
+  TFrameKnowledgeList frmList;
+
+  QMenuBar* MainMenu1;
+  QMenu* MenuForBoard;
+  QMenu* MenuSetting;
+  TBoardButtonGroup* ButtonGroup1;
+  QWidget* pnlFrames;
+  QWidget* pnlPhrases;
+  QWidget* frmQuickPhrases;
+  QWidget* pnlBottom;
+  QTextBrowser* wbBottom;
+  QWidget* pnlMin;
+  QPushButton* btnToRight;
+  QPushButton* SpeedButton2;
+  QTimer* tmrDelayNavigate;
+
+  // The bottom page's address once loaded (tests read it).
+  QString LastPageUrl() const { return FLastPageUrl; }
+  void PageFinished(const QString& AUrl, const QString& AHtml);
+
+ protected:
+  void closeEvent(QCloseEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  void CreateMenus();
+  void FirstActivate();
+  void LoadBottomPage();
+  void OnButtonClicked(int AIndex);
+  void OnButtonRightReleased(int AIndex, const QPoint& AGlobalPos);
+  void OnButtonsReordered();
+  void MakeTopmostThenNot();
+  void SetClientSize(int AWidth, int AHeight);
+
+  TRightAssistantWindowState FAssistantWindowState = TRightAssistantWindowState::rsRight;
+  std::int32_t FActiveBoardID = 0;
+  QAction* FModifyBoardAction = nullptr;
+  QAction* FDeleteBoardAction = nullptr;
+  QNetworkAccessManager* FNetwork = nullptr;
+  QString FLastPageUrl;
+};
+
+// The panel while it exists; nullptr before start-up and after shutdown.
+extern TFormRightAssistant* FormRightAssistant;

@@ -1,0 +1,93 @@
+#include "GuiFixture.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include "app/Unit_App.h"
+#include "db/DmDB_Unit.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "db/zAnyDataSet.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "platform/zPlatform.h"
+#include "settings/Unit_SettingField.h"
+#include "util/xStr.h"
+
+TGuiFixture::TGuiFixture() {
+  TPlatform::SetWindowSystem(&Desktop);
+  TPlatform::SetKeyboard(&Desktop);
+  TPlatform::SetClipboard(&Desktop);
+  TPlatform::SetSystem(&Desktop);
+  Desktop.FreeBytes["/"] = 50ull * 1024 * 1024 * 1024;
+  Desktop.DesktopFolderPath = ProgramFolder.FilePath("Desktop") + "/";
+}
+
+TGuiFixture::~TGuiFixture() {
+  MainForm.reset();
+  VarMan.Clear();
+  TPlatform::SetWindowSystem(nullptr);
+  TPlatform::SetKeyboard(nullptr);
+  TPlatform::SetClipboard(nullptr);
+  TPlatform::SetSystem(nullptr);
+  CurrentChatAssistant = nullptr;
+  ChatWindowParams.Clear();
+}
+
+TStartUpOptions TGuiFixture::Options() const {
+  TStartUpOptions O;
+  O.Location.ExeFilePath = ProgramFolder.FilePath("quillet");
+  O.Location.DataFolder = ProgramFolder.FilePath("data");
+  O.HomeFolder = ProgramFolder.FilePath("home");
+  O.BackupFolder = ProgramFolder.FilePath("data/backup") + "/";
+  return O;
+}
+
+TStartUpResult TGuiFixture::Start() {
+  MainForm = std::make_unique<TMainForm>(VarMan, Options());
+  MainForm->SplashMilliSeconds = 0;
+  return MainForm->FormCreate();
+}
+
+void TGuiFixture::Exit() {
+  if (MainForm) MainForm->ActionSystem_ExitExecute();
+}
+
+std::string TGuiFixture::FdbPath() const { return ProgramFolder.FilePath("data/knowledge.fdb"); }
+
+std::vector<std::string> TGuiFixture::RowsAfterExit(const std::string& ASQL) {
+  TDmDB Dm;
+  TAnyDB_Firedac_Firebird DB;
+  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+  DB.SetConnectionParams_Local_UTF8(FdbPath());
+  std::vector<std::string> Rows;
+  if (!DB.OpenConnection(false)) {
+    ADD_FAILURE() << DB.LastConnectionMessage;
+    return Rows;
+  }
+  const auto Set = DB.DoSelect_DataSet(ASQL);
+  for (Set->First(); Set->Active() && !Set->Eof(); Set->Next()) {
+    std::string Row;
+    for (int I = 0; I < Set->FieldCount(); ++I) Row += (I ? "|" : "") + TxStr::Trim(Set->Fields(I).AsString());
+    Rows.push_back(Row);
+  }
+  DB.CloseConnection();
+  return Rows;
+}
+
+void TGuiFixture::WhenDialogOpens(std::function<void(QWidget*)> AAnswer) {
+  auto* Poll = new QTimer;
+  Poll->setInterval(10);
+  QObject::connect(Poll, &QTimer::timeout, [Poll, Answer = std::move(AAnswer)] {
+    QWidget* Dialog = QApplication::activeModalWidget();
+    if (Dialog == nullptr || !Dialog->isVisible()) return;
+    Poll->stop();
+    Poll->deleteLater();
+    Answer(Dialog);
+  });
+  Poll->start();
+}
+
+std::vector<std::string> TGuiFixture::MessageTexts() const {
+  std::vector<std::string> Texts;
+  for (const auto& Box : Dialogs.MessageBoxes()) Texts.push_back(Box.Text);
+  return Texts;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm_Unit.h"
+#include "app/zVarMan.h"
+#include "panel/FormRightAssistant_Unit.h"
+#include "support/ScriptedDesktop.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+// The program on the scripted desktop: a fresh program folder (the
+// database made at the first start), scripted message boxes, and the main
+// form with its panel once Start() has run.
+class TGuiFixture : public ::testing::Test {
+ protected:
+  TGuiFixture();
+  ~TGuiFixture() override;
+
+  TStartUpOptions Options() const;
+  TStartUpResult Start();
+  // Exit as the tray menu does.
+  void Exit();
+
+  TFormRightAssistant* Panel() const { return FormRightAssistant; }
+  std::string FdbPath() const;
+  // Rows of a query on the database file, read with a connection of its
+  // own after the program has let go of the file.
+  std::vector<std::string> RowsAfterExit(const std::string& ASQL);
+
+  // Runs AAnswer on the next modal dialog as soon as it is open.
+  void WhenDialogOpens(std::function<void(QWidget*)> AAnswer);
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> MessageTexts() const;
+
+  TScriptedDesktop Desktop;
+  TScriptedDialogs Dialogs;
+  TTempDir ProgramFolder;
+  TVarMan VarMan;
+  std::unique_ptr<TMainForm> MainForm;
+};
+
+// The widget of that type and name inside AParent, failing the test if missing.
+template <class T>
+T* Find(const QObject* AParent, const char* AName) {
+  T* Found = AParent->findChild<T*>(QString::fromUtf8(AName));
+  EXPECT_NE(Found, nullptr) << AName;
+  return Found;
+}

@@ -1,0 +1,270 @@
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "GuiFixture.h"
+#include "app/Unit_App.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "dialogs/DlgBoard_Unit.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include <QTreeWidget>
+#include "panel/zBoardButtonGroup.h"
+#include "settings/Unit_SettingField.h"
+
+namespace {
+
+// A WeChat chat window on the scripted desktop.
+TWnd AddWeChatWindow(TScriptedDesktop& ADesktop, const TRect& ARect) {
+  TScriptedWindow W;
+  W.ClassName = "WeChatMainWndForPC";
+  W.Text = "微信";
+  W.NormalRect = ARect;
+  return ADesktop.AddWindow(W);
+}
+
+class PanelTest : public TGuiFixture {
+ protected:
+  void SetUp() override { ASSERT_EQ(Start(), TStartUpResult::srRunning); }
+
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> Texts;
+    for (const auto& Button : Panel()->ButtonGroup1->Buttons()) Texts.push_back(Button.Caption.toStdString());
+    return Texts;
+  }
+
+  // The board dialog answered with a name, as the agent types it.
+  void AnswerBoardDialog(const QString& AName) {
+    WhenDialogOpens([AName](QWidget* ADialog) {
+      auto* Dialog = qobject_cast<TDlgBoard*>(ADialog);
+      ASSERT_NE(Dialog, nullptr);
+      Dialog->EditBoardName->clear();
+      Dialog->EditBoardName->insert(AName);
+      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    });
+  }
+
+  void Dock(const TRect& ARect) {
+    const TWnd Chat = AddWeChatWindow(Desktop, ARect);
+    Desktop.SetForeground(Chat);
+    MainForm->tmrDetectChatWindowTimer();
+  }
+};
+
+}  // namespace
+
+TEST_F(PanelTest, DockingPlacesThePanelAtTheChatWindowsRightSideAndHidesItWhenAnotherWindowComesUp) {
+  Dock({100, 80, 900, 700});
+  ASSERT_NE(CurrentChatAssistant, nullptr);
+  const TRect Side = CurrentChatAssistant->GetRightSideRect();
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_FALSE(Panel()->FIsManualShown);
+  EXPECT_EQ(Panel()->frameGeometry().topLeft(), QPoint(Side.Left, Side.Top));
+  EXPECT_EQ(Panel()->frameGeometry().height(), Side.Height());
+
+  TScriptedWindow Other;
+  Other.ClassName = "Notepad";
+  Other.NormalRect = {0, 0, 300, 300};
+  Desktop.SetForeground(Desktop.AddWindow(Other));
+  MainForm->tmrDetectChatWindowTimer();
+  EXPECT_FALSE(Panel()->isVisible());
+  EXPECT_EQ(CurrentChatAssistant, nullptr);
+}
+
+TEST_F(PanelTest, ClosingTheDockedPanelShrinksItThenHidesIt) {
+  Dock({100, 80, 900, 700});
+  Panel()->close();
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsMin);
+  EXPECT_EQ(Panel()->width(), 201);
+  EXPECT_EQ(Panel()->pnlMin->size(), QSize(201, 73));
+  EXPECT_TRUE(Panel()->pnlMin->isVisible());
+  Panel()->close();
+  EXPECT_FALSE(Panel()->isVisible());
+
+  // Restoring brings the full panel back beside the chat window.
+  Panel()->show();
+  QTest::mouseClick(Panel()->btnToRight, Qt::LeftButton);
+  EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsRight);
+  EXPECT_EQ(Panel()->width(), Panel()->FWidthOfDesigning);
+  EXPECT_FALSE(Panel()->pnlMin->isVisible());
+}
+
+TEST_F(PanelTest, TheFreePanelHidesAtOnceOnClose) {
+  Panel()->close();
+  EXPECT_FALSE(Panel()->isVisible());
+  // The tray's left click shows it free again, and hides it the next time.
+  MainForm->ActionSystem_ShowRightForm();
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_TRUE(Panel()->FIsManualShown);
+  MainForm->ActionSystem_ShowRightForm();
+  EXPECT_FALSE(Panel()->isVisible());
+  EXPECT_FALSE(Panel()->FIsManualShown);
+}
+
+TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {
+  struct TCase {
+    std::string Name;
+    std::string Caption;
+  };
+  for (const TCase& Case : {TCase{"一二三四五六", "一二三四"}, TCase{"a一二三四", "a一二三 "}, TCase{"abcdefgh", "abcdefgh"}}) {
+    AnswerBoardDialog(QString::fromStdString(Case.Name));
+    EXPECT_TRUE(Panel()->Sub_Board_Modify(0)) << Case.Name;
+    EXPECT_EQ(Captions()[0], Case.Caption) << Case.Name;
+    EXPECT_EQ(BoardList->Find_ByBoardID(Panel()->GetBoardID_ByButtonIndex(0))->BoardName, Case.Name);
+  }
+}
+
+TEST_F(PanelTest, AddingABoardStoresItWithItsDemoFolderAndMakesItActive) {
+  AnswerBoardDialog(QStringLiteral("新版块"));
+  const std::int32_t BoardID = Panel()->Sub_Board_Add();
+  ASSERT_GT(BoardID, 0);
+  EXPECT_EQ(Panel()->ActiveBoardID(), BoardID);
+  EXPECT_EQ(Captions().back(), "新版块");
+  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), Panel()->ButtonGroup1->Count() - 1);
+  ASSERT_EQ(FolderList->PickFolderList_ByBoardID(BoardID).size(), 1u);
+  EXPECT_EQ(FolderList->PickFolderList_ByBoardID(BoardID)[0]->FolderName, "我的回复");
+  EXPECT_EQ(Panel()->ActiveFrame()->tvMain->topLevelItemCount(), 1);
+}
+
+TEST_F(PanelTest, TheEleventhBoardIsRefusedWithoutOpeningTheDialog) {
+  for (auto I = BoardList->Count(); I < 10; ++I) {
+    AnswerBoardDialog(QStringLiteral("版块%1").arg(static_cast<int>(I)));
+    ASSERT_GT(Panel()->Sub_Board_Add(), 0);
+  }
+  Dialogs.Clear();
+  EXPECT_EQ(Panel()->Sub_Board_Add(), 0);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, "软件最多支持10个版块，不能再增加版块！");
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "不能增加");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 10);
+}
+
+TEST_F(PanelTest, ABoardWithRepliesCannotBeDeleted) {
+  EXPECT_FALSE(Panel()->Sub_Board_Delete(1));
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "不允许删除");
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text.rfind("版块<精品男装>里面还有", 0), 0u);
+  EXPECT_NE(BoardList->Find_ByBoardID(1), nullptr);
+}
+
+TEST_F(PanelTest, DeletingAnEmptyFirstBoardActivatesTheNewFirstBoard) {
+  // An empty board moved to the front and made active.
+  auto Board = std::make_unique<TBoard>();
+  Board->BoardName = "空版块";
+  ASSERT_TRUE(Board->DB_Insert());
+  const std::int32_t EmptyID = BoardList->Add(std::move(Board))->BoardID;
+  Panel()->ButtonGroup1->ClearButtons();
+  Sys->BoardSortText = std::to_string(EmptyID) + ",1,2,3,4";
+  Panel()->Button_BuildAll();
+  Panel()->SetActiveBoardID(EmptyID);
+
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  EXPECT_FALSE(Panel()->Sub_Board_Delete(EmptyID));
+  EXPECT_NE(BoardList->Find_ByBoardID(EmptyID), nullptr);
+
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  EXPECT_TRUE(Panel()->Sub_Board_Delete(EmptyID));
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "真的要删除版块<空版块>吗？");
+  EXPECT_EQ(BoardList->Find_ByBoardID(EmptyID), nullptr);
+  EXPECT_EQ(Panel()->ActiveBoardID(), 1);
+  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), 0);
+  EXPECT_EQ(Captions().front(), "精品男装");
+}
+
+TEST_F(PanelTest, AFailedDatabaseWriteChangesNothingAndTellsTheAgent) {
+  AnyDB->CloseConnection();
+  AnswerBoardDialog(QStringLiteral("不会保存"));
+  EXPECT_EQ(Panel()->Sub_Board_Add(), 0);
+  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  EXPECT_EQ(BoardList->Count(), 4u);
+  ASSERT_FALSE(Dialogs.MessageBoxes().empty());
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("版块没有保存到数据库。", 0), 0u);
+
+  AnswerBoardDialog(QStringLiteral("新名字"));
+  EXPECT_FALSE(Panel()->Sub_Board_Modify(0));
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "精品男装");
+  EXPECT_EQ(Captions()[0], "精品男装");
+}
+
+TEST_F(PanelTest, DraggingTheActiveBoardKeepsItHighlightedAndModifyActsOnIt) {
+  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  QTest::mousePress(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(0).center());
+  QTest::mouseMove(Buttons, Buttons->ButtonRect(3).center());
+  QTest::mouseRelease(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(3).center());
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"玩具批发", "面膜代理", "Vantorm ", "精品男装"}));
+  EXPECT_EQ(Buttons->ItemIndex(), 3);
+  EXPECT_EQ(Sys->BoardSortText, "2,3,4,1");
+  EXPECT_EQ(BoardList->Items().front()->BoardID, 2);
+
+  AnswerBoardDialog(QStringLiteral("男装"));
+  EXPECT_TRUE(Panel()->Sub_Board_Modify(Buttons->ItemIndex()));
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "男装");
+}
+
+TEST_F(PanelTest, ClickingAButtonShowsThatBoardsTree) {
+  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  QTest::mouseClick(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(1).center());
+  EXPECT_EQ(Panel()->ActiveBoardID(), 2);
+  ASSERT_NE(Panel()->ActiveFrame(), nullptr);
+  EXPECT_TRUE(Panel()->ActiveFrame()->isVisible());
+  EXPECT_FALSE(Panel()->frmList.FindFrame_ByBoardID(1)->isVisible());
+  EXPECT_EQ(Panel()->frmList.Items().size(), 2u);
+}
+
+TEST_F(PanelTest, TheSettingsMenuSwitchesAMessengerOffInTheDatabaseAndForTheAdapters) {
+  Panel()->Sub_ToggleAssistantUsed(4);
+  EXPECT_FALSE(ActiveSetting().WeChat->IsUsed);
+  Dock({100, 80, 900, 700});
+  EXPECT_EQ(CurrentChatAssistant, nullptr);
+  Exit();
+  const auto Rows = RowsAfterExit("select SettingText from t_Sys");
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_NE(Rows[0].find("[WeChat]"), std::string::npos);
+  EXPECT_NE(Rows[0].find("IsUsed=0"), std::string::npos);
+}
+
+TEST_F(PanelTest, DataMenuLocatesBacksUpAndExplains) {
+  Panel()->Sub_LocateDataFile();
+  EXPECT_EQ(Desktop.Actions().back(), "show file " + App->fdbFilePath);
+
+  std::string Proposed;
+  Panel()->AskBackupPath = [&](const std::string& AProposed) {
+    Proposed = AProposed;
+    return Options().BackupFolder + "nested/copy.fdb";
+  };
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  Panel()->Sub_BackupDataFile();
+  EXPECT_EQ(Proposed.rfind(Options().BackupFolder + "备份_", 0), 0u);
+  ASSERT_FALSE(Dialogs.MessageBoxes().empty());
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text,
+            "成功备份到 " + Options().BackupFolder + "nested/copy.fdb\r\n\r\n立即查看备份位置吗？");
+
+  Panel()->Sub_RestoreDataFile();
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("数据文件恢复步骤如下：", 0), 0u);
+}
+
+TEST_F(PanelTest, TheBottomPageAsksForAnUpdateOnce) {
+  std::vector<bool> Requests;
+  Panel()->OnPageRequestsUpdate = [&](bool AForce) { Requests.push_back(AForce); };
+  Panel()->PageFinished(QStringLiteral("https://x.example/bottom.aspx"), QStringLiteral("<p>hi</p>"));
+  Panel()->PageFinished(QStringLiteral("https://x.example/p?updateaction=FORCE"), QString());
+  Panel()->PageFinished(QStringLiteral("https://x.example/p?UpdateAction=ask"), QString());
+  EXPECT_EQ(Requests, std::vector<bool>{true});
+}
+
+TEST_F(PanelTest, TheDesktopShortcutIsMadeAndReported) {
+  Panel()->Sub_CreateDesktopShortcut();
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "桌面快捷方式创建成功！");
+  bool Made = false;
+  for (const auto& Action : Desktop.Actions())
+    Made = Made || Action.find("Vantorm客服聊天助手.desktop") != std::string::npos;
+  EXPECT_TRUE(Made);
+}

@@ -1,0 +1,190 @@
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "GuiFixture.h"
+#include "app/Unit_App.h"
+#include "app/Unit_Copyright.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include <QTreeWidget>
+#include "app/Unit_EntryPoint.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "db/zDataFile.h"
+#include "panel/zBoardButtonGroup.h"
+#include "util/xFile.h"
+
+namespace fs = std::filesystem;
+
+using StartUpTest = TGuiFixture;
+
+TEST_F(StartUpTest, FirstStartMakesTheDatabaseAndShowsTheFreePanelWithTheSampleBoards) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_TRUE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
+  EXPECT_TRUE(MainForm->FIsCreateFinished);
+  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  EXPECT_TRUE(MainForm->tmrDetectChatWindow->isActive());
+  EXPECT_FALSE(MainForm->isVisible());
+  ASSERT_NE(Panel(), nullptr);
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  EXPECT_EQ(Panel()->ActiveBoardID(), 1);
+  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), 0);
+  EXPECT_EQ(MainForm->windowTitle().toStdString(), Copyright->MakeMainFormTitle());
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+}
+
+// Each case: free bytes by path prefix, then what the agent reads.
+struct TDiskCase {
+  std::uint64_t DataMegabytes;
+  std::uint64_t HomeMegabytes;
+  bool Runs;
+  bool NamesHome;
+};
+
+class LowDiskTest : public TGuiFixture, public ::testing::WithParamInterface<TDiskCase> {};
+
+TEST_P(LowDiskTest, TooLittleSpaceEndsBeforeTheDatabaseIsTouched) {
+  const TDiskCase& Case = GetParam();
+  Desktop.FreeBytes.clear();
+  Desktop.FreeBytes[ProgramFolder.FilePath("data")] = Case.DataMegabytes * 1024 * 1024;
+  Desktop.FreeBytes[ProgramFolder.FilePath("home")] = Case.HomeMegabytes * 1024 * 1024;
+  const TStartUpResult Result = Start();
+  EXPECT_EQ(Result == TStartUpResult::srRunning, Case.Runs);
+  if (Case.Runs) return;
+  EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  const TShownMessageBox& Box = Dialogs.MessageBoxes()[0];
+  EXPECT_EQ(Box.Caption, "磁盘可用空间不足");
+  EXPECT_EQ(Box.Flags, MsgBoxFlag::IconStop);
+  const std::string Place = Case.NamesHome ? ProgramFolder.FilePath("home") : ProgramFolder.FilePath("data") + "/";
+  EXPECT_EQ(Box.Text, "【" + Place + "】可用空间小于100MB，软件无法运行，请删除一些无用文件以腾出磁盘空间。");
+  EXPECT_FALSE(Panel() != nullptr && Panel()->isVisible());
+  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LowDiskTest,
+                         ::testing::Values(TDiskCase{50, 5000, false, false}, TDiskCase{5000, 50, false, true},
+                                           TDiskCase{150, 150, true, false}, TDiskCase{99, 99, false, false}));
+
+TEST_F(StartUpTest, AFileThatIsNoDatabaseConnectionEndsWithTheConnectionMessage) {
+  // A folder where the file should be: present, but nothing the engine opens.
+  fs::create_directories(TxFile::PathFromUtf8(FdbPath()));
+  EXPECT_EQ(Start(), TStartUpResult::srEnded);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "数据库连接失败");
+  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+}
+
+class DamagedDatabaseTest : public TGuiFixture {
+ protected:
+  void MakeDamagedFile() {
+    fs::create_directories(TxFile::PathFromUtf8(ProgramFolder.FilePath("data")));
+    std::ofstream(TxFile::PathFromUtf8(FdbPath())) << "";
+  }
+  std::vector<std::string> SetAside() const {
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(TxFile::PathFromUtf8(ProgramFolder.FilePath("data"))))
+      if (TxFile::PathToUtf8(Entry.path().filename()).find("_损坏_") != std::string::npos)
+        Names.push_back(TxFile::PathToUtf8(Entry.path()));
+    return Names;
+  }
+};
+
+TEST_F(DamagedDatabaseTest, DecliningEndsAndKeepsTheFileWhereItWas) {
+  MakeDamagedFile();
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  EXPECT_EQ(Start(), TStartUpResult::srEnded);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "数据库文件损坏");
+  EXPECT_TRUE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
+  EXPECT_TRUE(SetAside().empty());
+}
+
+TEST_F(DamagedDatabaseTest, ANewDatabaseStartsAndTheDamagedFileIsKeptAside) {
+  MakeDamagedFile();
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  ASSERT_EQ(SetAside().size(), 1u);
+  EXPECT_EQ(fs::file_size(TxFile::PathFromUtf8(SetAside()[0])), 0u);
+}
+
+TEST_F(DamagedDatabaseTest, TheNewestBackupIsOfferedFirstAndRestored) {
+  // A backup whose first board has a name of its own.
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  BoardList->Find_ByBoardID(1)->BoardName = "备份里的版块";
+  ASSERT_TRUE(BoardList->Find_ByBoardID(1)->DB_Update());
+  ASSERT_TRUE(TDataFile::BackupTo(*AnyDB, App->fdbFilePath, Options().BackupFolder + "备份_20260101-080000.fdb"));
+  Exit();
+  MainForm.reset();
+  std::ofstream(TxFile::PathFromUtf8(Options().BackupFolder + "备份_20250101-080000.fdb")) << "older";
+  std::ofstream(TxFile::PathFromUtf8(FdbPath()), std::ios::trunc) << "";
+
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("备份_20260101-080000.fdb"), std::string::npos);
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "备份里的版块");
+  EXPECT_EQ(SetAside().size(), 1u);
+}
+
+TEST_F(StartUpTest, ASecondStartEndsSilentlyWhileOneRuns) {
+  const auto FirstInstance = Desktop.TryLockSingleInstance("vtm_Quillet_exe");
+  ASSERT_NE(FirstInstance, nullptr);
+  TEntryOptions Entry;
+  Entry.StartUp = Options();
+  bool LoopRan = false;
+  Entry.RunEventLoop = [&] {
+    LoopRan = true;
+    return 0;
+  };
+  EXPECT_EQ(RunQuillet(Entry), 0);
+  EXPECT_FALSE(LoopRan);
+  EXPECT_EQ(FormRightAssistant, nullptr);
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+  EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
+}
+
+TEST_F(StartUpTest, TheReplacerProcessEndsAtOnce) {
+  TEntryOptions Entry;
+  Entry.StartUp = Options();
+  Entry.StartUp.Location.ExeFilePath = ProgramFolder.FilePath("_Main");
+  bool LoopRan = false;
+  Entry.RunEventLoop = [&] {
+    LoopRan = true;
+    return 0;
+  };
+  EXPECT_EQ(RunQuillet(Entry), 0);
+  EXPECT_FALSE(LoopRan);
+  EXPECT_EQ(Desktop.TryLockSingleInstance("vtm_Quillet_exe") == nullptr, false);
+}
+
+TEST_F(StartUpTest, ExitSavesThePanelsOrdersBeforeFreeingEveryGlobal) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  // The agent drags the third board's button to the front...
+  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  QTest::mousePress(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(2).center());
+  QTest::mouseMove(Buttons, Buttons->ButtonRect(0).center());
+  QTest::mouseRelease(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(0).center());
+  // ...and moves the first board's last folder to the top of its tree.
+  QTreeWidget* Tree = Panel()->ActiveFrame()->tvMain;
+  ASSERT_GE(Tree->topLevelItemCount(), 2);
+  Tree->insertTopLevelItem(0, Tree->takeTopLevelItem(Tree->topLevelItemCount() - 1));
+  const std::string FolderOrder = Panel()->ActiveFrame()->MakeSortText_Folders();
+
+  Exit();
+  EXPECT_EQ(FormRightAssistant, nullptr);
+  EXPECT_FALSE(MainForm->tmrDetectChatWindow->isActive());
+  for (const void* Global : {static_cast<const void*>(Sys), static_cast<const void*>(BoardList),
+                             static_cast<const void*>(FolderList), static_cast<const void*>(KnowledgeList),
+                             static_cast<const void*>(AnyDB), static_cast<const void*>(App),
+                             static_cast<const void*>(DmDB), static_cast<const void*>(ChatAssistantList),
+                             static_cast<const void*>(Copyright)})
+    EXPECT_EQ(Global, nullptr);
+  EXPECT_EQ(RowsAfterExit("select BoardSortText from t_Sys"), std::vector<std::string>{"3,1,2,4"});
+  EXPECT_EQ(RowsAfterExit("select FolderSortText from t_Board where BoardID = 1"), std::vector<std::string>{FolderOrder});
+}
