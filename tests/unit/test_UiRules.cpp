@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/Unit_BottomPage.h"
+#include "ui/Unit_DialogRules.h"
+#include "ui/Unit_HintPanelLayout.h"
+#include "ui/Unit_PictureChooser.h"
+#include "ui/Unit_WindowPlacement.h"
+
+namespace {
+
+struct THintCase {
+  int Characters;
+  int BaseWidth;
+  std::uint32_t Time;
+  int Width;
+  std::uint32_t ShownTime;
+};
+
+class HintTextSizeTest : public ::testing::TestWithParam<THintCase> {};
+
+TEST_P(HintTextSizeTest, WidthAndTimeFollowTextLengthAndControlWidth) {
+  const THintCase& C = GetParam();
+  std::string Text;
+  for (int I = 0; I < C.Characters; ++I) Text += "字";
+  const THintTextSize Size = HintTextSize(Text, C.BaseWidth, C.Time);
+  EXPECT_EQ(Size.Width, C.Width);
+  EXPECT_EQ(Size.Height, 70);
+  EXPECT_EQ(Size.MilliSeconds, C.ShownTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HintTextSizeTest,
+                         ::testing::Values(THintCase{21, 650, 1500, 450, 2000}, THintCase{20, 650, 1500, 350, 1500},
+                                           THintCase{21, 500, 1500, 350, 2000}, THintCase{21, 501, 1500, 400, 2000},
+                                           THintCase{21, 701, 1500, 500, 2000}, THintCase{30, 900, 1000, 500, 1000},
+                                           THintCase{21, 650, 0, 450, 0}));
+
+TEST(HintPanelRectTest, OverAControlInItsParentAndInsideAControlWithoutParent) {
+  // 300 x 80 at 30,40 in its parent: the box is cut to 260 x 60.
+  EXPECT_EQ(HintPanelRect({30, 40, 330, 120}, true, 350, 70, 0, 0), (TRect{45, 50, 305, 110}));
+  // A form without parent: its OK/Cancel strip is left free.
+  EXPECT_EQ(HintPanelRect({0, 0, 500, 348}, false, 350, 70, 48, 0), (TRect{70, 105, 420, 175}));
+  // A report list with 200 pixels of columns inside 600.
+  EXPECT_EQ(HintPanelRect({0, 0, 600, 300}, true, 350, 70, 0, 200), (TRect{15, 115, 175, 185}));
+}
+
+TEST(HintPanelIconTest, FlagsPickTheirPicturesAndOthersNone) {
+  EXPECT_EQ(HintPanelIconResource(16), "HintPanel_Stop_BMP");
+  EXPECT_EQ(HintPanelIconResource(48), "HintPanel_Warning_BMP");
+  EXPECT_EQ(HintPanelIconResource(64), "HintPanel_Information_BMP");
+  EXPECT_EQ(HintPanelIconResource(900), "HintPanel_Waiting_BMP");
+  EXPECT_EQ(HintPanelIconResource(32), "");
+}
+
+TEST(WindowPlacementTest, WindowsGoWhereTheWorkAreaLeavesRoom) {
+  const TRect Work{0, 0, 1920, 1040};
+  EXPECT_EQ(TWindowPlacement::MainForm(Work, 400, 300), (TPoint{1519, 738}));
+  EXPECT_EQ(TWindowPlacement::PanelAtCreation(Work, 307, 640), (TPoint{1513, 200}));
+  // 0.7 x 1613 = 1129.1 and 0.5 x 401 = 200.5, rounded.
+  EXPECT_EQ(TWindowPlacement::PanelFree(Work, 307, 639), (TPoint{1129, 201}));
+  EXPECT_EQ(TWindowPlacement::Dialog(Work, 361, 191), (TPoint{779, 340}));
+  // A work area beside a taskbar at the left.
+  EXPECT_EQ(TWindowPlacement::Dialog({60, 0, 1980, 1040}, 361, 191), (TPoint{839, 340}));
+}
+
+TEST(DialogRulesTest, BoardAndFolderNames) {
+  EXPECT_EQ(CheckBoardName(" \t "), TNameCheck::ncEmpty);
+  EXPECT_EQ(CheckBoardName("四个汉字"), TNameCheck::ncAccept);
+  EXPECT_EQ(CheckBoardName("五个汉字啊"), TNameCheck::ncAcceptLong);
+  EXPECT_EQ(CheckBoardName("abcdefghi"), TNameCheck::ncAcceptLong);
+  EXPECT_EQ(CheckFolderName(""), TNameCheck::ncEmpty);
+  EXPECT_EQ(CheckFolderName("很长很长很长的文件夹名字"), TNameCheck::ncAccept);
+}
+
+bool OnlyOtherExists(const std::string& APath) { return APath == "/img/other.png"; }
+
+TEST(DialogRulesTest, RenameKeepsTheExtensionAndRefusesAnotherFilesName) {
+  const TRenameParts Parts = SplitForRename("/img/smile.face.png");
+  EXPECT_EQ(Parts.Folder, "/img/");
+  EXPECT_EQ(Parts.Stem, "smile.face");
+  EXPECT_EQ(Parts.Extension, ".png");
+  EXPECT_EQ(RenamedFileName(Parts, "  laugh "), "laugh.png");
+  EXPECT_EQ(CheckRename(Parts, "  ", &OnlyOtherExists), TRenameCheck::rcEmpty);
+  EXPECT_EQ(CheckRename(Parts, "other", &OnlyOtherExists), TRenameCheck::rcExists);
+  EXPECT_EQ(CheckRename(Parts, "SMILE.FACE", &OnlyOtherExists), TRenameCheck::rcAccept);
+  EXPECT_EQ(SplitForRename("/img/noext").Extension, "");
+}
+
+bool NameTaken(const std::string& APath) { return APath == "/data/images/a.png"; }
+bool NothingTaken(const std::string&) { return false; }
+
+TEST(PictureChooserTest, OutsidePicturesAreCopiedWithATimeStampWhenTheNameIsTaken) {
+  const std::tm Now{.tm_sec = 5, .tm_min = 4, .tm_hour = 3, .tm_mday = 2, .tm_mon = 0, .tm_year = 126};
+  EXPECT_EQ(PictureTargetPath("/home/a/a.png", "/data/images/", &NothingTaken, Now), "/data/images/a.png");
+  EXPECT_EQ(PictureTargetPath("/home/a/a.png", "/data/images/", &NameTaken, Now),
+            "/data/images/a_20260102030405.png");
+  EXPECT_EQ(PictureTargetPath("/DATA/IMAGES/b.gif", "/data/images/", &NameTaken, Now), "/DATA/IMAGES/b.gif");
+}
+
+TEST(BottomPageTest, AddressCarriesTheVersionAndPagesCanAskForAnUpdate) {
+  EXPECT_EQ(BottomPageUrl("https://v.example", "1.2.0"), "https://v.example/_Client/Client_Quillet/bottom.aspx?Version=1.2");
+  EXPECT_EQ(BottomPageUrl("https://v.example", "1.10.3"),
+            "https://v.example/_Client/Client_Quillet/bottom.aspx?Version=1.103");
+  EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?UPDATEACTION=Ask"), TPageUpdateRequest::purAsk);
+  EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?updateaction=force"), TPageUpdateRequest::purForce);
+  EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?updateaction=later"), TPageUpdateRequest::purNone);
+}
+
+}  // namespace
