@@ -12,6 +12,7 @@
 #include "E2eCheck.h"
 #include "E2eSupport.h"
 #include "FakeMessengerProtocol.h"
+#include "GbkWidthDump.h"
 #include "app/Unit_App.h"
 #include "detection/Unit_AssistantPanel.h"
 #include "detection/Unit_ChatAssistant.h"
@@ -215,6 +216,7 @@ class TDriver {
   void CheckHungWindow();
   void CheckSystemServices();
   void CheckVanishingWindow();
+  void WriteGbkWidths();
 
   std::wstring FFakeExe;
   std::wstring FWorkDir;
@@ -765,6 +767,8 @@ void TDriver::CheckSystemServices() {
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'😀'), 1, "GBK: a character outside GBK counts 1");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'ก'), 1, "GBK: Thai is outside GBK");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'¥'), 2, "GBK: the yen sign counts 2 (best fit)");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'Ǖ'), 2, "GBK: a pinyin tone capital counts 2");
 
   const std::vector<std::wstring> Args = {L"plain", L"with blank", L"quote\"inside", L"trail\\", L"back\\\\\"q", L""};
   const std::wstring Line = BuildCommandLine(L"C:\\Program Files\\x.exe", Args);
@@ -774,6 +778,15 @@ void TDriver::CheckSystemServices() {
   for (int i = 1; Same && i < Count; ++i) Same = Args[static_cast<size_t>(i - 1)] == Parsed[i];
   if (Parsed) LocalFree(Parsed);
   FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
+}
+
+// The native side compares this with its own helper (run-e2e-wine.sh).
+void TDriver::WriteGbkWidths() {
+  FChecks.Section("GBK widths of the BMP");
+  std::string Dump;
+  for (unsigned High = 0; High < gbkdump::RowCount; ++High)
+    Dump += gbkdump::FormatRow(High, [](char32_t C) { return TxCodePage::GbkByteCount(C); }) + "\n";
+  FChecks.Expect(WriteBytes(FWorkDir + L"\\gbk-widths-cp936.txt", Dump), "the widths of every BMP code point are written");
 }
 
 int TDriver::Run() {
@@ -824,6 +837,7 @@ int TDriver::Run() {
     CheckSystemServices();
     CheckVanishingWindow();
   }
+  WriteGbkWidths();
   FakeCommand(fakemsg::CmdQuit, 0);
   FDetector.reset();
   FPanel.reset();
