@@ -92,6 +92,9 @@ class TScriptedDesktop : public TWindowSystem,
   const TClipboardContent& ClipboardContent() const { return FClipboard; }
   static TClipboardContent TextContent(const std::string& AText);
   bool ClipboardLocked = false;
+  // The next write carrying this format fails half-way: the clipboard is
+  // emptied and keeps only the formats put before it. Empty: no failure.
+  std::string BreakNextWriteAt;
 
   // System services.
   void Sleep(int AMilliseconds) override;
