@@ -709,7 +709,7 @@ void TDriver::CheckHungWindow() {
   FChecks.Expect(S.CurrentCaption.empty() && S.CurrentClassName == "TXGuiFoundation" && S.CurrentStyle == 0x960F0000u,
                  "hung: the snapshot has everything but the caption");
   FChecks.Expect(WaitUntil([&] { return !Ws().GetWindowText(Hung).empty(); }, 30000), "the caption is back once it answers");
-  // Messages sent earlier are taken before the caption request.
+  // Whether a click given up on still arrives later is the system's affair.
   FChecks.Note("hung: clicks taken after the hang: " + std::to_string(FLog.Select(Mark, "click", "hung").size()));
 }
 
