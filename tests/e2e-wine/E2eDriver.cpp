@@ -12,6 +12,7 @@
 #include "E2eCheck.h"
 #include "E2eSupport.h"
 #include "FakeMessengerProtocol.h"
+#include "GbkWidthDump.h"
 #include "app/Unit_App.h"
 #include "detection/Unit_AssistantPanel.h"
 #include "detection/Unit_ChatAssistant.h"
@@ -206,6 +207,7 @@ class TDriver {
 
   bool StartFake();
   void CheckWindowSystem();
+  void CheckWindowRects();
   void CheckRecognition();
   void CheckWineDifferences();
   void CheckSending();
@@ -215,6 +217,7 @@ class TDriver {
   void CheckHungWindow();
   void CheckSystemServices();
   void CheckVanishingWindow();
+  void WriteGbkWidths();
 
   std::wstring FFakeExe;
   std::wstring FWorkDir;
@@ -253,8 +256,8 @@ void TDriver::CheckWindowSystem() {
     if (!W.Maximised) {
       FChecks.ExpectEq(Ws().GetStyle(Wnd), W.Style, Tag + ": style word read back exactly");
       FChecks.ExpectEq(Ws().GetStyleEx(Wnd), W.StyleEx, Tag + ": extended style word read back exactly");
-      const auto Placement = Ws().GetNormalPlacement(Wnd);
-      FChecks.Expect(Placement && *Placement == CreationRect(i), Tag + ": restored rectangle",
+      const auto Placement = Ws().GetScreenRect(Wnd);
+      FChecks.Expect(Placement && *Placement == CreationRect(i), Tag + ": rectangle on the screen",
                      Placement ? RectText(*Placement) : "none");
     } else {
       FChecks.ExpectEq(Ws().GetStyle(Wnd), W.Style | WS_MAXIMIZE, Tag + ": a maximised window carries WS_MAXIMIZE");
@@ -272,25 +275,20 @@ void TDriver::CheckWindowSystem() {
   FChecks.ExpectEq(Ws().FindChildWindow(H(Fake(fakemsg::wiAliWorkBench)), "StandardWindow", "contactlistpagecontainer"),
                    TWnd{0}, "AliWorkBench has no contact-list child");
   FChecks.ExpectEq(Ws().GetParent(Child), AliIM, "the child's parent");
-  // Wine: another process's window reports its current rectangle in screen
-  // terms as its placement, for a child too (Windows: parent client terms).
-  const auto ChildPlacement = Ws().GetNormalPlacement(Child);
+  const auto ChildRect = Ws().GetScreenRect(Child);
   RECT ChildScreen{};
   GetWindowRect(reinterpret_cast<HWND>(Child), &ChildScreen);
-  FChecks.Expect(ChildPlacement && *ChildPlacement == TRect{ChildScreen.left, ChildScreen.top, ChildScreen.right,
-                                                            ChildScreen.bottom},
-                 "Wine difference: another process's child reports its screen rectangle as placement",
-                 ChildPlacement ? RectText(*ChildPlacement) : "none");
+  FChecks.Expect(ChildRect && *ChildRect == TRect{ChildScreen.left, ChildScreen.top, ChildScreen.right,
+                                                  ChildScreen.bottom},
+                 "a child window's rectangle is in screen terms", ChildRect ? RectText(*ChildRect) : "none");
   const TPoint Origin = Ws().ClientToScreen(AliIM, {0, 0});
   POINT Expected{0, 0};
   ClientToScreen(reinterpret_cast<HWND>(AliIM), &Expected);
   FChecks.Expect(Origin.X == Expected.x && Origin.Y == Expected.y && Origin.X > Windows[fakemsg::wiAliIM].X,
                  "client-to-screen maps the client origin");
   FChecks.Expect(Ws().ClientToScreen(0, {5, 7}) == TPoint{5, 7}, "client-to-screen of no window leaves the point");
-  const TRect Root = TxWnd::GetNormalWindowRect(Child);
-  FChecks.Expect(Root.Left == ChildScreen.left + Origin.X &&
-                     Root.Top == ChildScreen.top + Origin.Y,
-                 "Wine difference: so the child's rectangle is mapped to the screen twice", RectText(Root));
+  FChecks.ExpectEq(RectText(TxWnd::GetNormalWindowRect(Child)), RectText(ChildScreen),
+                   "the snapshot's rectangle of a child is mapped once");
   FChecks.ExpectEq(TxWnd::GetRootWindow(Child), AliIM, "the root walk ends at the top-level window");
 
   // A standard dialog owned by the panel makes it busy.
@@ -305,6 +303,43 @@ void TDriver::CheckWindowSystem() {
   DestroyWindow(Dialog);
   FChecks.Expect(!HasOpenDialog(*FPanel), "busy no more once the dialog is gone");
   FChecks.ExpectEq(Ws().GetClassName(H(FPanel->Wnd())), std::string("QuilletE2EPanel"), "own window's class name");
+}
+
+void TDriver::CheckWindowRects() {
+  FChecks.Section("window rectangles");
+  // A maximised window stands where it is maximised, not at its restored rectangle.
+  const HWND Max = Fake(fakemsg::wiQQMaximised);
+  RECT Current{};
+  GetWindowRect(Max, &Current);
+  const auto Maximised = Ws().GetScreenRect(H(Max));
+  FChecks.Expect(Maximised && *Maximised == TRect{Current.left, Current.top, Current.right, Current.bottom} &&
+                     !(*Maximised == CreationRect(fakemsg::wiQQMaximised)),
+                 "another process's maximised window: where it stands", Maximised ? RectText(*Maximised) : "none");
+  // Windows of this process: Wine keeps their restored rectangle as Windows does.
+  const TRect Restored{30, 40, 530, 440};
+  for (const DWORD StyleEx : {DWORD{0}, DWORD{WS_EX_TOOLWINDOW}}) {
+    const std::string Tag = StyleEx ? "own tool window" : "own window";
+    HWND Own = CreateWindowExW(StyleEx, L"QuilletE2EPanel", L"own", WS_OVERLAPPEDWINDOW, Restored.Left, Restored.Top,
+                               Restored.Width(), Restored.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    struct TStep {
+      int Show;
+      const char* Name;
+    };
+    for (const TStep& Step : {TStep{SW_SHOWNOACTIVATE, "shown"}, TStep{SW_MAXIMIZE, "maximised"},
+                              TStep{SW_MINIMIZE, "minimised"}, TStep{SW_SHOWNORMAL, "restored"}}) {
+      ShowWindow(Own, Step.Show);
+      PumpFor(5);
+      RECT Now{};
+      GetWindowRect(Own, &Now);
+      const bool Iconic = IsIconic(Own) != FALSE;
+      const TRect Want = Iconic ? Restored : TRect{Now.left, Now.top, Now.right, Now.bottom};
+      const auto Got = Ws().GetScreenRect(H(Own));
+      FChecks.Expect(Got && *Got == Want && (Step.Show != SW_MAXIMIZE || !(Want == Restored)),
+                     Tag + " " + Step.Name + ": " + (Iconic ? "the restored rectangle" : "where it stands"),
+                     (Got ? RectText(*Got) : "none") + " want " + RectText(Want));
+    }
+    DestroyWindow(Own);
+  }
 }
 
 void TDriver::CheckRecognition() {
@@ -357,25 +392,20 @@ void TDriver::CheckRecognition() {
 
 void TDriver::CheckWineDifferences() {
   FChecks.Section("Wine's known differences (expected here, not on Windows)");
-  // 1. Another process's maximised window: its "restored" rectangle is its current one.
-  const HWND Max = Fake(fakemsg::wiQQMaximised);
-  RECT Current{};
-  GetWindowRect(Max, &Current);
-  const auto Placement = Ws().GetNormalPlacement(H(Max));
-  FChecks.Expect(Placement && *Placement == TRect{Current.left, Current.top, Current.right, Current.bottom} &&
-                     !(*Placement == CreationRect(fakemsg::wiQQMaximised)),
-                 "another process's maximised window: restored rectangle = current rectangle",
-                 Placement ? RectText(*Placement) + " current " + RectText(Current) : "none");
-  // Our own maximised window reports its true restored rectangle.
-  HWND Own = CreateWindowExW(0, L"QuilletE2EPanel", L"own", WS_OVERLAPPEDWINDOW, 30, 40, 500, 400, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  ShowWindow(Own, SW_MAXIMIZE);
-  PumpFor(5);
-  const auto OwnPlacement = Ws().GetNormalPlacement(H(Own));
-  FChecks.Expect(OwnPlacement && *OwnPlacement == TRect{30, 40, 530, 440},
-                 "this process's maximised window: the true restored rectangle",
-                 OwnPlacement ? RectText(*OwnPlacement) : "none");
-  DestroyWindow(Own);
+  // 1. Another process's minimised window: its "restored" rectangle is where
+  // it stands minimised (Windows: the rectangle it restores to).
+  const HWND Profile = Fake(fakemsg::wiQQProfile);
+  ShowWindow(Profile, SW_MINIMIZE);
+  WaitUntil([&] { return IsIconic(Profile) != FALSE; });
+  RECT Iconic{};
+  GetWindowRect(Profile, &Iconic);
+  const auto Minimised = Ws().GetScreenRect(H(Profile));
+  FChecks.Expect(Minimised && *Minimised == TRect{Iconic.left, Iconic.top, Iconic.right, Iconic.bottom} &&
+                     !(*Minimised == CreationRect(fakemsg::wiQQProfile)),
+                 "another process's minimised window: restored rectangle = current rectangle",
+                 Minimised ? RectText(*Minimised) + " current " + RectText(Iconic) : "none");
+  ShowWindow(Profile, SW_RESTORE);
+  WaitUntil([&] { return IsIconic(Profile) == FALSE; });
 
   // 2. No foreground event hook fires.
   static int ForegroundEvents = 0;
@@ -560,6 +590,24 @@ void TDriver::CheckPictures() {
   FChecks.Expect(!Clipboard().WritePicture(Narrow(FPictures["undecodable"]), true),
                  "backend: an undecodable picture is refused");
   FChecks.ExpectEq(Clipboard().SequenceNumber(), Sequence, "backend: a refused picture leaves the clipboard alone");
+
+  // Transparent parts arrive white, not in the colour the file keeps under them.
+  FChecks.Expect(Clipboard().WritePicture(Narrow(FPictures["transparent"]), false), "transparent PNG: on the clipboard");
+  const auto Content = Clipboard().TakeSnapshot();
+  std::vector<std::uint8_t> Dib;
+  for (const auto& Item : Content ? *Content : TClipboardContent{})
+    if (Item.Format == "CF_DIB") Dib = Item.Data;
+  for (int Band = 0; Band < 3; ++Band) {
+    const TBand& B = TransparentBands[Band];
+    auto Blend = [&](unsigned AChannel) { return (AChannel * B.Alpha + 255u * (255u - B.Alpha) + 127u) / 255u; };
+    const std::uint32_t Want = (Blend(B.R) << 16) | (Blend(B.G) << 8) | Blend(B.B);
+    const auto Got = DibPixel(Dib, PictureWidth * (2 * Band + 1) / 6, PictureHeight / 2);
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "got %06X, want %06X", Got ? static_cast<unsigned>(*Got) : 0u,
+                  static_cast<unsigned>(Want));
+    FChecks.Expect(Got && *Got == Want, "transparent PNG: band " + std::to_string(Band) + " (alpha " +
+                                            std::to_string(B.Alpha) + ") blended onto white", Text);
+  }
 }
 
 void TDriver::CheckFiles() {
@@ -648,14 +696,21 @@ void TDriver::CheckHungWindow() {
   FChecks.Section("hung window");
   const TWnd Hung = H(Fake(fakemsg::wiHung));
   FChecks.ExpectEq(Ws().GetWindowText(Hung), Narrow(Windows[fakemsg::wiHung].Caption), "caption while it answers");
-  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdHang, 5000)), 1, "the window stops answering");
+  const std::size_t Mark = FLog.Count();
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdHang, 8000)), 1, "the window stops answering");
   PumpFor(5);
   FChecks.ExpectEq(Ws().GetWindowText(Hung), std::string(), "hung: the caption read gives up and is empty");
+  // A click that waited for the window would return only after the hang.
+  Ws().ClickClientPoint(Hung, {10, 10});
+  FChecks.ExpectEq(Ws().GetWindowText(Hung), std::string(), "hung: the click gives up while the window still hangs");
+  FChecks.ExpectEq(FLog.Select(Mark, "click", "hung").size(), std::size_t{0}, "hung: the click was not taken yet");
   TForegroundWindowParams S;
   S.Init_By(Hung);
   FChecks.Expect(S.CurrentCaption.empty() && S.CurrentClassName == "TXGuiFoundation" && S.CurrentStyle == 0x960F0000u,
                  "hung: the snapshot has everything but the caption");
   FChecks.Expect(WaitUntil([&] { return !Ws().GetWindowText(Hung).empty(); }, 30000), "the caption is back once it answers");
+  // Whether a click given up on still arrives later is the system's affair.
+  FChecks.Note("hung: clicks taken after the hang: " + std::to_string(FLog.Select(Mark, "click", "hung").size()));
 }
 
 void TDriver::CheckVanishingWindow() {
@@ -668,7 +723,7 @@ void TDriver::CheckVanishingWindow() {
   const TWnd Gone = H(Vanishing);
   FChecks.Expect(!Ws().IsWindow(Gone) && !Ws().IsWindowVisible(Gone) && !Ws().IsIconic(Gone), "no longer a window");
   FChecks.Expect(Ws().GetClassName(Gone).empty() && Ws().GetWindowText(Gone).empty() && Ws().GetStyle(Gone) == 0 &&
-                     Ws().GetStyleEx(Gone) == 0 && !Ws().GetNormalPlacement(Gone) &&
+                     Ws().GetStyleEx(Gone) == 0 && !Ws().GetScreenRect(Gone) &&
                      Ws().FindChildWindow(Gone, "EDIT", "") == 0,
                  "every query of the stale handle is empty");
   Ws().ClickClientPoint(Gone, {10, 10});
@@ -765,6 +820,8 @@ void TDriver::CheckSystemServices() {
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'😀'), 1, "GBK: a character outside GBK counts 1");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'ก'), 1, "GBK: Thai is outside GBK");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'¥'), 2, "GBK: the yen sign counts 2 (best fit)");
+  FChecks.ExpectEq(TxCodePage::GbkByteCount(U'Ǖ'), 2, "GBK: a pinyin tone capital counts 2");
 
   const std::vector<std::wstring> Args = {L"plain", L"with blank", L"quote\"inside", L"trail\\", L"back\\\\\"q", L""};
   const std::wstring Line = BuildCommandLine(L"C:\\Program Files\\x.exe", Args);
@@ -774,6 +831,15 @@ void TDriver::CheckSystemServices() {
   for (int i = 1; Same && i < Count; ++i) Same = Args[static_cast<size_t>(i - 1)] == Parsed[i];
   if (Parsed) LocalFree(Parsed);
   FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
+}
+
+// The native side compares this with its own helper (run-e2e-wine.sh).
+void TDriver::WriteGbkWidths() {
+  FChecks.Section("GBK widths of the BMP");
+  std::string Dump;
+  for (unsigned High = 0; High < gbkdump::RowCount; ++High)
+    Dump += gbkdump::FormatRow(High, [](char32_t C) { return TxCodePage::GbkByteCount(C); }) + "\n";
+  FChecks.Expect(WriteBytes(FWorkDir + L"\\gbk-widths-cp936.txt", Dump), "the widths of every BMP code point are written");
 }
 
 int TDriver::Run() {
@@ -796,6 +862,7 @@ int TDriver::Run() {
   FPictures["other-ext"] = FFilesDir + L"\\位图.dat";
   FPictures["outside-gbk"] = FFilesDir + L"\\그림_😀.png";
   FPictures["undecodable"] = FFilesDir + L"\\坏图.png";
+  FPictures["transparent"] = FFilesDir + L"\\透明.png";
   {
     FChecks.Section("test pictures");
     win32::TComScope Com;
@@ -809,11 +876,13 @@ int TDriver::Run() {
                        WriteWithEncoder(FPictures["outside-gbk"], GUID_ContainerFormatPng),
                    "PNG written");
     FChecks.Expect(WriteBytes(FPictures["undecodable"], "this is not a picture at all"), "a broken picture written");
+    FChecks.Expect(WriteTransparentPng(FPictures["transparent"]), "a PNG with transparent parts written");
   }
   win32::TComScope Com;
 
   if (StartFake()) {
     CheckWindowSystem();
+    CheckWindowRects();
     CheckRecognition();
     CheckWineDifferences();
     CheckSending();
@@ -824,6 +893,7 @@ int TDriver::Run() {
     CheckSystemServices();
     CheckVanishingWindow();
   }
+  WriteGbkWidths();
   FakeCommand(fakemsg::CmdQuit, 0);
   FDetector.reset();
   FPanel.reset();

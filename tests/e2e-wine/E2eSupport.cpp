@@ -146,7 +146,10 @@ bool WriteGif(const std::wstring& APath) {
   return WriteBytes(APath, G);
 }
 
-bool WriteWithEncoder(const std::wstring& APath, const GUID& AContainer) {
+namespace {
+// One frame of the given pixel format through the system's encoder.
+bool Encode(const std::wstring& APath, const GUID& AContainer, WICPixelFormatGUID AFormat, int AStride,
+            std::vector<BYTE>& APixels) {
   IWICImagingFactory* Factory = nullptr;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(&Factory))))
@@ -156,6 +159,27 @@ bool WriteWithEncoder(const std::wstring& APath, const GUID& AContainer) {
   IWICBitmapEncoder* Encoder = nullptr;
   IWICBitmapFrameEncode* Frame = nullptr;
   IPropertyBag2* Props = nullptr;
+  WICPixelFormatGUID Format = AFormat;
+  if (SUCCEEDED(Factory->CreateStream(&Stream)) && SUCCEEDED(Stream->InitializeFromFilename(APath.c_str(), GENERIC_WRITE)) &&
+      SUCCEEDED(Factory->CreateEncoder(AContainer, nullptr, &Encoder)) &&
+      SUCCEEDED(Encoder->Initialize(Stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(Encoder->CreateNewFrame(&Frame, &Props)) && SUCCEEDED(Frame->Initialize(Props)) &&
+      SUCCEEDED(Frame->SetSize(PictureWidth, PictureHeight)) && SUCCEEDED(Frame->SetPixelFormat(&Format)) &&
+      IsEqualGUID(Format, AFormat) &&
+      SUCCEEDED(Frame->WritePixels(PictureHeight, static_cast<UINT>(AStride), static_cast<UINT>(APixels.size()),
+                                   APixels.data())) &&
+      SUCCEEDED(Frame->Commit()) && SUCCEEDED(Encoder->Commit()))
+    Ok = true;
+  if (Props) Props->Release();
+  if (Frame) Frame->Release();
+  if (Encoder) Encoder->Release();
+  if (Stream) Stream->Release();
+  Factory->Release();
+  return Ok;
+}
+}  // namespace
+
+bool WriteWithEncoder(const std::wstring& APath, const GUID& AContainer) {
   const int Stride = (PictureWidth * 3 + 3) & ~3;
   std::vector<BYTE> Pixels(static_cast<size_t>(Stride * PictureHeight));
   for (int y = 0; y < PictureHeight; ++y)
@@ -165,23 +189,35 @@ bool WriteWithEncoder(const std::wstring& APath, const GUID& AContainer) {
       P[1] = PictureG;
       P[2] = PictureR;
     }
-  WICPixelFormatGUID Format = GUID_WICPixelFormat24bppBGR;
-  if (SUCCEEDED(Factory->CreateStream(&Stream)) && SUCCEEDED(Stream->InitializeFromFilename(APath.c_str(), GENERIC_WRITE)) &&
-      SUCCEEDED(Factory->CreateEncoder(AContainer, nullptr, &Encoder)) &&
-      SUCCEEDED(Encoder->Initialize(Stream, WICBitmapEncoderNoCache)) &&
-      SUCCEEDED(Encoder->CreateNewFrame(&Frame, &Props)) && SUCCEEDED(Frame->Initialize(Props)) &&
-      SUCCEEDED(Frame->SetSize(PictureWidth, PictureHeight)) && SUCCEEDED(Frame->SetPixelFormat(&Format)) &&
-      IsEqualGUID(Format, GUID_WICPixelFormat24bppBGR) &&
-      SUCCEEDED(Frame->WritePixels(PictureHeight, static_cast<UINT>(Stride), static_cast<UINT>(Pixels.size()),
-                                   Pixels.data())) &&
-      SUCCEEDED(Frame->Commit()) && SUCCEEDED(Encoder->Commit()))
-    Ok = true;
-  if (Props) Props->Release();
-  if (Frame) Frame->Release();
-  if (Encoder) Encoder->Release();
-  if (Stream) Stream->Release();
-  Factory->Release();
-  return Ok;
+  return Encode(APath, AContainer, GUID_WICPixelFormat24bppBGR, Stride, Pixels);
+}
+
+bool WriteTransparentPng(const std::wstring& APath) {
+  const int Stride = PictureWidth * 4;
+  std::vector<BYTE> Pixels(static_cast<size_t>(Stride * PictureHeight));
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x) {
+      const TBand& B = TransparentBands[x * 3 / PictureWidth];
+      BYTE* P = Pixels.data() + y * Stride + x * 4;
+      P[0] = B.B;
+      P[1] = B.G;
+      P[2] = B.R;
+      P[3] = B.Alpha;
+    }
+  return Encode(APath, GUID_ContainerFormatPng, GUID_WICPixelFormat32bppBGRA, Stride, Pixels);
+}
+
+std::optional<std::uint32_t> DibPixel(const std::vector<std::uint8_t>& ADib, int AX, int AY) {
+  if (ADib.size() < sizeof(BITMAPINFOHEADER)) return std::nullopt;
+  BITMAPINFOHEADER H{};
+  std::memcpy(&H, ADib.data(), sizeof H);
+  if (H.biBitCount != 24 || H.biCompression != BI_RGB || H.biHeight <= 0 || AX < 0 || AY < 0 || AX >= H.biWidth ||
+      AY >= H.biHeight)
+    return std::nullopt;
+  const std::size_t Stride = (static_cast<std::size_t>(H.biWidth) * 3 + 3) & ~std::size_t{3};
+  const std::size_t At = H.biSize + static_cast<std::size_t>(H.biHeight - 1 - AY) * Stride + static_cast<std::size_t>(AX) * 3;
+  if (At + 3 > ADib.size()) return std::nullopt;
+  return (std::uint32_t{ADib[At + 2]} << 16) | (std::uint32_t{ADib[At + 1]} << 8) | ADib[At];
 }
 
 std::string Unescape(const std::string& AText) {

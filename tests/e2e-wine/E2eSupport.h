@@ -28,6 +28,18 @@ bool WriteBmp(const std::wstring& APath);
 bool WriteGif(const std::wstring& APath);
 // Through the system's image encoders (PNG or JPEG container).
 bool WriteWithEncoder(const std::wstring& APath, const GUID& AContainer);
+// A PNG of three vertical bands (see TransparentBands), with an alpha channel.
+struct TBand {
+  std::uint8_t R, G, B, Alpha;
+};
+inline constexpr TBand TransparentBands[3] = {
+    {0x00, 0x00, 0x00, 0x00},  // fully transparent over black
+    {0xFF, 0x00, 0x00, 0x80},  // half transparent red
+    {PictureR, PictureG, PictureB, 0xFF},
+};
+bool WriteTransparentPng(const std::wstring& APath);
+// 0xRRGGBB of a pixel of a 24-bit CF_DIB block, y counted from the top.
+std::optional<std::uint32_t> DibPixel(const std::vector<std::uint8_t>& ADib, int AX, int AY);
 // A small CF_DIB block of its own colour (the agent's picture).
 std::vector<std::uint8_t> MakeDib(int AWidth, int AHeight, std::uint8_t AR, std::uint8_t AG, std::uint8_t AB);
 bool WriteBytes(const std::wstring& APath, const std::string& ABytes);

@@ -3,7 +3,10 @@
 # with MinGW-w64, then runs both under Wine inside Wine's virtual desktop on
 # a private Xvfb display, and prints the driver's pass/fail summary.
 #
-#   run-e2e-wine.sh <source folder> <work folder>
+#   run-e2e-wine.sh <source folder> <work folder> [native width comparer]
+#
+# With the comparer, the GBK widths the Win32 build wrote are checked against
+# the native build's.
 #
 # Wine's output always goes to files: a pipe would be held open by the
 # wineserver and hang the caller.
@@ -70,5 +73,11 @@ else
   echo "no results file; driver output in $logs"
 fi
 echo "e2e-wine: driver exit code $rc, $((end - start)) s under Wine"
+widths_rc=0
+if [ -n "${3:-}" ]; then
+  "$3" "$run/gbk-widths-cp936.txt"
+  widths_rc=$?
+fi
 [ "$rc" -eq 0 ] || exit 1
 grep -q '^e2e-wine: PASS' "$run/results.txt" || exit 1
+[ "$widths_rc" -eq 0 ] || exit 1

@@ -81,10 +81,14 @@ std::uint32_t TScriptedDesktop::GetStyleEx(TWnd AWnd) {
   return W ? W->StyleEx : 0;
 }
 
-std::optional<TRect> TScriptedDesktop::GetNormalPlacement(TWnd AWnd) {
+std::optional<TRect> TScriptedDesktop::GetScreenRect(TWnd AWnd) {
   const auto* W = Find(AWnd);
   if (!W) return std::nullopt;
-  return W->NormalRect;
+  if (W->ScreenRect && !W->Minimised) return *W->ScreenRect;
+  if (!IsChild(*W)) return W->NormalRect;
+  const TPoint TopLeft = ClientToScreen(W->Parent, W->NormalRect.TopLeft());
+  const TPoint BottomRight = ClientToScreen(W->Parent, W->NormalRect.BottomRight());
+  return TRect{TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
 }
 
 TPoint TScriptedDesktop::ClientToScreen(TWnd AWnd, TPoint APoint) {

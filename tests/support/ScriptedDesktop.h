@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct TScriptedWindow {
   // Restored rectangle: screen coordinates for a top-level window, client
   // coordinates of the parent for a child.
   TRect NormalRect;
+  // Where a top-level window stands when that is not its restored rectangle
+  // (maximised, or snapped to a screen edge); ignored while minimised.
+  std::optional<TRect> ScreenRect;
   // Screen position of the client area's top-left corner.
   TPoint ClientOrigin;
   bool Visible = true;
@@ -60,7 +64,7 @@ class TScriptedDesktop : public TWindowSystem,
   std::string GetWindowText(TWnd AWnd) override;
   std::uint32_t GetStyle(TWnd AWnd) override;
   std::uint32_t GetStyleEx(TWnd AWnd) override;
-  std::optional<TRect> GetNormalPlacement(TWnd AWnd) override;
+  std::optional<TRect> GetScreenRect(TWnd AWnd) override;
   TPoint ClientToScreen(TWnd AWnd, TPoint APoint) override;
   TWnd FindChildWindow(TWnd AParent, const std::string& AClassName,
                        const std::string& AText) override;
@@ -88,6 +92,9 @@ class TScriptedDesktop : public TWindowSystem,
   const TClipboardContent& ClipboardContent() const { return FClipboard; }
   static TClipboardContent TextContent(const std::string& AText);
   bool ClipboardLocked = false;
+  // The next write carrying this format fails half-way: the clipboard is
+  // emptied and keeps only the formats put before it. Empty: no failure.
+  std::string BreakNextWriteAt;
 
   // System services.
   void Sleep(int AMilliseconds) override;

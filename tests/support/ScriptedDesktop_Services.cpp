@@ -79,6 +79,15 @@ bool TScriptedDesktop::PutOnClipboard(TClipboardContent AContent, bool ATemporar
     AContent.push_back({"CanIncludeInClipboardHistory", DWordBytes(0)});
     AContent.push_back({"CanUploadToCloudClipboard", DWordBytes(0)});
   }
+  for (std::size_t i = 0; !BreakNextWriteAt.empty() && i < AContent.size(); ++i) {
+    if (AContent[i].Format != BreakNextWriteAt) continue;
+    AContent.resize(i);
+    FClipboard = std::move(AContent);
+    ++FClipboardSequence;
+    Record(AAction + " failed at " + BreakNextWriteAt);
+    BreakNextWriteAt.clear();
+    return false;
+  }
   FClipboard = std::move(AContent);
   ++FClipboardSequence;
   Record(AAction);

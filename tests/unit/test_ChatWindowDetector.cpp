@@ -79,10 +79,30 @@ TEST_F(DetectorTest, SteadyChatWindowCostsNoMatching) {
   const TWnd Chat = AddQQChat();
   DockAt(Chat);
   EXPECT_EQ(TickWith(Chat), Actions{});
-  // Maximising keeps the restored rectangle: the panel is not moved.
-  Desktop.Window(Chat).Style |= WindowStyle::Maximize;
-  EXPECT_EQ(TickWith(Chat), Actions{});
   EXPECT_NE(CurrentChatAssistant, nullptr);
+}
+
+TEST_F(DetectorTest, PanelDocksWhereTheChatWindowReallyStands) {
+  // Taskbar at the left, and the chat window snapped to the left half: it
+  // stands away from the rectangle it would be restored to.
+  Desktop.WorkAreaRect = {60, 0, 1920, 1080};
+  const TWnd Chat = AddQQChat({300, 200, 900, 800});
+  Desktop.Window(Chat).ScreenRect = TRect{60, 0, 990, 1080};
+  EXPECT_EQ(TickWith(Chat), (Actions{"timer off", "dock 991,8,1064", "label TChatAssistant_QQ", "timer on"}));
+  EXPECT_EQ(ChatWindowParams.CurrentRect, (TRect{60, 0, 990, 1080}));
+  // Back from the snap: the panel follows.
+  Desktop.Window(Chat).ScreenRect.reset();
+  EXPECT_EQ(TickWith(Chat), (Actions{"timer off", "dock 901,208,584", "label TChatAssistant_QQ", "timer on"}));
+}
+
+TEST_F(DetectorTest, MaximisedQQChatWindowIsMatchedAgainAndLetGo) {
+  const TWnd Chat = AddQQChat();
+  DockAt(Chat);
+  // Maximising moves the window: the rules see WS_MAXIMIZE and refuse it.
+  Desktop.Window(Chat).Style |= WindowStyle::Maximize;
+  Desktop.Window(Chat).ScreenRect = TRect{60, 0, 1920, 1080};
+  EXPECT_EQ(TickWith(Chat), UndockByMatch);
+  ExpectUndocked();
 }
 
 TEST_F(DetectorTest, MovedChatWindowIsFollowedAndDraggedBack) {

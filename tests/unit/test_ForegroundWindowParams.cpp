@@ -122,6 +122,26 @@ TEST_F(SnapshotTest, RootWalkSurvivesAParentLoop) {
   EXPECT_FALSE(TxWnd::IsParentWindow(A, 0x999));
 }
 
+TEST_F(SnapshotTest, RectangleIsWhereTheWindowStandsAndTheRestoredOneOnlyWhileMinimised) {
+  // Taskbar at the left: the work area starts at 60,0. Snapped to the left
+  // half, the window stands away from the rectangle it restores to.
+  Desktop.WorkAreaRect = {60, 0, 1920, 1080};
+  const TWnd Wnd = Desktop.AddWindow({.ClassName = "WeChatMainWndForPC",
+                                      .NormalRect = {300, 200, 1000, 800},
+                                      .ScreenRect = TRect{60, 0, 990, 1080}});
+  struct TCase {
+    bool Minimised;
+    TRect Expected;
+  };
+  for (const TCase& C : {TCase{false, {60, 0, 990, 1080}}, TCase{true, {300, 200, 1000, 800}}}) {
+    Desktop.Window(Wnd).Minimised = C.Minimised;
+    TForegroundWindowParams S;
+    S.Init_By(Wnd);
+    EXPECT_EQ(S.CurrentRect, C.Expected) << "minimised " << C.Minimised;
+    EXPECT_EQ(S.IsIcon, C.Minimised);
+  }
+}
+
 using WindowInfoTest = TDesktopFixture;
 
 TEST_F(WindowInfoTest, EightRowsDescribeTheWindow) {

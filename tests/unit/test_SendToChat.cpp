@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_DetectionGlobals.h"
@@ -221,6 +222,39 @@ TEST_F(SendTest, LockedClipboardPastesNothing) {
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Flags, MsgBoxFlag::IconWarning);
   Desktop.ClipboardLocked = false;
   EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard);
+}
+
+TEST_F(SendTest, OwnWriteFailingHalfWayGivesTheAgentsClipboardBack) {
+  const std::string Picture = Temp.WriteFile("a.png", PngBytes);
+  struct TCase {
+    const char* Name;
+    std::string BrokenFormat;
+    std::function<bool(TChatAssistant&)> Send;
+    bool Result;
+    Actions Expected;
+  };
+  const TCase Cases[] = {
+      {"picture after the text", "CF_DIB", [&](TChatAssistant& A) { return A.PasteTextAndImage("价格", Picture); },
+       true,
+       Concat({{"clipboard text:价格"}, CtrlV("text:价格"), Settle, {"clipboard picture failed at CF_DIB"}, Restore})},
+      {"picture alone", "CF_DIB", [&](TChatAssistant& A) { return A.PasteTextAndImage("", Picture); }, true,
+       Concat({{"clipboard picture failed at CF_DIB"}, Restore})},
+      {"text", "CF_UNICODETEXT", [&](TChatAssistant& A) { return A.SendTextAndImage("你好", ""); }, false,
+       Concat({{"clipboard text:你好 failed at CF_UNICODETEXT"}, Restore})},
+      {"file list", "CF_HDROP", [&](TChatAssistant& A) { return A.SendFile("D:\\a.txt"); }, false,
+       Concat({{"clipboard files:D:\\a.txt copy failed at CF_HDROP"}, Restore})},
+  };
+  TChatAssistant& QQ = DockTo(TAssistantName::anQQ);
+  for (const TCase& C : Cases) {
+    Desktop.SetClipboardContent(AgentClipboard);
+    Desktop.ClearActions();
+    Desktop.BreakNextWriteAt = C.BrokenFormat;
+    EXPECT_EQ(C.Send(QQ), C.Result) << C.Name;
+    EXPECT_EQ(Desktop.Actions(), C.Expected) << C.Name;
+    EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard) << C.Name;
+  }
+  // A failed text or file write is reported; nothing was pasted.
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), 2u);
 }
 
 TEST_F(SendTest, ClipboardUnreadableAtBackupIsNotOverwrittenLater) {

@@ -71,7 +71,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TxStrAnsiLengthTest,
                                            TWidthCase{"，。", 4},     // full-width signs
                                            TWidthCase{"€", 1},        // single byte in code page 936
                                            TWidthCase{"😀", 1},       // not in GBK: one column
-                                           TWidthCase{"a😀b客", 5}));
+                                           TWidthCase{"a😀b客", 5},
+                                           // Two bytes in code page 936 through its best-fit
+                                           // and compatibility mappings, whatever the build.
+                                           TWidthCase{"¥100", 5}, TWidthCase{"£", 2}, TWidthCase{"¢", 2},
+                                           TWidthCase{"ÀÉÜ", 6},     // accented capitals
+                                           TWidthCase{"ĀĒĚĪŌŪǍǏǑǓǕ", 22},  // pinyin tone capitals
+                                           TWidthCase{"āēǖ", 6},     // their small letters are GBK's own
+                                           TWidthCase{"㊀㈪", 4},     // enclosed ideographs
+                                           TWidthCase{"\uE000\uE864", 4},  // user-defined area
+                                           TWidthCase{"\uE865", 1},  // past it
+                                           TWidthCase{"豈", 2},       // compatibility ideograph U+F900
+                                           TWidthCase{"\u00C2", 1}));  // no mapping at all
 
 struct TCutCase {
   const char* Text;
@@ -95,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TxStrAnsiCopyLeftTest,
                                            TCutCase{"客服", 1, " "},
                                            TCutCase{"客服", 0, ""},
                                            TCutCase{"ab😀cd", 3, "ab😀"},     // kept, one column
+                                           TCutCase{"¥100", 2, "¥"},
+                                           TCutCase{"1¥00", 2, "1 "},
                                            TCutCase{"", 0, ""}));
 
 struct TMoreCase {

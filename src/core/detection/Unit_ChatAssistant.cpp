@@ -99,16 +99,15 @@ bool TChatAssistant::PasteTextAndImage(const std::string& AText, const std::stri
   if (HasText) {
     // Without the text on the clipboard, Ctrl+V would paste the agent's own
     // clipboard into the customer's chat.
-    if (!Clipboard.WriteText(AText, true)) {
+    if (!Backup.WriteOwn(Clipboard, [&] { return Clipboard.WriteText(AText, true); })) {
+      Backup.RestoreToClipboard(Clipboard);
       ReportClipboardBusy();
       return false;
     }
-    Backup.NoteOwnContent(Clipboard);
     TxWin::SendKey_Ctrl_V();
     System.Sleep(PasteSettleMs);
   }
-  if (HasImage && Clipboard.WritePicture(AImageFilePath, true)) {
-    Backup.NoteOwnContent(Clipboard);
+  if (HasImage && Backup.WriteOwn(Clipboard, [&] { return Clipboard.WritePicture(AImageFilePath, true); })) {
     TxWin::SendKey_Ctrl_V();
     System.Sleep(PasteSettleMs);
   }
@@ -129,11 +128,11 @@ bool TChatAssistant::SendFile(const std::string& AFilePath) {
   TClipboard& Clipboard = TPlatform::Clipboard();
   TSystemServices& System = TPlatform::System();
   TClipboardData Backup = PrepareToPaste();
-  if (!TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath))) {
+  if (!Backup.WriteOwn(Clipboard, [&] { return TxWin::CopyFileToClipboard(TxStr::Trim(AFilePath)); })) {
+    Backup.RestoreToClipboard(Clipboard);
     ReportClipboardBusy();
     return false;
   }
-  Backup.NoteOwnContent(Clipboard);
   TxWin::SendKey_Ctrl_V();
   System.ProcessMessages();
   System.Sleep(PasteSettleMs);

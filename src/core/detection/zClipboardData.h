@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/zClipboard.h"
@@ -13,6 +14,10 @@ class TClipboardData {
   bool BackupToData(TClipboard& AClipboard);
   // Marks the clipboard's current content as the send's own.
   void NoteOwnContent(TClipboard& AClipboard);
+  // Runs one write of the send. What it leaves on the clipboard is the send's
+  // own even when it failed half-way (it may have emptied the clipboard), so
+  // that the snapshot still comes back.
+  bool WriteOwn(TClipboard& AClipboard, const std::function<bool()>& AWrite);
   // Gives the snapshot back if the send's own content is still there.
   bool RestoreToClipboard(TClipboard& AClipboard);
 

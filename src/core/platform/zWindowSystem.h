@@ -31,10 +31,10 @@ class TWindowSystem {
   virtual std::string GetWindowText(TWnd AWnd) = 0;
   virtual std::uint32_t GetStyle(TWnd AWnd) = 0;
   virtual std::uint32_t GetStyleEx(TWnd AWnd) = 0;
-  // Restored (normal) rectangle as the placement reports it: screen
-  // coordinates for a top-level window, client coordinates of the parent for
-  // a child. Empty when the placement cannot be read.
-  virtual std::optional<TRect> GetNormalPlacement(TWnd AWnd) = 0;
+  // The window's outer rectangle (frame included) in screen coordinates,
+  // where it really stands, maximised or snapped too; while it is minimised,
+  // the rectangle it will be restored to. Empty when it cannot be read.
+  virtual std::optional<TRect> GetScreenRect(TWnd AWnd) = 0;
   // Maps a point from the client area of AWnd to the screen; unchanged for 0.
   virtual TPoint ClientToScreen(TWnd AWnd, TPoint APoint) = 0;
   // A direct child of AParent with exactly this class and text, or 0.

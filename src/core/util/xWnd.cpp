@@ -23,15 +23,7 @@ TWnd TxWnd::GetRootWindow(TWnd AWnd) {
 
 TRect TxWnd::GetNormalWindowRect(TWnd AWnd) {
   if (AWnd == 0 || !Ws().IsWindow(AWnd)) return {};
-  const auto Placement = Ws().GetNormalPlacement(AWnd);
-  if (!Placement) return {};
-  // Only a child window's placement is relative to its parent; an owned
-  // top-level window's placement is already in screen terms.
-  if ((Ws().GetStyle(AWnd) & WindowStyle::Child) == 0) return *Placement;
-  const TWnd Parent = Ws().GetParent(AWnd);
-  const TPoint TopLeft = Ws().ClientToScreen(Parent, Placement->TopLeft());
-  const TPoint BottomRight = Ws().ClientToScreen(Parent, Placement->BottomRight());
-  return {TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
+  return Ws().GetScreenRect(AWnd).value_or(TRect{});
 }
 
 std::string TxWnd::GetWindowCaption(TWnd AWnd) {

@@ -9,7 +9,8 @@ class TxWnd {
  public:
   // Last valid window on the parent chain; the handle itself when it is no window.
   static TWnd GetRootWindow(TWnd AWnd);
-  // Restored rectangle in screen coordinates; (0,0,0,0) when unreadable.
+  // The window's rectangle on the screen (the restored one while minimised);
+  // (0,0,0,0) when unreadable.
   static TRect GetNormalWindowRect(TWnd AWnd);
   static std::string GetWindowCaption(TWnd AWnd);
   static std::string GetWindowClassName(TWnd AWnd);

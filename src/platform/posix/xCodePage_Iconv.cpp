@@ -1,10 +1,15 @@
-#include "util/xCodePage.h"
+#include "posix/xCodePage_Iconv.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
+
+#include "posix/xCodePage_Cp936Extra.h"
+#include "util/xCodePage.h"
 
 namespace {
 
@@ -42,8 +47,17 @@ class TGbkEncoder {
 
 }  // namespace
 
-int TxCodePage::GbkByteCount(char32_t ACodePoint) {
+int posix::IconvGbkByteCount(char32_t ACodePoint) {
   if (ACodePoint < 0x80) return 1;
   static TGbkEncoder Encoder;
   return Encoder.ByteCount(ACodePoint);
+}
+
+int TxCodePage::GbkByteCount(char32_t ACodePoint) {
+  // Windows counts these two bytes wide; the widths must not depend on the build.
+  const auto& Extra = posix::Cp936DoubleByteBeyondIconv;
+  const auto* After = std::upper_bound(std::begin(Extra), std::end(Extra), ACodePoint,
+                                       [](char32_t C, const posix::TCodePointRange& R) { return C < R.First; });
+  if (After != std::begin(Extra) && ACodePoint <= (After - 1)->Last) return 2;
+  return posix::IconvGbkByteCount(ACodePoint);
 }

@@ -78,9 +78,11 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
     for (UINT X = 0; X < Width; ++X) {
       const BYTE* From = Source.data() + static_cast<std::size_t>(Row) * SourceStride + X * 4;
       BYTE* To = TopDown.data() + static_cast<std::size_t>(Row) * Stride + X * 3;
-      To[0] = From[0];
-      To[1] = From[1];
-      To[2] = From[2];
+      // The DIB has no alpha: blend onto white, or transparent parts would
+      // show whatever colour the file keeps under them.
+      const unsigned Alpha = From[3];
+      for (int Channel = 0; Channel < 3; ++Channel)
+        To[Channel] = static_cast<BYTE>((From[Channel] * Alpha + 255u * (255u - Alpha) + 127u) / 255u);
     }
 
   BITMAPINFOHEADER Header{};

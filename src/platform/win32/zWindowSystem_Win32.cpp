@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "win32/zPlacementRect.h"
 #include "win32/zWin32Util.h"
 
 using win32::FromHwnd;
@@ -57,13 +58,40 @@ std::uint32_t TWindowSystem_Win32::GetStyleEx(TWnd AWnd) {
   return static_cast<std::uint32_t>(::GetWindowLongW(ToHwnd(AWnd), GWL_EXSTYLE));
 }
 
-std::optional<TRect> TWindowSystem_Win32::GetNormalPlacement(TWnd AWnd) {
+std::optional<TRect> TWindowSystem_Win32::GetScreenRect(TWnd AWnd) {
   if (AWnd == 0) return std::nullopt;
+  const HWND Wnd = ToHwnd(AWnd);
+  // The placement's restored rectangle is not where a maximised or snapped
+  // window stands, and it leaves out a taskbar at the left or top.
+  if (!::IsIconic(Wnd)) {
+    RECT R{};
+    if (!::GetWindowRect(Wnd, &R)) return std::nullopt;
+    return TRect{R.left, R.top, R.right, R.bottom};
+  }
   WINDOWPLACEMENT Placement{};
   Placement.length = sizeof Placement;
-  if (!::GetWindowPlacement(ToHwnd(AWnd), &Placement)) return std::nullopt;
-  const RECT& R = Placement.rcNormalPosition;
-  return TRect{R.left, R.top, R.right, R.bottom};
+  if (!::GetWindowPlacement(Wnd, &Placement)) return std::nullopt;
+  const RECT& N = Placement.rcNormalPosition;
+  win32::TPlacementFacts Facts;
+  Facts.NormalPosition = {N.left, N.top, N.right, N.bottom};
+  if (::GetWindowLongW(Wnd, GWL_STYLE) & WS_CHILD) {
+    Facts.Frame = win32::TPlacementFrame::ParentClient;
+    POINT Origin{0, 0};
+    ::ClientToScreen(::GetParent(Wnd), &Origin);
+    Facts.ParentClientOrigin = {Origin.x, Origin.y};
+  } else if (::GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) {
+    Facts.Frame = win32::TPlacementFrame::Screen;
+  } else {
+    Facts.Frame = win32::TPlacementFrame::Workspace;
+    MONITORINFO Info{};
+    Info.cbSize = sizeof Info;
+    // For a minimised window this is the monitor of its restored rectangle.
+    if (::GetMonitorInfoW(::MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST), &Info)) {
+      Facts.Monitor = {Info.rcMonitor.left, Info.rcMonitor.top, Info.rcMonitor.right, Info.rcMonitor.bottom};
+      Facts.WorkArea = {Info.rcWork.left, Info.rcWork.top, Info.rcWork.right, Info.rcWork.bottom};
+    }
+  }
+  return win32::RestoredScreenRect(Facts);
 }
 
 TPoint TWindowSystem_Win32::ClientToScreen(TWnd AWnd, TPoint APoint) {
@@ -102,6 +130,9 @@ void TWindowSystem_Win32::ClickClientPoint(TWnd AWnd, TPoint APoint) {
   const HWND Wnd = ToHwnd(AWnd);
   const LPARAM Point = static_cast<LPARAM>((static_cast<std::uint32_t>(APoint.Y) << 16) |
                                            (static_cast<std::uint32_t>(APoint.X) & 0xFFFFu));
-  ::SendMessageW(Wnd, WM_LBUTTONDOWN, 0, Point);
-  ::SendMessageW(Wnd, WM_LBUTTONUP, 0, Point);
+  // The button goes up even when the window was slow to take it down, so
+  // that it is not left holding a pressed button.
+  DWORD_PTR Result = 0;
+  ::SendMessageTimeoutW(Wnd, WM_LBUTTONDOWN, 0, Point, SMTO_ABORTIFHUNG | SMTO_BLOCK, ClickTimeoutMs, &Result);
+  ::SendMessageTimeoutW(Wnd, WM_LBUTTONUP, 0, Point, SMTO_ABORTIFHUNG | SMTO_BLOCK, ClickTimeoutMs, &Result);
 }
