@@ -1,5 +1,6 @@
 #include "about/DlgAbout_Unit.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -99,6 +100,14 @@ TDlgAbout::TDlgAbout(QWidget* AOwner)
 
   const TPoint P = TWindowPlacement::Dialog(TPlatform::System().WorkArea(), width(), height());
   move(P.X, P.Y);
+}
+
+void TDlgAbout::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(AEvent);
 }
 
 void TDlgAbout_UI::Show(QWidget* AOwner) {

@@ -10,6 +10,10 @@ class TDlgAbout : public QDialog {
   explicit TDlgAbout(QWidget* AOwner);
   TKorLinkLabel* lblWebsite;
   TKorLinkLabel* lblWorkDir;
+
+ protected:
+  // Enter closes the window as Escape does.
+  void keyPressEvent(QKeyEvent* AEvent) override;
 };
 
 class TDlgAbout_UI {

@@ -34,7 +34,11 @@ TDlgSplash::TDlgSplash(QWidget* AOwner, int ADelayMilliSeconds)
   // A grey frame over the whole window, behind everything.
   auto* Border = new QFrame(this);
   Border->setGeometry(rect());
-  Border->setStyleSheet(QStringLiteral("QFrame { border: 1px solid gray; background: transparent; }"));
+  Border->setFrameShape(QFrame::Box);
+  Border->setLineWidth(1);
+  QPalette Grey = Border->palette();
+  Grey.setColor(QPalette::WindowText, Qt::gray);
+  Border->setPalette(Grey);
   Border->lower();
 
   auto* Name = AddLabel(this, QStringLiteral("lblSoftwareName"), Q(Identity.SoftwareName()), 24, 20);

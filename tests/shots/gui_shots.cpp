@@ -1,0 +1,99 @@
+// Renders every window of the program into PNG files, so that they can be
+// looked at and compared with their layouts. Runs the real program on the
+// scripted desktop with a database of its own.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <functional>
+#include <iostream>
+
+#include "about/DlgAbout_Unit.h"
+#include "about/DlgSplash_Unit.h"
+#include "app/MainForm_Unit.h"
+#include "app/zVarMan.h"
+#include "common/Unit_Procedure_UI.h"
+#include "dialogs/DlgBoard_Unit.h"
+#include "dialogs/DlgFolder_Unit.h"
+#include "dialogs/DlgPhrase_Unit.h"
+#include "dialogs/DlgRenameImageFile_Unit.h"
+#include "panel/FormRightAssistant_Unit.h"
+#include "platform/zPlatform.h"
+#include "support/ScriptedDesktop.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QString OutFolder;
+
+void Save(QWidget* AWidget, const QString& AName) {
+  AWidget->show();
+  QApplication::processEvents();
+  const QString Path = OutFolder + "/" + AName + ".png";
+  AWidget->grab().save(Path);
+  std::cout << Path.toStdString() << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication Application(argc, argv);
+  OutFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(OutFolder);
+
+  TScriptedDesktop Desktop;
+  TScriptedDialogs Dialogs;
+  TPlatform::SetWindowSystem(&Desktop);
+  TPlatform::SetKeyboard(&Desktop);
+  TPlatform::SetClipboard(&Desktop);
+  TPlatform::SetSystem(&Desktop);
+  Desktop.FreeBytes["/"] = 1ull << 40;
+  TTempDir Folder;
+
+  TVarMan VarMan;
+  TStartUpOptions Options;
+  Options.Location.ExeFilePath = Folder.FilePath("quillet");
+  Options.Location.DataFolder = Folder.FilePath("data");
+  Options.BackupFolder = Folder.FilePath("backup") + "/";
+  TMainForm MainForm(VarMan, Options);
+  MainForm.SplashMilliSeconds = 0;
+  if (MainForm.FormCreate() != TStartUpResult::srRunning) return 1;
+
+  Save(FormRightAssistant, "panel");
+  FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsMin);
+  Save(FormRightAssistant, "panel-min");
+  FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsRight);
+  TProcedure_UI::ShowHintText(FormRightAssistant->pnlFrames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
+  Save(FormRightAssistant, "panel-hint");
+  MainForm.show();
+  MainForm.DisplayWindowInfo("Foreground", Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信",
+                                                              .NormalRect = {0, 0, 800, 700}}));
+  Save(&MainForm, "mainform");
+  MainForm.hide();
+
+  {
+  TDlgBoard Board(FormRightAssistant);
+  Board.setWindowTitle(QStringLiteral("增加版块"));
+  Board.EditBoardName->setText(QStringLiteral("精品男装"));
+  Save(&Board, "dlg-board");
+  TDlgFolder FolderDialog(FormRightAssistant);
+  FolderDialog.setWindowTitle(QStringLiteral("新建文件夹"));
+  Save(&FolderDialog, "dlg-folder");
+  TDlgPhrase Phrase(FormRightAssistant);
+  Phrase.Init_ForAdd();
+  Phrase.Memo1->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
+  Save(&Phrase, "dlg-phrase");
+  TDlgRenameImageFile Rename(FormRightAssistant);
+  Rename.Init_("/tmp/images/笑脸.png");
+  Save(&Rename, "dlg-rename");
+  TDlgAbout About(FormRightAssistant);
+  Save(&About, "dlg-about");
+  TDlgSplash Splash(nullptr, 60000);
+  Save(&Splash, "splash");
+  }
+
+  MainForm.ActionSystem_ExitExecute();
+  return 0;
+}
