@@ -1,8 +1,8 @@
 #include "about/DlgSplash_Unit.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 #include "app/Unit_Copyright.h"
@@ -31,16 +31,6 @@ TDlgSplash::TDlgSplash(QWidget* AOwner, int ADelayMilliSeconds)
   const TCopyright Identity;
   setWindowTitle(Q(Identity.SoftwareNameAndVersion()));
 
-  // A grey frame over the whole window, behind everything.
-  auto* Border = new QFrame(this);
-  Border->setGeometry(rect());
-  Border->setFrameShape(QFrame::Box);
-  Border->setLineWidth(1);
-  QPalette Grey = Border->palette();
-  Grey.setColor(QPalette::WindowText, Qt::gray);
-  Border->setPalette(Grey);
-  Border->lower();
-
   auto* Name = AddLabel(this, QStringLiteral("lblSoftwareName"), Q(Identity.SoftwareName()), 24, 20);
   QFont NameFont = SongTiFont(true);
   NameFont.setPixelSize(32);
@@ -64,6 +54,14 @@ TDlgSplash::TDlgSplash(QWidget* AOwner, int ADelayMilliSeconds)
   tmrClose->setInterval(100);
   connect(tmrClose, &QTimer::timeout, this, &TDlgSplash::Tick);
   tmrClose->start();
+}
+
+void TDlgSplash::paintEvent(QPaintEvent* AEvent) {
+  QDialog::paintEvent(AEvent);
+  // A grey frame round the whole window, behind everything.
+  QPainter Painter(this);
+  Painter.setPen(Qt::gray);
+  Painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TDlgSplash::Tick() {

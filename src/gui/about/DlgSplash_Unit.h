@@ -10,6 +10,9 @@ class TDlgSplash : public QDialog {
   TDlgSplash(QWidget* AOwner, int ADelayMilliSeconds);
   int RemainingMilliSeconds() const { return FRemaining; }
 
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+
  private:
   void Tick();
   QTimer* tmrClose;
