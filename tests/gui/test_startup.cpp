@@ -15,6 +15,10 @@
 #include "db/zDataFile.h"
 #include "panel/zBoardButtonGroup.h"
 #include "util/xFile.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "settings/Unit_SettingField.h"
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -187,4 +191,34 @@ TEST_F(StartUpTest, ExitSavesThePanelsOrdersBeforeFreeingEveryGlobal) {
     EXPECT_EQ(Global, nullptr);
   EXPECT_EQ(RowsAfterExit("select BoardSortText from t_Sys"), std::vector<std::string>{"3,1,2,4"});
   EXPECT_EQ(RowsAfterExit("select FolderSortText from t_Board where BoardID = 1"), std::vector<std::string>{FolderOrder});
+}
+
+TEST_F(StartUpTest, StoredSettingsSwitchAnAdapterOffAndChooseTheSendKey) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  AnyDB->AddInParam_Memo("SettingText", "[QQ]\r\nIsUsed=0\r\nMessageKey=0\r\n\r\n[WeChat]\r\nIsUsed=1\r\nMessageKey=1\r\n");
+  ASSERT_TRUE(AnyDB->DoUpdate("t_Sys", "SysID", TAnyVariant(1)));
+  Exit();
+  MainForm.reset();
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+
+  const TWnd QQ = Desktop.AddWindow({.ClassName = "TXGuiFoundation", .Text = "客户甲", .Style = 0x960F0000u,
+                                     .StyleEx = 0x00080300u, .NormalRect = {100, 50, 800, 550}});
+  Desktop.SetForeground(QQ);
+  MainForm->tmrDetectChatWindowTimer();
+  EXPECT_EQ(CurrentChatAssistant, nullptr);
+
+  const TWnd WeChat =
+      Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {100, 50, 800, 550}});
+  Desktop.SetForeground(WeChat);
+  MainForm->tmrDetectChatWindowTimer();
+  ASSERT_NE(CurrentChatAssistant, nullptr);
+  Desktop.ClearActions();
+  EXPECT_TRUE(CurrentChatAssistant->SendTextAndImage("好的", ""));
+  const auto& Done = Desktop.Actions();
+  EXPECT_NE(std::find(Done.begin(), Done.end(), "down Enter"), Done.end());
+  EXPECT_EQ(std::find(Done.begin(), Done.end(), "down S"), Done.end());
+
+  // After exit the adapters read no freed settings.
+  Exit();
+  EXPECT_TRUE(ActiveSetting().QQ->IsUsed);
 }
