@@ -1,0 +1,62 @@
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include "app/Unit_EntryPoint.h"
+#include "app/Unit_Procedure.h"
+#include "common/zQtText.h"
+#include "common/zUserDialogs_Qt.h"
+#include "launch/Unit_Launch.h"
+#include "platform/zPlatform.h"
+#include "x11/zX11Platform.h"
+
+namespace {
+
+// Where the database, the pictures and the backups live on Linux.
+QString DataFolder() {
+  QString Base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (Base.isEmpty()) Base = QDir::homePath() + QStringLiteral("/.local/share");
+  return Base + QStringLiteral("/quillet/");
+}
+
+}  // namespace
+
+int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&)>& ATune) {
+  QApplication Application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  TUserDialogs_Qt Dialogs;
+  TPlatform::SetUserDialogs(&Dialogs);
+  const std::unique_ptr<TX11Platform> Desktop = TX11Platform::Open();
+  if (Desktop == nullptr) {
+    QMessageBox::critical(nullptr, QStringLiteral("Vantorm客服聊天助手"),
+                          QStringLiteral("无法连接到X11显示，软件不能运行。"));
+    return 1;
+  }
+  // Our own connection serves the clipboard we own while Qt's loop waits.
+  QSocketNotifier Notifier(Desktop->EventFd(), QSocketNotifier::Read);
+  QObject::connect(&Notifier, &QSocketNotifier::activated, [&Desktop] { Desktop->DispatchEvents(); });
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   [&Desktop] { Desktop->DispatchEvents(); });
+  // The agent's clicks wait until a send is over; paints and replies go on.
+  Desktop->SetExtraMessageProcessing([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+
+  TEntryOptions Options;
+  Options.StartUp.Location.ExeFilePath = U(QApplication::applicationFilePath());
+  Options.StartUp.Location.DataFolder = U(DataFolder());
+  Options.StartUp.HomeFolder = U(QDir::homePath());
+  Options.StartUp.BackupFolder = U(DataFolder() + QStringLiteral("backup/"));
+  Options.OnRunning = [](TMainForm&) {
+    if (TX11Platform::IsWaylandSession())
+      TProcedure::MsgBox(0,
+                         "当前是Wayland桌面，软件不能识别聊天窗口。#13#10#13#10请在X11桌面下使用，"
+                         "或者让聊天软件在XWayland下运行。",
+                         "Vantorm客服聊天助手", MsgBoxFlag::IconInformation);
+  };
+  if (ATune) ATune(Options);
+  const int ExitCode = RunQuillet(Options);
+  TPlatform::SetUserDialogs(nullptr);
+  return ExitCode;
+}
