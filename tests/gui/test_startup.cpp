@@ -72,7 +72,11 @@ TEST_P(LowDiskTest, TooLittleSpaceEndsBeforeTheDatabaseIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowDiskTest,
                          ::testing::Values(TDiskCase{50, 5000, false, false}, TDiskCase{5000, 50, false, true},
-                                           TDiskCase{150, 150, true, false}, TDiskCase{99, 99, false, false}));
+                                           TDiskCase{150, 150, true, false}, TDiskCase{99, 99, false, false}),
+                         [](const ::testing::TestParamInfo<TDiskCase>& AInfo) {
+                           return "Data" + std::to_string(AInfo.param.DataMegabytes) + "MbHome" +
+                                  std::to_string(AInfo.param.HomeMegabytes) + "Mb";
+                         });
 
 TEST_F(StartUpTest, AFileThatIsNoDatabaseConnectionEndsWithTheConnectionMessage) {
   // A folder where the file should be: present, but nothing the engine opens.

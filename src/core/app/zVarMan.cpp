@@ -13,13 +13,6 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "settings/Unit_SettingField.h"
 
-TDmDB* DmDB = nullptr;
-TDmMain* DmMain = nullptr;
-TApp* App = nullptr;
-TAnyDB_Firedac_Firebird* AnyDB = nullptr;
-TCopyright* Copyright = nullptr;
-TChatAssistantList* ChatAssistantList = nullptr;
-
 TVarMan::~TVarMan() { Clear(); }
 
 void TVarMan::Clear() {
