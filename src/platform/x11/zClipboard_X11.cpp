@@ -305,7 +305,9 @@ struct TClipboard_X11::TImpl {
         return std::nullopt;
       }
       TProperty Piece = Conn.GetProperty(Owner.Get(), ReadProperty, static_cast<long>(MaxTargetBytes) + 4, true);
-      if (Piece.Format != 8 && Piece.Exists()) return std::nullopt;
+      // A late notice of a piece we already took: wait for the next one.
+      if (!Piece.Exists()) continue;
+      if (Piece.Format != 8) return std::nullopt;
       if (Piece.Bytes.empty()) break;
       Answer.Type = Piece.Type;
       if (Answer.Data.size() + Piece.Bytes.size() > MaxTargetBytes) {
