@@ -213,3 +213,68 @@ TEST(MessageKey, DisplayTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TLinuxCase {
+  const char* Label;
+  const char* ClassName;
+  const char* Caption;
+  TRect Rect;
+  bool Owned;
+  const char* Expected;
+};
+
+class LinuxRecognitionTest : public ChatAssistantTest, public ::testing::WithParamInterface<TLinuxCase> {};
+
+TEST_P(LinuxRecognitionTest, LinuxClientsAreRecognisedByTheirRows) {
+  const TLinuxCase& C = GetParam();
+  const TWnd Owner = AddWindow("Main", "", 0, 0);
+  const TWnd Wnd = Desktop.AddWindow({.ClassName = C.ClassName, .Text = C.Caption,
+                                      .Parent = C.Owned ? Owner : TWnd{0}, .NormalRect = C.Rect});
+  EXPECT_EQ(MatchOf(Wnd), C.Expected) << C.Label;
+}
+
+constexpr TRect ChatSize{100, 50, 1000, 700};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinuxRows, LinuxRecognitionTest,
+    ::testing::Values(
+        TLinuxCase{"wechat main window", "WeChat", "微信", ChatSize, false, "TChatAssistant_WeChat"},
+        TLinuxCase{"wechat class in lower case", "wechat", "微信", ChatSize, false, "TChatAssistant_WeChat"},
+        TLinuxCase{"wechat login window", "WeChat", "微信", {100, 50, 380, 450}, false, ""},
+        TLinuxCase{"wechat below its own minimum", "WeChat", "微信", {100, 50, 599, 600}, false, ""},
+        TLinuxCase{"wechat at its own minimum", "WeChat", "微信", {100, 50, 600, 450}, false, "TChatAssistant_WeChat"},
+        TLinuxCase{"wechat image viewer", "WeChat", "图片查看", ChatSize, false, ""},
+        TLinuxCase{"wechat dialog over its window", "WeChat", "微信", ChatSize, true, ""},
+        TLinuxCase{"qq chat window", "QQ", "客户甲", ChatSize, false, "TChatAssistant_QQ"},
+        TLinuxCase{"qq class in lower case", "qq", "客户甲", ChatSize, false, "TChatAssistant_QQ"},
+        TLinuxCase{"qq login window", "QQ", "QQ", {100, 50, 420, 498}, false, ""},
+        TLinuxCase{"qq narrow contact list", "QQ", "QQ", {100, 50, 450, 800}, false, ""},
+        TLinuxCase{"qq image viewer", "QQ", "图片查看器", ChatSize, false, ""},
+        TLinuxCase{"qq transient pop-up", "QQ", "客户甲", ChatSize, true, ""},
+        TLinuxCase{"wine's class for a windows program", "wechat.exe", "微信", ChatSize, false, ""}));
+
+TEST_F(ChatAssistantTest, EachRowSaysWhatTheDefaultKeyPresses) {
+  struct TKeyCase {
+    const char* ClassName;
+    TMessageKey Stored;
+    TMessageKey Pressed;
+  };
+  const TKeyCase Cases[] = {
+      {"WeChat", TMessageKey::mkDefault, TMessageKey::mkEnter},
+      {"WeChat", TMessageKey::mkCtrlEnter, TMessageKey::mkCtrlEnter},
+      {"WeChatMainWndForPC", TMessageKey::mkDefault, TMessageKey::mkAltS},
+      {"QQ", TMessageKey::mkDefault, TMessageKey::mkEnter},
+      {"QQ", TMessageKey::mkAltS, TMessageKey::mkAltS},
+  };
+  for (const TKeyCase& C : Cases) {
+    const TWnd Wnd = Desktop.AddWindow({.ClassName = C.ClassName, .Text = "客户甲", .NormalRect = ChatSize});
+    ChatWindowParams.Init_By(Wnd);
+    const TChatAssistant* Matched = Assistants.GetMatchedAssistant(ChatWindowParams);
+    ASSERT_NE(Matched, nullptr) << C.ClassName;
+    EXPECT_EQ(Matched->ResolveDefaultKey(C.Stored), C.Pressed) << C.ClassName;
+  }
+}
+
+}  // namespace

@@ -42,7 +42,22 @@ bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
   if (TxStr::IsMatchOne_Right(AParams.CurrentCaption, ExcludedEndings)) return false;
   if (Style && AParams.CurrentStyle != *Style) return false;
   if (StyleEx && AParams.CurrentStyleEx != *StyleEx) return false;
+  if (AParams.Width() < MinWidth || AParams.Height() < MinHeight) return false;
+  if (ExcludeOwned && AParams.ParentWnd != 0) return false;
   return true;
+}
+
+bool TChatAssistant::CheckIsChatWindow(const TForegroundWindowParams& AParams) const {
+  for (const TChatWindowRule* Row : Rows())
+    if (Row->Accepts(AParams)) return true;
+  return false;
+}
+
+TMessageKey TChatAssistant::ResolveDefaultKey(TMessageKey AKey) const {
+  if (AKey != TMessageKey::mkDefault) return AKey;
+  for (const TChatWindowRule* Row : Rows())
+    if (Row->Accepts(ChatWindowParams)) return Row->DefaultKey;
+  return TMessageKey::mkDefault;
 }
 
 TSettingPart_Software& TChatAssistant::SettingPart() const {
@@ -117,7 +132,7 @@ bool TChatAssistant::PasteTextAndImage(const std::string& AText, const std::stri
 
 bool TChatAssistant::SendTextAndImage(const std::string& AText, const std::string& AImageFilePath) {
   if (!PasteTextAndImage(AText, AImageFilePath)) return false;
-  SendMessageKey(GetMessageKey_ForSendText());
+  SendMessageKey(ResolveDefaultKey(GetMessageKey_ForSendText()));
   TSystemServices& System = TPlatform::System();
   System.ProcessMessages();
   System.Sleep(PasteSettleMs);
@@ -136,7 +151,7 @@ bool TChatAssistant::SendFile(const std::string& AFilePath) {
   TxWin::SendKey_Ctrl_V();
   System.ProcessMessages();
   System.Sleep(PasteSettleMs);
-  SendMessageKey(GetMessageKey_ForSendFile());
+  SendMessageKey(ResolveDefaultKey(GetMessageKey_ForSendFile()));
   Backup.RestoreToClipboard(Clipboard);
   return true;
 }

@@ -26,6 +26,13 @@ struct TChatWindowRule {
   std::string ExcludedEndings;   // comma-separated, caption ending
   std::optional<std::uint32_t> Style;
   std::optional<std::uint32_t> StyleEx;
+  // Smallest chat window of the row, beyond the list's own floor.
+  std::int32_t MinWidth = 0;
+  std::int32_t MinHeight = 0;
+  // A window with an owner (a transient pop-up, a dialog) is not a chat.
+  bool ExcludeOwned = false;
+  // What mkDefault presses in this row's windows.
+  TMessageKey DefaultKey = TMessageKey::mkAltS;
 
   bool Accepts(const TForegroundWindowParams& AParams) const;
 };
@@ -38,7 +45,10 @@ class TChatAssistant {
 
   // Runs after the chat window came to the front, before anything is pasted.
   virtual void FocusInputBox() {}
-  virtual bool CheckIsChatWindow(const TForegroundWindowParams& /*AParams*/) const { return false; }
+  // True when one of the adapter's rows accepts the snapshot.
+  virtual bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const;
+  // The adapter's recognition rows, one per client (Windows, Linux).
+  virtual std::vector<const TChatWindowRule*> Rows() const { return {}; }
 
   virtual TAssistantName AssistantName() const { return TAssistantName::anQQ; }
   // The adapter's class name as shown on the main window's label.
@@ -47,6 +57,9 @@ class TChatAssistant {
   bool IsUsed() const;
   TMessageKey GetMessageKey_ForSendText() const;
   TMessageKey GetMessageKey_ForSendFile() const;
+  // The key pressed for AKey: mkDefault becomes the default key of the row
+  // that takes the docked chat window (ChatWindowParams).
+  TMessageKey ResolveDefaultKey(TMessageKey AKey) const;
   // Where the panel goes beside the chat window in ChatWindowParams.
   TRect GetRightSideRect() const;
 
@@ -69,6 +82,7 @@ class TChatAssistant {
 
   // The adapter's section of the settings in force, read anew on every call.
   TSettingPart_Software& SettingPart() const;
+
 };
 
 // The five adapters in their order of trial.

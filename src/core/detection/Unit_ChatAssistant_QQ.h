@@ -13,9 +13,19 @@ class TChatAssistant_QQ : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
+  // QQ for Linux (Electron, under X11 or XWayland).
+  static const TChatWindowRule& LinuxRule() {
+    static const TChatWindowRule Value{
+        .ClassName = "QQ",
+        .ExcludedCaptions = "图片查看器,视频播放器,设置,QQ登录",
+        .MinWidth = 500,
+        .MinHeight = 400,
+        .ExcludeOwned = true,
+        .DefaultKey = TMessageKey::mkEnter,
+    };
+    return Value;
   }
+  std::vector<const TChatWindowRule*> Rows() const override { return {&Rule(), &LinuxRule()}; }
   TAssistantName AssistantName() const override { return TAssistantName::anQQ; }
   std::string ClassName() const override { return "TChatAssistant_QQ"; }
 };

@@ -11,9 +11,19 @@ class TChatAssistant_WeChat : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
+  // WeChat for Linux (Qt); its login window is small, its main window the chat.
+  static const TChatWindowRule& LinuxRule() {
+    static const TChatWindowRule Value{
+        .ClassName = "WeChat",
+        .ExcludedCaptions = "图片查看,视频查看,设置,朋友圈",
+        .MinWidth = 500,
+        .MinHeight = 400,
+        .ExcludeOwned = true,
+        .DefaultKey = TMessageKey::mkEnter,
+    };
+    return Value;
   }
+  std::vector<const TChatWindowRule*> Rows() const override { return {&Rule(), &LinuxRule()}; }
   // A click near the lower right corner gives WeChat's input box the focus.
   void FocusInputBox() override;
   TAssistantName AssistantName() const override { return TAssistantName::anWeChat; }

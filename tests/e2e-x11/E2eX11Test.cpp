@@ -1,0 +1,643 @@
+// End to end on a real X server: the core over the X11 backend, against the
+// fake messenger's windows, in Xvfb with openbox (QUILLET_E2E_WM=openbox) or
+// without a window manager (QUILLET_E2E_WM=none).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeMessengerX11.h"
+#include "detection/Unit_AssistantPanel.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_ChatWindowDetector.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "platform/zPlatform.h"
+#include "platform/zWindowSystem.h"
+#include "settings/Unit_SettingField.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "x11/zPicture_X11.h"
+#include "x11/zX11Platform.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <png.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int PanelWidth = 240;
+// Bounds of the waits for another process (not timings under test).
+constexpr int ProcessWaitMs = 10000;
+
+// A child process we started, stopped with it.
+class TChild {
+ public:
+  explicit TChild(std::vector<std::string> AArgv, int AKeepFd = -1) {
+    std::vector<char*> Argv;
+    for (auto& A : AArgv) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    FPid = fork();
+    if (FPid == 0) {
+      const int Null = open("/dev/null", O_RDWR);
+      dup2(Null, STDIN_FILENO);
+      if (AKeepFd < 0) dup2(Null, STDOUT_FILENO);
+      execvp(Argv[0], Argv.data());
+      _exit(127);
+    }
+  }
+  ~TChild() { Stop(); }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  bool Running() {
+    if (FPid <= 0) return false;
+    int WaitStatus = 0;
+    if (waitpid(FPid, &WaitStatus, WNOHANG) == FPid) {
+      FPid = -1;
+      return false;
+    }
+    return true;
+  }
+  void Stop() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    int WaitStatus = 0;
+    waitpid(FPid, &WaitStatus, 0);
+    FPid = -1;
+  }
+
+ private:
+  pid_t FPid = -1;
+};
+
+std::string ReadFile(const fs::path& APath) {
+  std::ifstream In(APath, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+std::vector<std::string> Lines(const std::string& AText) {
+  std::vector<std::string> Out;
+  std::stringstream In(AText);
+  std::string Line;
+  while (std::getline(In, Line)) Out.push_back(Line);
+  return Out;
+}
+
+std::string Escape(const std::string& AText) {
+  std::string Out;
+  for (char C : AText) {
+    if (C == '\\') Out += "\\\\";
+    else if (C == '\n') Out += "\\n";
+    else if (C == '\r') Out += "\\r";
+    else if (C == '\t') Out += "\\t";
+    else Out += C;
+  }
+  return Out;
+}
+
+bool UseWindowManager() {
+  const char* Mode = std::getenv("QUILLET_E2E_WM");
+  return Mode == nullptr || std::string(Mode) != "none";
+}
+
+// Xvfb on a display number it picks itself, optionally openbox, and the fake
+// messenger's windows: one set for the whole run.
+class TX11Desktop {
+ public:
+  TX11Desktop() {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return;
+    const std::string Fd = std::to_string(Pipe[1]);
+    FServer = std::make_unique<TChild>(
+        std::vector<std::string>{"Xvfb", "-displayfd", Fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, Pipe[1]);
+    close(Pipe[1]);
+    std::string Number;
+    char C = 0;
+    while (read(Pipe[0], &C, 1) == 1 && C != '\n') Number += C;
+    close(Pipe[0]);
+    if (Number.empty()) {
+      Why = "Xvfb gave no display number";
+      return;
+    }
+    setenv("DISPLAY", (":" + Number).c_str(), 1);
+    Dpy = XOpenDisplay(nullptr);
+    if (Dpy == nullptr) {
+      Why = "no connection to the X server";
+      return;
+    }
+    if (UseWindowManager()) {
+      FManager = std::make_unique<TChild>(std::vector<std::string>{"openbox", "--sm-disable"});
+      const Atom Check = XInternAtom(Dpy, "_NET_SUPPORTING_WM_CHECK", False);
+      if (!WaitFor([&] { return RootProperty(Check) != 0; }) || !ManagerTakesWindows()) {
+        Why = "openbox did not come up";
+        return;
+      }
+    }
+    LogPath = Temp.Path() / "messenger.log";
+    const fs::path Ready = Temp.Path() / "windows.ready";
+    FMessenger = std::make_unique<TChild>(
+        std::vector<std::string>{FAKE_MESSENGER, "windows", LogPath.string(), Ready.string()});
+    if (!WaitFor([&] { return fs::exists(Ready); })) {
+      Why = "the fake messenger did not come up";
+      return;
+    }
+    for (const auto& Line : Lines(ReadFile(Ready))) {
+      std::stringstream In(Line);
+      std::string Tag;
+      unsigned long Id = 0;
+      In >> Tag >> Id;
+      Windows[Tag] = Id;
+    }
+    if (UseWindowManager()) {
+      // Managed: framed and published in the client list.
+      const Atom Extents = XInternAtom(Dpy, "_NET_FRAME_EXTENTS", False);
+      for (const auto& [Tag, Wnd] : Windows)
+        if (!WaitFor([&, W = Wnd] { return HasProperty(W, Extents); })) {
+          Why = "openbox did not frame " + Tag;
+          return;
+        }
+    }
+    Ok = Windows.size() == fakemsg::Windows.size();
+  }
+  ~TX11Desktop() {
+    FMessenger.reset();
+    if (Dpy != nullptr) XCloseDisplay(Dpy);
+    FManager.reset();
+    FServer.reset();
+  }
+
+  // The manager publishes itself before it redirects maps: a window mapped
+  // in between stays unmanaged. Wait until a probe window gets framed.
+  bool ManagerTakesWindows() {
+    const Atom State = XInternAtom(Dpy, "WM_STATE", False);
+    for (int Attempt = 0; Attempt < 20; ++Attempt) {
+      const Window Probe = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(Dpy, Probe);
+      XSync(Dpy, False);
+      bool Managed = false;
+      for (int i = 0; i < 50 && !Managed; ++i) {
+        Managed = HasProperty(Probe, State);
+        if (!Managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      XDestroyWindow(Dpy, Probe);
+      XSync(Dpy, False);
+      if (Managed) return true;
+    }
+    return false;
+  }
+
+  static bool WaitFor(const std::function<bool()>& APredicate) {
+    const auto Deadline = Clock::now() + std::chrono::milliseconds(ProcessWaitMs);
+    while (Clock::now() < Deadline) {
+      if (APredicate()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return APredicate();
+  }
+
+  unsigned long RootProperty(Atom AProperty) {
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    unsigned long Value = 0;
+    if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), AProperty, 0, 1, False, AnyPropertyType, &Type, &Format,
+                           &Count, &After, &Data) == Success &&
+        Data != nullptr && Count > 0 && Format == 32)
+      Value = *reinterpret_cast<unsigned long*>(Data);
+    if (Data != nullptr) XFree(Data);
+    return Value;
+  }
+
+  bool HasProperty(Window AWnd, Atom AProperty) {
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    XGetWindowProperty(Dpy, AWnd, AProperty, 0, 4, False, AnyPropertyType, &Type, &Format, &Count, &After, &Data);
+    if (Data != nullptr) XFree(Data);
+    return Type != 0;
+  }
+
+  // The outer rectangle as the screen shows it: the frame the window manager
+  // put round the window, or the window itself.
+  TRect VisibleRect(Window AWnd) {
+    Window W = AWnd;
+    for (;;) {
+      Window RootReturn = 0, Parent = 0;
+      Window* Children = nullptr;
+      unsigned Count = 0;
+      XQueryTree(Dpy, W, &RootReturn, &Parent, &Children, &Count);
+      if (Children != nullptr) XFree(Children);
+      if (Parent == RootReturn || Parent == 0) break;
+      W = Parent;
+    }
+    XWindowAttributes A{};
+    XGetWindowAttributes(Dpy, W, &A);
+    return {A.x, A.y, A.x + A.width + 2 * A.border_width, A.y + A.height + 2 * A.border_width};
+  }
+
+  bool AnyKeyDown() {
+    char Keys[32] = {};
+    XQueryKeymap(Dpy, Keys);
+    for (char K : Keys)
+      if (K != 0) return true;
+    return false;
+  }
+
+  bool Ok = false;
+  std::string Why;
+  Display* Dpy = nullptr;
+  TTempDir Temp;
+  fs::path LogPath;
+  std::map<std::string, unsigned long> Windows;
+
+ private:
+  std::unique_ptr<TChild> FServer;
+  std::unique_ptr<TChild> FManager;
+  std::unique_ptr<TChild> FMessenger;
+};
+
+TX11Desktop* GDesktop = nullptr;
+
+class TDesktopEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { GDesktop = new TX11Desktop(); }
+  void TearDown() override {
+    delete GDesktop;
+    GDesktop = nullptr;
+  }
+};
+
+// The side panel as a real window of this process that never takes the focus.
+class TE2ePanel : public TAssistantPanel {
+ public:
+  explicit TE2ePanel(Display* ADpy) : FDpy(ADpy) {
+    XSetWindowAttributes A{};
+    A.override_redirect = True;
+    A.background_pixel = BlackPixel(ADpy, DefaultScreen(ADpy));
+    FWnd = XCreateWindow(ADpy, DefaultRootWindow(ADpy), 0, 0, PanelWidth, 400, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWOverrideRedirect | CWBackPixel, &A);
+  }
+  ~TE2ePanel() override { XDestroyWindow(FDpy, FWnd); }
+
+  TWnd Handle() const override { return FWnd; }
+  bool Visible() const override { return FVisible; }
+  void Hide() override {
+    XUnmapWindow(FDpy, FWnd);
+    XFlush(FDpy);
+    FVisible = false;
+  }
+  void ShowToChatWindowSide() override {
+    Docked = CurrentChatAssistant->GetRightSideRect();
+    XMoveResizeWindow(FDpy, FWnd, Docked.Left, Docked.Top, PanelWidth, static_cast<unsigned>(Docked.Height()));
+    XMapRaised(FDpy, FWnd);
+    XFlush(FDpy);
+    FIsManualShown = false;
+    FVisible = true;
+  }
+  std::vector<TOwnedComponent> OwnedComponents() const override { return {}; }
+
+  TRect Docked;
+
+ private:
+  Display* FDpy;
+  Window FWnd = 0;
+  bool FVisible = false;
+};
+
+class TE2eHost : public TDetectionHost {
+ public:
+  void SetDetectTimerEnabled(bool) override {}
+  void SetCurrentHelperLabel(const std::string& AText) override { Label = AText; }
+  std::string Label;
+};
+
+class E2eX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(GDesktop, nullptr);
+    ASSERT_TRUE(GDesktop->Ok) << GDesktop->Why;
+    Platform = TX11Platform::Open();
+    ASSERT_NE(Platform, nullptr);
+    SetActiveSetting(&Setting);
+    ChatWindowParams = TForegroundWindowParams{};
+    CurrentChatAssistant = nullptr;
+    Assistants.InitAssistantList();
+    Panel = std::make_unique<TE2ePanel>(GDesktop->Dpy);
+    Detector = std::make_unique<TChatWindowDetector>(Assistants, Host);
+    Detector->SetPanel(Panel.get());
+    LogLinesBefore = Lines(ReadFile(GDesktop->LogPath)).size();
+  }
+  void TearDown() override {
+    Detector.reset();
+    Panel.reset();
+    ChatWindowParams = TForegroundWindowParams{};
+    CurrentChatAssistant = nullptr;
+    SetActiveSetting(nullptr);
+    Platform.reset();
+  }
+
+  TWnd Window(const std::string& ATag) { return GDesktop->Windows.at(ATag); }
+
+  // Serves our connection (the clipboard we own) while waiting for another
+  // process.
+  bool PumpUntil(const std::function<bool()>& APredicate) {
+    const auto Deadline = Clock::now() + std::chrono::milliseconds(ProcessWaitMs);
+    while (Clock::now() < Deadline) {
+      Platform->DispatchEvents();
+      if (APredicate()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return APredicate();
+  }
+
+  void Activate(const std::string& ATag) {
+    TWindowSystem& Ws = TPlatform::Windows();
+    Ws.SetForegroundWindow(Window(ATag));
+    ASSERT_TRUE(PumpUntil([&] { return Ws.GetForegroundWindow() == Window(ATag); })) << ATag;
+  }
+
+  void DockTo(const std::string& ATag) {
+    Activate(ATag);
+    Detector->Tick();
+    ASSERT_NE(CurrentChatAssistant, nullptr) << ATag;
+    ASSERT_EQ(ChatWindowParams.CurrentWnd, Window(ATag));
+  }
+
+  // The messenger's log lines of one window since the test began.
+  std::vector<std::string> Log(const std::string& ATag) {
+    std::vector<std::string> Out;
+    const auto All = Lines(ReadFile(GDesktop->LogPath));
+    for (std::size_t i = LogLinesBefore; i < All.size(); ++i)
+      if (All[i].rfind(ATag + "\t", 0) == 0) Out.push_back(All[i].substr(ATag.size() + 1));
+    return Out;
+  }
+
+  // Waits until the window's log holds ALine.
+  bool LogHas(const std::string& ATag, const std::string& ALine) {
+    return PumpUntil([&] {
+      for (const auto& L : Log(ATag))
+        if (L == ALine) return true;
+      return false;
+    });
+  }
+
+  // The key presses and pastes of a window, in order (releases left out).
+  std::vector<std::string> Strokes(const std::string& ATag) {
+    std::vector<std::string> Out;
+    for (const auto& L : Log(ATag))
+      if (L.rfind("keyup\t", 0) != 0) Out.push_back(L);
+    return Out;
+  }
+
+  // What the clipboard holds, read by another process.
+  std::map<std::string, std::string> DumpClipboard() {
+    const fs::path Out = GDesktop->Temp.Path() / ("dump" + std::to_string(++Dumps));
+    TChild Dump({FAKE_MESSENGER, "dump", Out.string()});
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(Out); }));
+    std::map<std::string, std::string> Facts;
+    for (const auto& L : Lines(ReadFile(Out))) {
+      const auto Tab = L.find('\t');
+      const std::string Key = L.substr(0, Tab);
+      const std::string Value = Tab == std::string::npos ? "" : L.substr(Tab + 1);
+      Facts[Key] = Facts.count(Key) ? Facts[Key] + "," + Value : Value;
+    }
+    return Facts;
+  }
+
+  // The agent copies text and a picture in another program.
+  std::unique_ptr<TChild> AgentCopies(const std::string& AText, const fs::path& APicture) {
+    const fs::path Ready = GDesktop->Temp.Path() / ("copy" + std::to_string(++Dumps));
+    auto Copier = std::make_unique<TChild>(
+        std::vector<std::string>{FAKE_MESSENGER, "copy", Ready.string(), AText, APicture.string()});
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(Ready); }));
+    return Copier;
+  }
+
+  // A picture file: a noisy square (large enough to travel in pieces), with
+  // a transparent top-left corner when asked.
+  fs::path MakePicture(const std::string& AName, int ASide, bool ATransparentCorner) {
+    TRgbaPicture P;
+    P.Width = P.Height = ASide;
+    P.Pixels.resize(static_cast<std::size_t>(ASide) * ASide * 4);
+    std::uint32_t Seed = 12345;
+    for (std::size_t i = 0; i < P.Pixels.size(); ++i) {
+      Seed = Seed * 1103515245u + 12345u;
+      P.Pixels[i] = static_cast<std::uint8_t>(Seed >> 16);
+      if (i % 4 == 3) P.Pixels[i] = 255;
+    }
+    if (ATransparentCorner)
+      for (int i = 0; i < 4; ++i) P.Pixels[static_cast<std::size_t>(i)] = 0;
+    const auto Png = EncodePngKeepingAlpha(P);
+    const fs::path Path = GDesktop->Temp.Path() / AName;
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Png.data()),
+                                                static_cast<std::streamsize>(Png.size()));
+    return Path;
+  }
+
+  static std::vector<unsigned char> EncodePngKeepingAlpha(const TRgbaPicture& P);
+
+  std::unique_ptr<TX11Platform> Platform;
+  TSettingField Setting;
+  TScriptedDialogs Dialogs;
+  TChatAssistantList Assistants;
+  TE2eHost Host;
+  std::unique_ptr<TE2ePanel> Panel;
+  std::unique_ptr<TChatWindowDetector> Detector;
+  std::size_t LogLinesBefore = 0;
+  // Names of the files other processes write, unique over the whole run.
+  static inline int Dumps = 0;
+};
+
+}  // namespace
+
+std::vector<unsigned char> E2eX11::EncodePngKeepingAlpha(const TRgbaPicture& P) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = static_cast<png_uint_32>(P.Width);
+  Image.height = static_cast<png_uint_32>(P.Height);
+  Image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t Size = 0;
+  png_image_write_to_memory(&Image, nullptr, &Size, 0, P.Pixels.data(), 0, nullptr);
+  std::vector<unsigned char> Out(Size);
+  png_image_write_to_memory(&Image, Out.data(), &Size, 0, P.Pixels.data(), 0, nullptr);
+  Out.resize(Size);
+  return Out;
+}
+
+TEST_F(E2eX11, TheMessengersChatWindowsAreRecognisedAndNoOthers) {
+  for (const auto& W : fakemsg::Windows) {
+    Activate(W.Tag);
+    TForegroundWindowParams Snapshot;
+    Snapshot.Init_By(TPlatform::Windows().GetForegroundWindow());
+    EXPECT_EQ(Snapshot.CurrentWnd, Window(W.Tag));
+    EXPECT_EQ(Snapshot.CurrentClassName, W.Class) << W.Tag;
+    EXPECT_EQ(Snapshot.CurrentCaption, W.Title) << W.Tag;
+    EXPECT_EQ(Snapshot.CurrentRect, GDesktop->VisibleRect(Window(W.Tag))) << W.Tag;
+    const TChatAssistant* Matched = Assistants.GetMatchedAssistant(Snapshot);
+    EXPECT_EQ(Matched ? Matched->ClassName() : "", W.Expected) << W.Tag;
+  }
+}
+
+TEST_F(E2eX11, TheDialogIsOwnedByTheChatWindowAndCountsAsADialog) {
+  TWindowSystem& Ws = TPlatform::Windows();
+  EXPECT_EQ(Ws.GetParent(Window("wechat-dialog")), Window("wechat-main"));
+  EXPECT_EQ(Ws.GetParent(Window("wechat-main")), 0u);
+  const auto Found = Ws.FindTopLevelWindows("#32770");
+  EXPECT_EQ(Found, std::vector<TWnd>{Window("wechat-dialog")});
+  EXPECT_EQ(Ws.FindTopLevelWindows("qq").size(), 2u);
+}
+
+TEST_F(E2eX11, ThePanelDocksAgainstTheVisibleFrameAndHidesForOtherWindows) {
+  DockTo("wechat-main");
+  const TRect Visible = GDesktop->VisibleRect(Window("wechat-main"));
+  EXPECT_EQ(ChatWindowParams.CurrentRect, Visible);
+  if (UseWindowManager()) {
+    // The frame is really there: the window's own rectangle is smaller.
+    XWindowAttributes A{};
+    XGetWindowAttributes(GDesktop->Dpy, Window("wechat-main"), &A);
+    EXPECT_GT(Visible.Height(), A.height);
+  }
+  EXPECT_EQ(Panel->Docked, (TRect{Visible.Right + 8, Visible.Top + 6, 9999, Visible.Bottom - 6}));
+  EXPECT_TRUE(Panel->Visible());
+  EXPECT_EQ(Host.Label, "TChatAssistant_WeChat");
+
+  // Nothing changed: the next tick leaves the panel alone.
+  Detector->Tick();
+  EXPECT_EQ(CurrentChatAssistant, Assistants.Items().back().get());
+
+  Activate("qq-chat");
+  Detector->Tick();
+  const TRect Qq = GDesktop->VisibleRect(Window("qq-chat"));
+  EXPECT_EQ(Panel->Docked, (TRect{Qq.Right + 1, Qq.Top + 8, 9999, Qq.Bottom - 8}));
+
+  Activate("other-program");
+  Detector->Tick();
+  EXPECT_EQ(CurrentChatAssistant, nullptr);
+  EXPECT_FALSE(Panel->Visible());
+}
+
+TEST_F(E2eX11, TextAndPictureArePastedAndSentAndTheAgentsClipboardComesBack) {
+  const fs::path AgentPicture = MakePicture("agent.png", 300, false);
+  const fs::path Phrase = MakePicture("phrase.PNG", 64, true);
+  const auto Copier = AgentCopies("客服自己的剪贴板", AgentPicture);
+  auto Before = DumpClipboard();
+  ASSERT_EQ(Before["text"], "客服自己的剪贴板");
+
+  DockTo("wechat-main");
+  ASSERT_TRUE(CurrentChatAssistant->SendTextAndImage(" 您好，\n请稍等 ", Phrase.string()));
+  ASSERT_TRUE(LogHas("wechat-main", "key\tReturn\t-"));
+  const int ClickX = ChatWindowParams.Width() - 100;
+  const int ClickY = ChatWindowParams.Height() - 40;
+  EXPECT_EQ(Strokes("wechat-main"),
+            (std::vector<std::string>{
+                "click\t" + std::to_string(ClickX) + "\t" + std::to_string(ClickY),
+                "key\tControl_L\t-",
+                "key\tv\tC",
+                "paste\ttext\t" + Escape(" 您好，\n请稍等 ") + "\tsecret",
+                "key\tControl_L\t-",
+                "key\tv\tC",
+                // The transparent corner reaches the chat white.
+                "paste\tpng\t64x64 ffffffff\tsecret",
+                "key\tReturn\t-",
+            }));
+  auto After = DumpClipboard();
+  EXPECT_EQ(After["text"], Before["text"]);
+  EXPECT_EQ(After["png"], Before["png"]);
+  EXPECT_EQ(After.count("target") ? After["target"].find("x-kde-passwordManagerHint") : std::string::npos,
+            std::string::npos);
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+TEST_F(E2eX11, AFileIsPastedAsAFileListAndTheClipboardComesBack) {
+  const fs::path File = GDesktop->Temp.Path() / "报价 单#1.pdf";
+  std::ofstream(File) << "%PDF";
+  const auto Copier = AgentCopies("agent text", MakePicture("agent2.png", 40, false));
+  auto Before = DumpClipboard();
+
+  DockTo("wechat-main");
+  ASSERT_TRUE(CurrentChatAssistant->SendFile("  " + File.string() + " "));
+  ASSERT_TRUE(LogHas("wechat-main", "key\tReturn\t-"));
+  const std::string Uri = "file://" + GDesktop->Temp.Path().string() + "/%E6%8A%A5%E4%BB%B7%20%E5%8D%95%231.pdf";
+  const auto Strokes_ = Strokes("wechat-main");
+  ASSERT_GE(Strokes_.size(), 5u);
+  EXPECT_EQ(Strokes_[3], "paste\tfiles\t" + Escape(Uri + "\r\n") + "\t" + Escape("copy\n" + Uri) + "\tsecret");
+  EXPECT_EQ(Strokes_.back(), "key\tReturn\t-");
+  auto After = DumpClipboard();
+  EXPECT_EQ(After["text"], Before["text"]);
+  EXPECT_EQ(After["png"], Before["png"]);
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+TEST_F(E2eX11, QqGetsTextAndEnterAndAnEmptyClipboardStaysEmpty) {
+  // Nobody owns the clipboard.
+  XSetSelectionOwner(GDesktop->Dpy, XInternAtom(GDesktop->Dpy, "CLIPBOARD", False), 0, CurrentTime);
+  XSync(GDesktop->Dpy, False);
+  ASSERT_EQ(DumpClipboard()["owner"], "none");
+
+  DockTo("qq-chat");
+  ASSERT_TRUE(CurrentChatAssistant->SendTextAndImage("在吗", ""));
+  ASSERT_TRUE(LogHas("qq-chat", "key\tReturn\t-"));
+  EXPECT_EQ(Strokes("qq-chat"), (std::vector<std::string>{"key\tControl_L\t-", "key\tv\tC",
+                                                          "paste\ttext\t在吗\tsecret", "key\tReturn\t-"}));
+  EXPECT_EQ(DumpClipboard()["owner"], "none");
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+TEST_F(E2eX11, AStrokeWaitsUntilTheAgentLetsGoOfCtrl) {
+  DockTo("qq-chat");
+  Setting.QQ->MessageKey = static_cast<std::int32_t>(TMessageKey::mkEnter);
+  // The agent still holds Ctrl from his last shortcut and lets go a moment
+  // later: our Enter must not become Ctrl+Enter.
+  Display* Agent = XOpenDisplay(nullptr);
+  ASSERT_NE(Agent, nullptr);
+  const KeyCode Ctrl = XKeysymToKeycode(Agent, XK_Control_R);
+  XTestFakeKeyEvent(Agent, Ctrl, True, CurrentTime);
+  XSync(Agent, False);
+  std::thread LetGo([Agent, Ctrl] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XTestFakeKeyEvent(Agent, Ctrl, False, CurrentTime);
+    XSync(Agent, False);
+  });
+  ASSERT_TRUE(CurrentChatAssistant->SendTextAndImage("好的", ""));
+  LetGo.join();
+  XCloseDisplay(Agent);
+  ASSERT_TRUE(LogHas("qq-chat", "key\tReturn\t-"));
+  const auto All = Log("qq-chat");
+  const auto Released = std::find_if(All.begin(), All.end(), [](const std::string& L) {
+    return L.rfind("keyup\tControl_R", 0) == 0;
+  });
+  const auto Ours = std::find(All.begin(), All.end(), "key\tControl_L\t-");
+  ASSERT_NE(Released, All.end());
+  EXPECT_LT(Released, Ours);
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new TDesktopEnvironment);
+  return RUN_ALL_TESTS();
+}
