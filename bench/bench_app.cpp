@@ -45,12 +45,13 @@ double ProcessStartSinceBoot() {
   return std::stod(Field) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long ResidentKilobytes() {
+// VmRSS counts the shared libraries and fonts too; RssAnon is ours alone.
+long StatusKilobytes(const std::string& AKey) {
   std::ifstream Status("/proc/self/status");
   std::string Key;
   long Value = 0;
   while (Status >> Key) {
-    if (Key == "VmRSS:") {
+    if (Key == AKey) {
       Status >> Value;
       return Value;
     }
@@ -117,13 +118,14 @@ int Run(int argc, char** argv, const std::string& AFolder, int AIdleSeconds) {
         if (FirstPaint.At == 0) return;
         Poll->stop();
         const double PanelMs = (FirstPaint.At - Started) * 1000;
-        const long Rss = ResidentKilobytes();
+        const long Rss = StatusKilobytes("VmRSS:");
+        const long Anon = StatusKilobytes("RssAnon:");
         const double Cpu0 = CpuSeconds();
         const double Wall0 = SecondsSinceBoot();
-        QTimer::singleShot(AIdleSeconds * 1000, &AMainForm, [&, PanelMs, Rss, Cpu0, Wall0] {
+        QTimer::singleShot(AIdleSeconds * 1000, &AMainForm, [&, PanelMs, Rss, Anon, Cpu0, Wall0] {
           const double IdlePercent = (CpuSeconds() - Cpu0) / (SecondsSinceBoot() - Wall0) * 100;
-          std::printf("panel_ms=%.0f rss_mb=%.1f idle_cpu_percent=%.3f\n", PanelMs, static_cast<double>(Rss) / 1024,
-                      IdlePercent);
+          std::printf("panel_ms=%.0f rss_mb=%.1f rss_anon_mb=%.1f idle_cpu_percent=%.3f\n", PanelMs,
+                      static_cast<double>(Rss) / 1024, static_cast<double>(Anon) / 1024, IdlePercent);
           std::fflush(stdout);
           Reported = true;
           AMainForm.ActionSystem_ExitExecute();
