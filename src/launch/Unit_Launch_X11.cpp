@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/Unit_EntryPoint.h"
 #include "app/Unit_Procedure.h"
 #include "common/zQtText.h"
+#include "app/MainForm_Unit.h"
 #include "common/zUserDialogs_Qt.h"
 #include "launch/Unit_Launch.h"
 #include "platform/zPlatform.h"
@@ -19,6 +23,31 @@ QString DataFolder() {
   QString Base = qEnvironmentVariable("XDG_DATA_HOME");
   if (Base.isEmpty()) Base = QDir::homePath() + QStringLiteral("/.local/share");
   return Base + QStringLiteral("/quillet/");
+}
+
+int GSignalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+  const char Byte = 1;
+  [[maybe_unused]] const ssize_t Written = write(GSignalPipe[1], &Byte, 1);
+}
+
+// A logout or `kill` ends the program as its exit command does, so the
+// panel's orders are saved and the database is closed.
+void EndOnSignals(const std::function<void()>& AEnd, std::unique_ptr<QSocketNotifier>& ANotifier) {
+  if (pipe2(GSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  ANotifier = std::make_unique<QSocketNotifier>(GSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(ANotifier.get(), &QSocketNotifier::activated, [AEnd] {
+    char Byte = 0;
+    while (read(GSignalPipe[0], &Byte, 1) == 1) {
+    }
+    AEnd();
+  });
+  struct sigaction Action {};
+  Action.sa_handler = OnEndSignal;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(Signal, &Action, nullptr);
 }
 
 }  // namespace
@@ -56,7 +85,20 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
                          "Vantorm客服聊天助手", MsgBoxFlag::IconInformation);
   };
   if (ATune) ATune(Options);
+
+  TMainForm* Running = nullptr;
+  std::unique_ptr<QSocketNotifier> SignalNotifier;
+  EndOnSignals(
+      [&Running] {
+        if (Running != nullptr) Running->ActionSystem_ExitExecute();
+      },
+      SignalNotifier);
+  Options.OnRunning = [&Running, Tuned = Options.OnRunning](TMainForm& AMainForm) {
+    Running = &AMainForm;
+    if (Tuned) Tuned(AMainForm);
+  };
   const int ExitCode = RunQuillet(Options);
+  Running = nullptr;
   TPlatform::SetUserDialogs(nullptr);
   return ExitCode;
 }
