@@ -6,7 +6,10 @@ namespace {
 constexpr std::int32_t SystemRowID = 1;
 }
 
-TSys::TSys() : FSetting(std::make_unique<TSettingField>()), FStates(std::make_unique<TStatesField>()) {}
+TSys::TSys() : FSetting(std::make_unique<TSettingField>()), FStates(std::make_unique<TStatesField>()) {
+  FSetting->SetStore([](const std::string& AText) { return SaveColumn("SettingText", AText); });
+  FStates->SetStore([](const std::string& AText) { return SaveColumn("StatesText", AText); });
+}
 
 bool TSys::LoadFromDB_AndAssignToOther() {
   LastActiveBoardID = 1;
@@ -18,8 +21,8 @@ bool TSys::LoadFromDB_AndAssignToOther() {
       Loaded = true;
     }
   }
-  FSetting->ReadFromSys(*this);
-  FStates->ReadFromSys(*this);
+  FSetting->SetBlobText(SettingText);
+  FStates->SetBlobText(StatesText);
   return Loaded;
 }
 

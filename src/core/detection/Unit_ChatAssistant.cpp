@@ -1,7 +1,5 @@
 #include "detection/Unit_ChatAssistant.h"
 
-#include "app/Unit_Procedure.h"
-
 #include "detection/Unit_ChatAssistant_AliIM.h"
 #include "detection/Unit_ChatAssistant_AliWorkBench.h"
 #include "detection/Unit_ChatAssistant_QQ.h"
@@ -10,9 +8,9 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "detection/zClipboardData.h"
 #include "platform/zClipboard.h"
+#include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
-#include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
 #include "util/xFile.h"
@@ -29,7 +27,7 @@ constexpr std::int32_t PanelRightEdge = 9999;
 constexpr int PasteSettleMs = 100;
 
 void ReportClipboardBusy() {
-  TProcedure::MsgBox("剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
+  TPlatform::Dialogs().MessageBox(0, "剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
 }
 }  // namespace
 
