@@ -11,6 +11,11 @@ TSys::TSys() : FSetting(std::make_unique<TSettingField>()), FStates(std::make_un
   FStates->SetStore([](const std::string& AText) { return SaveColumn("StatesText", AText); });
 }
 
+TSys::~TSys() {
+  // A tick after shutdown then finds no settings instead of freed ones.
+  if (FindActiveSetting() == FSetting.get()) SetActiveSetting(nullptr);
+}
+
 bool TSys::LoadFromDB_AndAssignToOther() {
   LastActiveBoardID = 1;
   bool Loaded = false;

@@ -12,6 +12,8 @@ class TSys : public TEntity_Sys {
   // The views save into this record's row; the record's own copies of
   // SettingText and StatesText are not refreshed by that.
   TSys();
+  // Withdraws the settings from the adapters when they are the ones in force.
+  ~TSys();
   TSys(const TSys&) = delete;
   TSys& operator=(const TSys&) = delete;
 

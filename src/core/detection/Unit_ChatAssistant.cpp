@@ -43,25 +43,32 @@ bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
   return true;
 }
 
-TSettingPart_Software& TChatAssistant::SettingPart() const {
-  TSettingField& Setting = ActiveSetting();
+const TSettingPart_Software* TChatAssistant::SettingPart() const {
+  const TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr) return nullptr;
   switch (AssistantName()) {
-    case TAssistantName::anQQCRM: return *Setting.QQCRM;
-    case TAssistantName::anAliIM: return *Setting.AliIM;
-    case TAssistantName::anAliWorkBench: return *Setting.AliWorkBench;
-    case TAssistantName::anWeChat: return *Setting.WeChat;
+    case TAssistantName::anQQCRM: return Setting->QQCRM;
+    case TAssistantName::anAliIM: return Setting->AliIM;
+    case TAssistantName::anAliWorkBench: return Setting->AliWorkBench;
+    case TAssistantName::anWeChat: return Setting->WeChat;
     case TAssistantName::anQQ: break;
   }
-  return *Setting.QQ;
+  return Setting->QQ;
 }
 
-bool TChatAssistant::IsUsed() const { return SettingPart().IsUsed; }
+bool TChatAssistant::IsUsed() const {
+  const TSettingPart_Software* Part = SettingPart();
+  return Part != nullptr && Part->IsUsed;
+}
 
-TMessageKey TChatAssistant::GetMessageKey_ForSendText() const { return SettingPart().MessageKeyT(); }
+TMessageKey TChatAssistant::GetMessageKey_ForSendText() const {
+  const TSettingPart_Software* Part = SettingPart();
+  return Part != nullptr ? Part->MessageKeyT() : TMessageKey::mkNone;
+}
 
 TMessageKey TChatAssistant::GetMessageKey_ForSendFile() const {
   // Only WeChat sends a pasted file by key; the others leave it in the input box.
-  if (AssistantName() == TAssistantName::anWeChat) return SettingPart().MessageKeyT();
+  if (AssistantName() == TAssistantName::anWeChat) return GetMessageKey_ForSendText();
   return TMessageKey::mkNone;
 }
 

@@ -16,7 +16,10 @@ class TSettingField : public TIniField {
   TSettingPart_Software_AliWorkBench* AliWorkBench;
 };
 
-// The settings in force for this process: those of the system record once it
-// is loaded, a field at its defaults before that.
+// The settings in force for this process: those of the system record,
+// installed by the owner of the globals and withdrawn when the record is
+// freed. Nothing stands in for them: without the record there are none.
+TSettingField* FindActiveSetting();
+// The installed settings; std::logic_error when there are none.
 TSettingField& ActiveSetting();
 void SetActiveSetting(TSettingField* ASetting);
