@@ -222,7 +222,7 @@ TEST_F(StartUpTest, StoredSettingsSwitchAnAdapterOffAndChooseTheSendKey) {
   EXPECT_NE(std::find(Done.begin(), Done.end(), "down Enter"), Done.end());
   EXPECT_EQ(std::find(Done.begin(), Done.end(), "down S"), Done.end());
 
-  // After exit the adapters read no freed settings.
+  // After exit the adapters read no freed settings: there are none.
   Exit();
-  EXPECT_TRUE(ActiveSetting().QQ->IsUsed);
+  EXPECT_EQ(FindActiveSetting(), nullptr);
 }

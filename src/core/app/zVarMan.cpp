@@ -32,9 +32,9 @@ void TVarMan::CreateGlobalObjects(const TAppLocation& ALocation) {
     if (ActiveAnyDB() == AnyDB) SetActiveAnyDB(nullptr);
   });
   SetActiveAnyDB(AnyDB);
-  // The adapters read the settings of the system record, loaded or not; a
-  // tick after the record is gone reads the defaults, never freed memory.
-  AddObject(new TSys, Sys, [] { SetActiveSetting(nullptr); });
+  // The adapters read the settings of the system record and no others; the
+  // record withdraws them when it is freed, so a late tick finds none.
+  AddObject(new TSys, Sys);
   SetActiveSetting(Sys->FSetting.get());
   AddObject(new TCopyright, Copyright);
   AddObject(new TBoardList, BoardList);

@@ -6,7 +6,15 @@ namespace {
 constexpr std::int32_t SystemRowID = 1;
 }
 
-TSys::TSys() : FSetting(std::make_unique<TSettingField>()), FStates(std::make_unique<TStatesField>()) {}
+TSys::TSys() : FSetting(std::make_unique<TSettingField>()), FStates(std::make_unique<TStatesField>()) {
+  FSetting->SetStore([](const std::string& AText) { return SaveColumn("SettingText", AText); });
+  FStates->SetStore([](const std::string& AText) { return SaveColumn("StatesText", AText); });
+}
+
+TSys::~TSys() {
+  // A tick after shutdown then finds no settings instead of freed ones.
+  if (FindActiveSetting() == FSetting.get()) SetActiveSetting(nullptr);
+}
 
 bool TSys::LoadFromDB_AndAssignToOther() {
   LastActiveBoardID = 1;
@@ -18,8 +26,8 @@ bool TSys::LoadFromDB_AndAssignToOther() {
       Loaded = true;
     }
   }
-  FSetting->ReadFromSys(*this);
-  FStates->ReadFromSys(*this);
+  FSetting->SetBlobText(SettingText);
+  FStates->SetBlobText(StatesText);
   return Loaded;
 }
 

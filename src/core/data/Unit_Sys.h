@@ -9,7 +9,13 @@
 // The system record with its settings and state views.
 class TSys : public TEntity_Sys {
  public:
+  // The views save into this record's row; the record's own copies of
+  // SettingText and StatesText are not refreshed by that.
   TSys();
+  // Withdraws the settings from the adapters when they are the ones in force.
+  ~TSys();
+  TSys(const TSys&) = delete;
+  TSys& operator=(const TSys&) = delete;
 
   // The board the panel activates at start; 1 after every load.
   std::int32_t LastActiveBoardID = 0;

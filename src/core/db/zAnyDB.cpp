@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Unit_Procedure.h"
 #include "db/zKorBaseEntityInfo.h"
+#include "platform/zPlatform.h"
 #include "platform/zUserDialogs.h"
 #include "util/xStr.h"
 #include "util/zUtf8.h"
@@ -241,15 +241,27 @@ bool TAnyDB::HasWhereClause(const std::string& ASQL) {
   return L.find(" where ") != std::string::npos || L.find("\r\nwhere ") != std::string::npos;
 }
 
-bool TAnyDB::CheckSQL_UpdateDeleteExistWhere(bool AShowErrorBox) {
+std::string TAnyDB::UnconditionalChangeRefusal() const {
   const std::string Sql = SqlText();
-  const char* Message = nullptr;
-  if (StartsWithStatement(Sql, "update") && !HasWhereClause(Sql))
-    Message = "Update语句中Where条件不能为空";
-  else if (StartsWithStatement(Sql, "delete") && !HasWhereClause(Sql))
-    Message = "Delete语句中Where条件不能为空";
-  if (Message == nullptr) return true;
-  if (AShowErrorBox) TProcedure::MsgBox(Message, "", MsgBoxFlag::IconStop);
+  if (StartsWithStatement(Sql, "update") && !HasWhereClause(Sql)) return "Update语句中Where条件不能为空";
+  if (StartsWithStatement(Sql, "delete") && !HasWhereClause(Sql)) return "Delete语句中Where条件不能为空";
+  return {};
+}
+
+bool TAnyDB::CheckSQL_UpdateDeleteExistWhere(bool AShowErrorBox) {
+  const std::string Refusal = UnconditionalChangeRefusal();
+  if (Refusal.empty()) return true;
+  if (AShowErrorBox) TPlatform::Dialogs().MessageBox(0, Refusal, "", MsgBoxFlag::IconStop);
+  return false;
+}
+
+bool TAnyDB::GuardStatement(bool AClearAfter) {
+  const std::string Refusal = UnconditionalChangeRefusal();
+  if (Refusal.empty()) return true;
+  // The box runs the event loop, and another statement could get in: the
+  // refused one is cleared first so that nothing of it is pending meanwhile.
+  if (AClearAfter) ClearParamsAndSqlText();
+  TPlatform::Dialogs().MessageBox(0, Refusal, "", MsgBoxFlag::IconStop);
   return false;
 }
 

@@ -170,6 +170,10 @@ class TAnyDB {
   virtual std::unique_ptr<TAnyDataSet> OpenFreshQuery(const std::string& ASQL,
                                                       const TAnyFieldParamList& AParams) = 0;
 
+  // The guard of every statement, with its message box; when it refuses and
+  // AClearAfter, the statement is cleared before the box shows.
+  bool GuardStatement(bool AClearAfter);
+
   TAnyFieldParamList& ParamList() { return *FAnyFieldParamList; }
   TAnyDBKind FDatabaseKind = TAnyDBKind::dbFireBird;
 
@@ -187,6 +191,8 @@ class TAnyDB {
   std::vector<std::vector<TAnyVariant>> SelectRows(const std::string& ASQL, int AColumns);
   bool ScalarVariants(const std::string& ASQL, const std::vector<TAnyVariant*>& AValues);
   std::string NextDayNumber(const std::string& ADayPrefix, const TAnyVariant& AMax);
+  // The guard's message for the current text; empty when it may run.
+  std::string UnconditionalChangeRefusal() const;
 
   std::vector<std::string> FSqlLines;
   std::unique_ptr<TAnyFieldParamList> FAnyFieldParamList;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/Unit_Procedure.h"
 #include "db/DmDB_Unit.h"
 #include "db/zFbClient.h"
 #include "platform/zPlatform.h"
@@ -85,7 +84,7 @@ bool TAnyDB_Firedac::OpenConnection(bool AShowError) {
       MakeConnectionFailureText(FConnection->Param("Server"), FConnection->Param("Database"), Error, IsClientError);
   LastExceptionMessage = Error;
   if (IsTransliterationError(Error, IsClientError)) TPlatform::Dialogs().OpenRegionalSettings();
-  if (AShowError) TProcedure::MsgBox(LastConnectionMessage, "数据库连接失败", MsgBoxFlag::IconStop);
+  if (AShowError) TPlatform::Dialogs().MessageBox(0, LastConnectionMessage, "数据库连接失败", MsgBoxFlag::IconStop);
   return false;
 }
 
@@ -158,7 +157,7 @@ std::int32_t TAnyDB_Firedac::GetMaxKeyID(const std::string& ATableNames, const s
 
 std::int32_t TAnyDB_Firedac::ExecSqlText(bool AClearAfter) {
   std::int32_t Result = -1;
-  if (CheckSQL_UpdateDeleteExistWhere(true)) {
+  if (GuardStatement(AClearAfter)) {
     try {
       if (FConnection == nullptr) throw TFbError("no connection bound");
       Result = FbRunStatement(*FConnection, FTransaction, SqlText(), Params()).RowsAffected;
@@ -175,7 +174,7 @@ std::int32_t TAnyDB_Firedac::ExecSqlText(bool AClearAfter) {
 
 std::unique_ptr<TAnyDataSet> TAnyDB_Firedac::OpenSqlText(bool AClearAfter) {
   auto Set = std::make_unique<TAnyDataSet>();
-  if (CheckSQL_UpdateDeleteExistWhere(true)) {
+  if (GuardStatement(AClearAfter)) {
     try {
       if (FConnection == nullptr) throw TFbError("no connection bound");
       auto R = FbRunStatement(*FConnection, FTransaction, SqlText(), Params());

@@ -3,8 +3,8 @@
 #include <array>
 #include <exception>
 
-#include "app/Unit_Procedure.h"
 #include "db/zAnyDataSet.h"
+#include "platform/zPlatform.h"
 #include "platform/zUserDialogs.h"
 #include "util/xStr.h"
 
@@ -89,7 +89,7 @@ std::string TKorBaseEntityInfo::ReadFromDataset(const TAnyDataSet& ADataset) {
       if (Index != 0)
         Text += "\r\n关键字段：" + ADataset.FieldName(0) + "=" + ADataset.Fields(0).AsString();
       Text += "\r\n问题字段：" + ADataset.FieldName(Index) + "=" + ADataset.Fields(Index).AsString();
-      TProcedure::MsgBox(Text, "读取DataSet记录时异常", MsgBoxFlag::IconStop);
+      TPlatform::Dialogs().MessageBox(0, Text, "读取DataSet记录时异常", MsgBoxFlag::IconStop);
       M.Clear(*this);
       continue;
     }

@@ -1,7 +1,5 @@
 #include "detection/Unit_ChatAssistant.h"
 
-#include "app/Unit_Procedure.h"
-
 #include "detection/Unit_ChatAssistant_AliIM.h"
 #include "detection/Unit_ChatAssistant_AliWorkBench.h"
 #include "detection/Unit_ChatAssistant_QQ.h"
@@ -10,9 +8,9 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "detection/zClipboardData.h"
 #include "platform/zClipboard.h"
+#include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
-#include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
 #include "util/xFile.h"
@@ -29,7 +27,7 @@ constexpr std::int32_t PanelRightEdge = 9999;
 constexpr int PasteSettleMs = 100;
 
 void ReportClipboardBusy() {
-  TProcedure::MsgBox("剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
+  TPlatform::Dialogs().MessageBox(0, "剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
 }
 }  // namespace
 
@@ -60,25 +58,32 @@ TMessageKey TChatAssistant::ResolveDefaultKey(TMessageKey AKey) const {
   return TMessageKey::mkDefault;
 }
 
-TSettingPart_Software& TChatAssistant::SettingPart() const {
-  TSettingField& Setting = ActiveSetting();
+const TSettingPart_Software* TChatAssistant::SettingPart() const {
+  const TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr) return nullptr;
   switch (AssistantName()) {
-    case TAssistantName::anQQCRM: return *Setting.QQCRM;
-    case TAssistantName::anAliIM: return *Setting.AliIM;
-    case TAssistantName::anAliWorkBench: return *Setting.AliWorkBench;
-    case TAssistantName::anWeChat: return *Setting.WeChat;
+    case TAssistantName::anQQCRM: return Setting->QQCRM;
+    case TAssistantName::anAliIM: return Setting->AliIM;
+    case TAssistantName::anAliWorkBench: return Setting->AliWorkBench;
+    case TAssistantName::anWeChat: return Setting->WeChat;
     case TAssistantName::anQQ: break;
   }
-  return *Setting.QQ;
+  return Setting->QQ;
 }
 
-bool TChatAssistant::IsUsed() const { return SettingPart().IsUsed; }
+bool TChatAssistant::IsUsed() const {
+  const TSettingPart_Software* Part = SettingPart();
+  return Part != nullptr && Part->IsUsed;
+}
 
-TMessageKey TChatAssistant::GetMessageKey_ForSendText() const { return SettingPart().MessageKeyT(); }
+TMessageKey TChatAssistant::GetMessageKey_ForSendText() const {
+  const TSettingPart_Software* Part = SettingPart();
+  return Part != nullptr ? Part->MessageKeyT() : TMessageKey::mkNone;
+}
 
 TMessageKey TChatAssistant::GetMessageKey_ForSendFile() const {
   // Only WeChat sends a pasted file by key; the others leave it in the input box.
-  if (AssistantName() == TAssistantName::anWeChat) return SettingPart().MessageKeyT();
+  if (AssistantName() == TAssistantName::anWeChat) return GetMessageKey_ForSendText();
   return TMessageKey::mkNone;
 }
 

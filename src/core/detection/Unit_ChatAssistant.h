@@ -54,6 +54,8 @@ class TChatAssistant {
   // The adapter's class name as shown on the main window's label.
   virtual std::string ClassName() const { return "TChatAssistant"; }
 
+  // Without settings in force (no system record) no adapter is switched on
+  // and no send key is pressed.
   bool IsUsed() const;
   TMessageKey GetMessageKey_ForSendText() const;
   TMessageKey GetMessageKey_ForSendFile() const;
@@ -80,9 +82,9 @@ class TChatAssistant {
   // focused, the agent's clipboard kept.
   TClipboardData PrepareToPaste();
 
-  // The adapter's section of the settings in force, read anew on every call.
-  TSettingPart_Software& SettingPart() const;
-
+  // The adapter's section of the settings in force, read anew on every
+  // call; nullptr when none are.
+  const TSettingPart_Software* SettingPart() const;
 };
 
 // The five adapters in their order of trial.

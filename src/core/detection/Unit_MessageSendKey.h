@@ -1,15 +1,7 @@
 #pragma once
-#include <cstdint>
 #include <string>
 
-// The key pressed after pasting into a chat; stored as its ordinal.
-enum class TMessageKey : std::int32_t {
-  mkDefault = 0,  // Alt+S
-  mkEnter = 1,
-  mkCtrlEnter = 2,
-  mkAltS = 3,
-  mkNone = 4,  // no key
-};
+#include "settings/Unit_MessageKey.h"
 
 // Text the settings window shows for a send key; empty for mkNone and any
 // value outside the enumeration.

@@ -1,5 +1,7 @@
 #include "settings/Unit_SettingField.h"
 
+#include <stdexcept>
+
 TSettingField::TSettingField()
     : General(CreatePartByClass<TSettingPart_General>()),
       QQ(CreatePartByClass<TSettingPart_Software_QQ>()),
@@ -12,10 +14,11 @@ namespace {
 TSettingField* GActiveSetting = nullptr;
 }
 
+TSettingField* FindActiveSetting() { return GActiveSetting; }
+
 TSettingField& ActiveSetting() {
-  if (GActiveSetting != nullptr) return *GActiveSetting;
-  static TSettingField Defaults;
-  return Defaults;
+  if (GActiveSetting == nullptr) throw std::logic_error("no settings installed");
+  return *GActiveSetting;
 }
 
 void SetActiveSetting(TSettingField* ASetting) { GActiveSetting = ASetting; }

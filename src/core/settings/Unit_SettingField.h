@@ -3,8 +3,6 @@
 #include "settings/Unit_SettingPart_Software.h"
 #include "settings/zIniField.h"
 
-class TEntity_Sys;
-
 // The agent's settings, the typed view of the system record's SettingText.
 class TSettingField : public TIniField {
  public:
@@ -16,15 +14,12 @@ class TSettingField : public TIniField {
   TSettingPart_Software_WeChat* WeChat;
   TSettingPart_Software_AliIM* AliIM;
   TSettingPart_Software_AliWorkBench* AliWorkBench;
-
-  // Parses the system record's SettingText as loaded.
-  void ReadFromSys(const TEntity_Sys& ASys);
-  // Writes the composed text into the system row; the record's own copy of
-  // the text is not refreshed. False when the statement failed.
-  bool SaveToDB();
 };
 
-// The settings in force for this process: those of the system record once it
-// is loaded, a field at its defaults before that.
+// The settings in force for this process: those of the system record,
+// installed by the owner of the globals and withdrawn when the record is
+// freed. Nothing stands in for them: without the record there are none.
+TSettingField* FindActiveSetting();
+// The installed settings; std::logic_error when there are none.
 TSettingField& ActiveSetting();
 void SetActiveSetting(TSettingField* ASetting);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "detection/Unit_MessageSendKey.h"
+#include "settings/Unit_MessageKey.h"
 #include "settings/zIniField.h"
 
 // One messenger's section: whether the assistant serves it and its send key.

@@ -14,16 +14,9 @@ class TStatesField_General : public TIniPart {
   }
 };
 
-class TEntity_Sys;
-
 // The typed view of the system record's StatesText.
 class TStatesField : public TIniField {
  public:
   TStatesField() : General(CreatePartByClass<TStatesField_General>()) {}
   TStatesField_General* General;
-
-  // Parses the system record's StatesText as loaded.
-  void ReadFromSys(const TEntity_Sys& ASys);
-  // Writes the composed text into the system row; false when that failed.
-  bool SaveToDB();
 };

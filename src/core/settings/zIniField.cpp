@@ -42,3 +42,5 @@ void TIniField::SetBlobText(const std::string& AText) {
   TMemIniDoc Ini(AText);
   ExchangeAll(Ini, TIniOperation::ioRead);
 }
+
+bool TIniField::SaveToDB() { return FStore && FStore(BlobText()); }

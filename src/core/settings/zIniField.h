@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ class TIniField {
   // Parses AText into the members; whatever no part reads is dropped.
   void SetBlobText(const std::string& AText);
 
+  // Where the composed text is kept: set by the record that holds the
+  // field. True when the text was stored.
+  using TStore = std::function<bool(const std::string& AText)>;
+  void SetStore(TStore AStore) { FStore = std::move(AStore); }
+  // Composes the text and hands it to the store; false without a store or
+  // when storing failed.
+  bool SaveToDB();
+
   template <class TPart>
   TPart* CreatePartByClass() {
     auto Part = std::make_unique<TPart>();
@@ -56,4 +65,5 @@ class TIniField {
   void ExchangeAll(TMemIniDoc& AIni, TIniOperation AOp);
 
   std::vector<std::unique_ptr<TIniPart>> FParts;
+  TStore FStore;
 };

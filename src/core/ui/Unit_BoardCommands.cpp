@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/Unit_Procedure.h"
 #include "data/Unit_Board.h"
 #include "data/Unit_DataGlobals.h"
 #include "data/Unit_Folder.h"
@@ -11,6 +10,7 @@
 #include "data/Unit_Sys.h"
 #include "db/zAnyDB.h"
 #include "platform/zUserDialogs.h"
+#include "util/xWin.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ std::string Format(std::string AText, const std::string& APlaceholder, const std
 void ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
   const TAnyDB* DB = ActiveAnyDB();
   const std::string Reason = DB != nullptr ? DB->LastExceptionMessage : std::string();
-  TProcedure::MsgBox(AOwner, AWhat + (Reason.empty() ? "" : "#13#10#13#10" + Reason), "数据库", MsgBoxFlag::IconStop);
+  TxWin::MsgBox(AOwner, AWhat + (Reason.empty() ? "" : "#13#10#13#10" + Reason), "数据库", MsgBoxFlag::IconStop);
 }
 
 }  // namespace
 
 std::int32_t TBoardCommands::Add(TWnd AOwner, const TAskName& AAskName) {
   if (BoardList->Count() >= MaxBoardCount) {
-    TProcedure::MsgBox(AOwner, Format("软件最多支持%d个版块，不能再增加版块！", "%d", std::to_string(MaxBoardCount)),
-                       "不能增加", MsgBoxFlag::IconStop);
+    TxWin::MsgBox(AOwner, Format("软件最多支持%d个版块，不能再增加版块！", "%d", std::to_string(MaxBoardCount)),
+                  "不能增加", MsgBoxFlag::IconStop);
     return 0;
   }
   std::string Name;
@@ -68,15 +68,15 @@ bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, const std::funct
   if (Board == nullptr) return false;
   const int Count = KnowledgeList->GetCount_ByBoardID(ABoardID);
   if (Count > 0) {
-    TProcedure::MsgBox(AOwner,
-                       Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s",
-                                     Board->BoardName),
-                              "%d", std::to_string(Count)),
-                       "不允许删除", MsgBoxFlag::IconStop);
+    TxWin::MsgBox(AOwner,
+                  Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s",
+                                Board->BoardName),
+                         "%d", std::to_string(Count)),
+                  "不允许删除", MsgBoxFlag::IconStop);
     return false;
   }
-  const int Answer = TProcedure::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",
-                                        MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
+  const int Answer = TxWin::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",
+                                   MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
   if (Answer != MsgBoxResult::Yes) return false;
   if (AReleaseBoard) AReleaseBoard();
   if (!FolderList->DB_DeleteFolders_ByBoardID(ABoardID) || !Board->DB_Delete()) {

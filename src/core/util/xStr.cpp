@@ -55,6 +55,21 @@ std::vector<std::string> TxStr::SplitLines(std::string_view AText) {
   return Lines;
 }
 
+std::string TxStr::ExpandLineBreakMarks(std::string_view AText) {
+  static constexpr std::string_view Marker = "#13#10";
+  std::string Text;
+  Text.reserve(AText.size());
+  for (std::size_t I = 0; I < AText.size();) {
+    if (AText.substr(I, Marker.size()) == Marker) {
+      Text += "\r\n";
+      I += Marker.size();
+    } else {
+      Text += AText[I++];
+    }
+  }
+  return Text;
+}
+
 std::vector<std::string> TxStr::SplitListText(std::string_view AStringsText) {
   std::vector<std::string> Pieces;
   std::size_t Start = 0;

@@ -18,6 +18,9 @@ class TxStr {
   // Lines of a text broken by CR LF, a lone CR or a lone LF; a final line
   // break adds no empty line.
   static std::vector<std::string> SplitLines(std::string_view AText);
+  // One-line list entries store their line breaks as the six characters
+  // "#13#10"; each becomes CR LF.
+  static std::string ExpandLineBreakMarks(std::string_view AText);
 
   // Pieces of a comma-separated list, empty pieces dropped, not trimmed.
   static std::vector<std::string> SplitListText(std::string_view AStringsText);

@@ -3,6 +3,8 @@
 #include "platform/zClipboard.h"
 #include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
+#include "platform/zUserDialogs.h"
+#include "util/xStr.h"
 
 void TxWin::SendKey(std::uint8_t AModifier, std::uint8_t AKey) {
   TKeyboard& Keyboard = TPlatform::Keyboard();
@@ -20,4 +22,9 @@ void TxWin::SendKey_Alt_S() { SendKey(VK::Menu, VK::S); }
 bool TxWin::CopyOrCutFileToClipboard(const std::string& AFilePath, bool AIsCopy) {
   return TPlatform::Clipboard().WriteFileList(
       {AFilePath}, AIsCopy ? TDropEffect::deCopy : TDropEffect::deMove, true);
+}
+
+int TxWin::MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
+                  std::uint32_t AFlags) {
+  return TPlatform::Dialogs().MessageBox(AOwner, TxStr::ExpandLineBreakMarks(AText), ACaption, AFlags);
 }

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 
-// Keyboard and clipboard helpers over the installed platform.
+#include "platform/zGeometry.h"
+
+// Keyboard, clipboard and message-box helpers over the installed platform.
 class TxWin {
  public:
   // With a modifier (AModifier != 0): modifier down (extended), key down,
@@ -20,4 +22,10 @@ class TxWin {
   static bool CopyFileToClipboard(const std::string& AFilePath) {
     return CopyOrCutFileToClipboard(AFilePath, true);
   }
+
+  // The system's message box owned by AOwner (0: this program's active
+  // window), every "#13#10" in AText shown as a line break. Returns the
+  // button pressed (MsgBoxResult).
+  static int MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
+                    std::uint32_t AFlags);
 };
