@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "x11/zPicture_X11.h"
+#include "x11/zWindowSystem_X11.h"
 #include "x11/zX11Platform.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -634,6 +636,56 @@ TEST_F(E2eX11, AStrokeWaitsUntilTheAgentLetsGoOfCtrl) {
   ASSERT_NE(Released, All.end());
   EXPECT_LT(Released, Ours);
   EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+TEST_F(E2eX11, ASteadyChatWindowCostsTheTickNoRoundTrip) {
+  DockTo("wechat-main");
+  XSync(GDesktop->Dpy, False);
+  // Once the window manager's and the panel's own changes have come in, the
+  // ticks settle. Without a window manager the input focus has no event to
+  // follow: one question per tick.
+  const std::uint64_t Steady = UseWindowManager() ? 0u : 5u;
+  std::uint64_t Used = 0;
+  for (int Attempt = 0; Attempt < 50; ++Attempt) {
+    const std::uint64_t Before = Platform->Windows().RoundTrips();
+    for (int i = 0; i < 5; ++i) Detector->Tick();
+    Used = Platform->Windows().RoundTrips() - Before;
+    if (Used <= Steady) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(Used, Steady);
+  EXPECT_EQ(ChatWindowParams.CurrentWnd, Window("wechat-main"));
+
+  // A change the cache must see: a new title is read again.
+  const TWnd Chat = Window("wechat-main");
+  XChangeProperty(GDesktop->Dpy, Chat, XInternAtom(GDesktop->Dpy, "_NET_WM_NAME", False),
+                  XInternAtom(GDesktop->Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("客户乙"), static_cast<int>(std::strlen("客户乙")));
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(PumpUntil([&] { return TPlatform::Windows().GetWindowText(Chat) == "客户乙"; }));
+  XChangeProperty(GDesktop->Dpy, Chat, XInternAtom(GDesktop->Dpy, "_NET_WM_NAME", False),
+                  XInternAtom(GDesktop->Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("微信"), static_cast<int>(std::strlen("微信")));
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(PumpUntil([&] { return TPlatform::Windows().GetWindowText(Chat) == "微信"; }));
+}
+
+TEST_F(E2eX11, AMovedChatWindowIsFollowed) {
+  DockTo("qq-chat");
+  const TRect Old = ChatWindowParams.CurrentRect;
+  XMoveWindow(GDesktop->Dpy, Window("qq-chat"), 200, 150);
+  XSync(GDesktop->Dpy, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    Detector->Tick();
+    return ChatWindowParams.CurrentRect != Old;
+  }));
+  EXPECT_TRUE(PumpUntil([&] {
+    Detector->Tick();
+    return ChatWindowParams.CurrentRect == GDesktop->VisibleRect(Window("qq-chat"));
+  }));
+  EXPECT_EQ(Panel->Docked.Left, ChatWindowParams.CurrentRect.Right + 1);
+  XMoveWindow(GDesktop->Dpy, Window("qq-chat"), 120, 120);
+  XSync(GDesktop->Dpy, False);
 }
 
 int main(int argc, char** argv) {
