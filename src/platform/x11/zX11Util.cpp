@@ -99,15 +99,12 @@ std::string TX11Connection::AtomName(Atom AAtom) {
 }
 
 void TX11Connection::DispatchPending() {
-  // A handler that waits (a clipboard read) serves events itself.
-  ++FDispatchDepth;
   while (XPending(FDpy) > 0) {
     XEvent Event;
     XNextEvent(FDpy, &Event);
     for (auto& Handler : FHandlers)
       if (Handler(Event)) break;
   }
-  --FDispatchDepth;
 }
 
 bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate) {

@@ -80,7 +80,6 @@ class TX11Connection {
   Window FRoot = 0;
   std::map<std::string, Atom> FAtoms;
   std::vector<THandler> FHandlers;
-  int FDispatchDepth = 0;
   std::uint64_t FRoundTrips = 0;
 };
 
