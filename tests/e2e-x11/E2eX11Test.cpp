@@ -26,6 +26,7 @@
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_ChatWindowDetector.h"
 #include "detection/Unit_DetectionGlobals.h"
+#include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
@@ -382,9 +383,18 @@ class E2eX11 : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return Ws.GetForegroundWindow() == Window(ATag); })) << ATag;
   }
 
+  // Ticks until the detection reaches the state asked for: the window
+  // manager may still be settling its focus after an activation.
+  bool TickUntil(const std::function<bool()>& APredicate) {
+    return PumpUntil([&] {
+      Detector->Tick();
+      return APredicate();
+    });
+  }
+
   void DockTo(const std::string& ATag) {
     Activate(ATag);
-    Detector->Tick();
+    ASSERT_TRUE(TickUntil([&] { return ChatWindowParams.CurrentWnd == Window(ATag); })) << ATag;
     ASSERT_NE(CurrentChatAssistant, nullptr) << ATag;
     ASSERT_EQ(ChatWindowParams.CurrentWnd, Window(ATag));
   }
@@ -532,13 +542,12 @@ TEST_F(E2eX11, ThePanelDocksAgainstTheVisibleFrameAndHidesForOtherWindows) {
   EXPECT_EQ(CurrentChatAssistant, Assistants.Items().back().get());
 
   Activate("qq-chat");
-  Detector->Tick();
+  ASSERT_TRUE(TickUntil([&] { return ChatWindowParams.CurrentWnd == Window("qq-chat"); }));
   const TRect Qq = GDesktop->VisibleRect(Window("qq-chat"));
   EXPECT_EQ(Panel->Docked, (TRect{Qq.Right + 1, Qq.Top + 8, 9999, Qq.Bottom - 8}));
 
   Activate("other-program");
-  Detector->Tick();
-  EXPECT_EQ(CurrentChatAssistant, nullptr);
+  EXPECT_TRUE(TickUntil([&] { return CurrentChatAssistant == nullptr; }));
   EXPECT_FALSE(Panel->Visible());
 }
 
@@ -686,6 +695,39 @@ TEST_F(E2eX11, AMovedChatWindowIsFollowed) {
   EXPECT_EQ(Panel->Docked.Left, ChatWindowParams.CurrentRect.Right + 1);
   XMoveWindow(GDesktop->Dpy, Window("qq-chat"), 120, 120);
   XSync(GDesktop->Dpy, False);
+}
+
+TEST_F(E2eX11, AKeyLeftDownByABrokenStrokeGoesUpInTheEventLoop) {
+  Activate("other-program");
+  TKeyboard& Keyboard = TPlatform::Keyboard();
+  Keyboard.KeyEvent(VK::Control, false, true);
+  Keyboard.KeyEvent(VK::S, false, false);
+  XSync(GDesktop->Dpy, False);
+  ASSERT_TRUE(GDesktop->AnyKeyDown());
+  // Back in the event loop: last pressed first.
+  Platform->DispatchEvents();
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+  ASSERT_TRUE(LogHas("other-program", "keyup\tControl_L\tC"));
+  const auto All = Log("other-program");
+  const auto S = std::find(All.begin(), All.end(), "keyup\ts\tC");
+  const auto Ctrl = std::find(All.begin(), All.end(), "keyup\tControl_L\tC");
+  EXPECT_LT(S, Ctrl);
+}
+
+TEST_F(E2eX11, TheClickIntoWeChatLeavesTheAgentsPointerWhereItWas) {
+  XWarpPointer(GDesktop->Dpy, 0, DefaultRootWindow(GDesktop->Dpy), 0, 0, 0, 0, 1500, 900);
+  XSync(GDesktop->Dpy, False);
+  DockTo("wechat-main");
+  CurrentChatAssistant->FocusInputBox();
+  ASSERT_TRUE(LogHas("wechat-main", "click\t" + std::to_string(ChatWindowParams.Width() - 100) + "\t" +
+                                        std::to_string(ChatWindowParams.Height() - 40)));
+  ::Window RootReturn = 0, Child = 0;
+  int X = 0, Y = 0, Wx = 0, Wy = 0;
+  unsigned Buttons = 0;
+  XQueryPointer(GDesktop->Dpy, DefaultRootWindow(GDesktop->Dpy), &RootReturn, &Child, &X, &Y, &Wx, &Wy, &Buttons);
+  EXPECT_EQ(X, 1500);
+  EXPECT_EQ(Y, 900);
+  EXPECT_EQ(Buttons & Button1Mask, 0u);
 }
 
 int main(int argc, char** argv) {
