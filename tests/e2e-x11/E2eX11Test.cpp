@@ -26,6 +26,7 @@
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_ChatWindowDetector.h"
 #include "detection/Unit_DetectionGlobals.h"
+#include "platform/zClipboard.h"
 #include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
@@ -38,6 +39,7 @@
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -728,6 +730,55 @@ TEST_F(E2eX11, TheClickIntoWeChatLeavesTheAgentsPointerWhereItWas) {
   EXPECT_EQ(X, 1500);
   EXPECT_EQ(Y, 900);
   EXPECT_EQ(Buttons & Button1Mask, 0u);
+}
+
+TEST_F(E2eX11, ClipboardOwnedByThisProgramsOwnLoopIsReadAndKept) {
+  // Our own GUI owns the clipboard on a connection of its own, and answers
+  // only from its loop on this very thread.
+  Display* Gui = GDesktop->Dpy;
+  const Atom Clipboard = XInternAtom(Gui, "CLIPBOARD", False);
+  const Atom Utf8 = XInternAtom(Gui, "UTF8_STRING", False);
+  const Atom Targets = XInternAtom(Gui, "TARGETS", False);
+  const ::Window Owner = XCreateSimpleWindow(Gui, DefaultRootWindow(Gui), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(Gui, Clipboard, Owner, CurrentTime);
+  XSync(Gui, False);
+  const std::string Text = "本程序复制的";
+  Platform->SetExtraMessageProcessing([&] {
+    while (XPending(Gui) > 0) {
+      XEvent Event;
+      XNextEvent(Gui, &Event);
+      if (Event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& R = Event.xselectionrequest;
+      XEvent Reply{};
+      Reply.xselection.type = SelectionNotify;
+      Reply.xselection.requestor = R.requestor;
+      Reply.xselection.selection = R.selection;
+      Reply.xselection.target = R.target;
+      Reply.xselection.time = R.time;
+      Reply.xselection.property = R.property;
+      if (R.target == Targets) {
+        const Atom List[] = {Targets, Utf8};
+        XChangeProperty(Gui, R.requestor, R.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(List), 2);
+      } else if (R.target == Utf8) {
+        XChangeProperty(Gui, R.requestor, R.property, Utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Text.data()), static_cast<int>(Text.size()));
+      } else {
+        Reply.xselection.property = 0;
+      }
+      XSendEvent(Gui, R.requestor, False, NoEventMask, &Reply);
+      XFlush(Gui);
+    }
+  });
+  EXPECT_EQ(TPlatform::Clipboard().ReadText(), Text);
+  const auto Snapshot = TPlatform::Clipboard().TakeSnapshot();
+  ASSERT_TRUE(Snapshot);
+  ASSERT_EQ(Snapshot->size(), 1u);
+  EXPECT_EQ((*Snapshot)[0].Format, "UTF8_STRING");
+  EXPECT_EQ(std::string((*Snapshot)[0].Data.begin(), (*Snapshot)[0].Data.end()), Text);
+  Platform->SetExtraMessageProcessing(nullptr);
+  XDestroyWindow(Gui, Owner);
+  XSync(Gui, False);
 }
 
 int main(int argc, char** argv) {

@@ -46,6 +46,8 @@ void TX11Platform::DispatchEvents() {
 }
 
 void TX11Platform::SetExtraMessageProcessing(std::function<void()> AProcessing) {
+  // Our own GUI may own the clipboard we read: its loop answers for it.
+  FConnection->SetExtra(AProcessing);
   FSystem->SetExtraMessageProcessing(std::move(AProcessing));
 }
 

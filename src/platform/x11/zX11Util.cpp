@@ -107,10 +107,16 @@ void TX11Connection::DispatchPending() {
   }
 }
 
-bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate) {
+bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate,
+                               bool ARunExtra) {
   for (;;) {
     DispatchPending();
     if (APredicate()) return true;
+    if (ARunExtra && FExtra) {
+      FExtra();
+      DispatchPending();
+      if (APredicate()) return true;
+    }
     const auto Now = TClock::now();
     if (Now >= ADeadline) return false;
     const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline - Now).count();
