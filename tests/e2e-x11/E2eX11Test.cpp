@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,16 +26,20 @@
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_ChatWindowDetector.h"
 #include "detection/Unit_DetectionGlobals.h"
+#include "platform/zClipboard.h"
+#include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "x11/zPicture_X11.h"
+#include "x11/zWindowSystem_X11.h"
 #include "x11/zX11Platform.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -380,9 +385,18 @@ class E2eX11 : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return Ws.GetForegroundWindow() == Window(ATag); })) << ATag;
   }
 
+  // Ticks until the detection reaches the state asked for: the window
+  // manager may still be settling its focus after an activation.
+  bool TickUntil(const std::function<bool()>& APredicate) {
+    return PumpUntil([&] {
+      Detector->Tick();
+      return APredicate();
+    });
+  }
+
   void DockTo(const std::string& ATag) {
     Activate(ATag);
-    Detector->Tick();
+    ASSERT_TRUE(TickUntil([&] { return ChatWindowParams.CurrentWnd == Window(ATag); })) << ATag;
     ASSERT_NE(CurrentChatAssistant, nullptr) << ATag;
     ASSERT_EQ(ChatWindowParams.CurrentWnd, Window(ATag));
   }
@@ -530,13 +544,12 @@ TEST_F(E2eX11, ThePanelDocksAgainstTheVisibleFrameAndHidesForOtherWindows) {
   EXPECT_EQ(CurrentChatAssistant, Assistants.Items().back().get());
 
   Activate("qq-chat");
-  Detector->Tick();
+  ASSERT_TRUE(TickUntil([&] { return ChatWindowParams.CurrentWnd == Window("qq-chat"); }));
   const TRect Qq = GDesktop->VisibleRect(Window("qq-chat"));
   EXPECT_EQ(Panel->Docked, (TRect{Qq.Right + 1, Qq.Top + 8, 9999, Qq.Bottom - 8}));
 
   Activate("other-program");
-  Detector->Tick();
-  EXPECT_EQ(CurrentChatAssistant, nullptr);
+  EXPECT_TRUE(TickUntil([&] { return CurrentChatAssistant == nullptr; }));
   EXPECT_FALSE(Panel->Visible());
 }
 
@@ -634,6 +647,138 @@ TEST_F(E2eX11, AStrokeWaitsUntilTheAgentLetsGoOfCtrl) {
   ASSERT_NE(Released, All.end());
   EXPECT_LT(Released, Ours);
   EXPECT_FALSE(GDesktop->AnyKeyDown());
+}
+
+TEST_F(E2eX11, ASteadyChatWindowCostsTheTickNoRoundTrip) {
+  DockTo("wechat-main");
+  XSync(GDesktop->Dpy, False);
+  // Once the window manager's and the panel's own changes have come in, the
+  // ticks settle. Without a window manager the input focus has no event to
+  // follow: one question per tick.
+  const std::uint64_t Steady = UseWindowManager() ? 0u : 5u;
+  std::uint64_t Used = 0;
+  for (int Attempt = 0; Attempt < 50; ++Attempt) {
+    const std::uint64_t Before = Platform->Windows().RoundTrips();
+    for (int i = 0; i < 5; ++i) Detector->Tick();
+    Used = Platform->Windows().RoundTrips() - Before;
+    if (Used <= Steady) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(Used, Steady);
+  EXPECT_EQ(ChatWindowParams.CurrentWnd, Window("wechat-main"));
+
+  // A change the cache must see: a new title is read again.
+  const TWnd Chat = Window("wechat-main");
+  XChangeProperty(GDesktop->Dpy, Chat, XInternAtom(GDesktop->Dpy, "_NET_WM_NAME", False),
+                  XInternAtom(GDesktop->Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("客户乙"), static_cast<int>(std::strlen("客户乙")));
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(PumpUntil([&] { return TPlatform::Windows().GetWindowText(Chat) == "客户乙"; }));
+  XChangeProperty(GDesktop->Dpy, Chat, XInternAtom(GDesktop->Dpy, "_NET_WM_NAME", False),
+                  XInternAtom(GDesktop->Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("微信"), static_cast<int>(std::strlen("微信")));
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(PumpUntil([&] { return TPlatform::Windows().GetWindowText(Chat) == "微信"; }));
+}
+
+TEST_F(E2eX11, AMovedChatWindowIsFollowed) {
+  DockTo("qq-chat");
+  const TRect Old = ChatWindowParams.CurrentRect;
+  XMoveWindow(GDesktop->Dpy, Window("qq-chat"), 200, 150);
+  XSync(GDesktop->Dpy, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    Detector->Tick();
+    return ChatWindowParams.CurrentRect != Old;
+  }));
+  EXPECT_TRUE(PumpUntil([&] {
+    Detector->Tick();
+    return ChatWindowParams.CurrentRect == GDesktop->VisibleRect(Window("qq-chat"));
+  }));
+  EXPECT_EQ(Panel->Docked.Left, ChatWindowParams.CurrentRect.Right + 1);
+  XMoveWindow(GDesktop->Dpy, Window("qq-chat"), 120, 120);
+  XSync(GDesktop->Dpy, False);
+}
+
+TEST_F(E2eX11, AKeyLeftDownByABrokenStrokeGoesUpInTheEventLoop) {
+  Activate("other-program");
+  TKeyboard& Keyboard = TPlatform::Keyboard();
+  Keyboard.KeyEvent(VK::Control, false, true);
+  Keyboard.KeyEvent(VK::S, false, false);
+  XSync(GDesktop->Dpy, False);
+  ASSERT_TRUE(GDesktop->AnyKeyDown());
+  // Back in the event loop: last pressed first.
+  Platform->DispatchEvents();
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
+  ASSERT_TRUE(LogHas("other-program", "keyup\tControl_L\tC"));
+  const auto All = Log("other-program");
+  const auto S = std::find(All.begin(), All.end(), "keyup\ts\tC");
+  const auto Ctrl = std::find(All.begin(), All.end(), "keyup\tControl_L\tC");
+  EXPECT_LT(S, Ctrl);
+}
+
+TEST_F(E2eX11, TheClickIntoWeChatLeavesTheAgentsPointerWhereItWas) {
+  XWarpPointer(GDesktop->Dpy, 0, DefaultRootWindow(GDesktop->Dpy), 0, 0, 0, 0, 1500, 900);
+  XSync(GDesktop->Dpy, False);
+  DockTo("wechat-main");
+  CurrentChatAssistant->FocusInputBox();
+  ASSERT_TRUE(LogHas("wechat-main", "click\t" + std::to_string(ChatWindowParams.Width() - 100) + "\t" +
+                                        std::to_string(ChatWindowParams.Height() - 40)));
+  ::Window RootReturn = 0, Child = 0;
+  int X = 0, Y = 0, Wx = 0, Wy = 0;
+  unsigned Buttons = 0;
+  XQueryPointer(GDesktop->Dpy, DefaultRootWindow(GDesktop->Dpy), &RootReturn, &Child, &X, &Y, &Wx, &Wy, &Buttons);
+  EXPECT_EQ(X, 1500);
+  EXPECT_EQ(Y, 900);
+  EXPECT_EQ(Buttons & Button1Mask, 0u);
+}
+
+TEST_F(E2eX11, ClipboardOwnedByThisProgramsOwnLoopIsReadAndKept) {
+  // Our own GUI owns the clipboard on a connection of its own, and answers
+  // only from its loop on this very thread.
+  Display* Gui = GDesktop->Dpy;
+  const Atom Clipboard = XInternAtom(Gui, "CLIPBOARD", False);
+  const Atom Utf8 = XInternAtom(Gui, "UTF8_STRING", False);
+  const Atom Targets = XInternAtom(Gui, "TARGETS", False);
+  const ::Window Owner = XCreateSimpleWindow(Gui, DefaultRootWindow(Gui), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(Gui, Clipboard, Owner, CurrentTime);
+  XSync(Gui, False);
+  const std::string Text = "本程序复制的";
+  Platform->SetExtraMessageProcessing([&] {
+    while (XPending(Gui) > 0) {
+      XEvent Event;
+      XNextEvent(Gui, &Event);
+      if (Event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& R = Event.xselectionrequest;
+      XEvent Reply{};
+      Reply.xselection.type = SelectionNotify;
+      Reply.xselection.requestor = R.requestor;
+      Reply.xselection.selection = R.selection;
+      Reply.xselection.target = R.target;
+      Reply.xselection.time = R.time;
+      Reply.xselection.property = R.property;
+      if (R.target == Targets) {
+        const Atom List[] = {Targets, Utf8};
+        XChangeProperty(Gui, R.requestor, R.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(List), 2);
+      } else if (R.target == Utf8) {
+        XChangeProperty(Gui, R.requestor, R.property, Utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Text.data()), static_cast<int>(Text.size()));
+      } else {
+        Reply.xselection.property = 0;
+      }
+      XSendEvent(Gui, R.requestor, False, NoEventMask, &Reply);
+      XFlush(Gui);
+    }
+  });
+  EXPECT_EQ(TPlatform::Clipboard().ReadText(), Text);
+  const auto Snapshot = TPlatform::Clipboard().TakeSnapshot();
+  ASSERT_TRUE(Snapshot);
+  ASSERT_EQ(Snapshot->size(), 1u);
+  EXPECT_EQ((*Snapshot)[0].Format, "UTF8_STRING");
+  EXPECT_EQ(std::string((*Snapshot)[0].Data.begin(), (*Snapshot)[0].Data.end()), Text);
+  Platform->SetExtraMessageProcessing(nullptr);
+  XDestroyWindow(Gui, Owner);
+  XSync(Gui, False);
 }
 
 int main(int argc, char** argv) {

@@ -283,7 +283,7 @@ struct TClipboard_X11::TImpl {
     XConvertSelection(Dpy, Clipboard, ATarget, ReadProperty, Owner.Get(), CurrentTime);
     XFlush(Dpy);
     const auto Deadline = TClock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    if (!Conn.WaitUntil(Deadline, [&] { return Notified && Notified->target == ATarget; })) {
+    if (!Conn.WaitUntil(Deadline, [&] { return Notified && Notified->target == ATarget; }, true)) {
       ATimedOut = true;
       return std::nullopt;
     }
@@ -300,7 +300,7 @@ struct TClipboard_X11::TImpl {
     const auto Deadline = TClock::now() + std::chrono::milliseconds(IncrementalWaitMs);
     for (;;) {
       PropertyArrived = false;
-      if (!Conn.WaitUntil(Deadline, [&] { return PropertyArrived; })) {
+      if (!Conn.WaitUntil(Deadline, [&] { return PropertyArrived; }, true)) {
         ATimedOut = true;
         return std::nullopt;
       }
@@ -405,7 +405,8 @@ std::optional<TClipboardContent> TClipboard_X11::TakeSnapshot() {
     XConvertSelection(Dpy, FImpl->Clipboard, C.A("TARGETS"), FImpl->ReadProperty, FImpl->Owner.Get(), CurrentTime);
     XFlush(Dpy);
     const auto Deadline = TClock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    if (C.WaitUntil(Deadline, [&] { return FImpl->Notified && FImpl->Notified->target == C.A("TARGETS"); }) &&
+    if (C.WaitUntil(
+            Deadline, [&] { return FImpl->Notified && FImpl->Notified->target == C.A("TARGETS"); }, true) &&
         FImpl->Notified->property != 0) {
       const TProperty List = C.GetProperty(FImpl->Owner.Get(), FImpl->ReadProperty, 64 * 1024, true);
       if (List.Format == 32)

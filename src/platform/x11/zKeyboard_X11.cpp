@@ -132,10 +132,12 @@ void TKeyboard_X11::KeyEvent(std::uint8_t AVirtualKey, bool AKeyUp, bool /*AExte
 }
 
 void TKeyboard_X11::ReleaseAll() {
+  if (FPressed.empty()) return;
   while (!FPressed.empty()) {
     const unsigned Last = FPressed.back();
     FPressed.pop_back();
     XTestFakeKeyEvent(FConnection.Dpy(), Last, False, CurrentTime);
   }
-  XFlush(FConnection.Dpy());
+  // Up before we return, not merely on its way.
+  XSync(FConnection.Dpy(), False);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,8 @@ std::vector<std::string> ParseExecLine(const std::string& AValue) {
     if (Quoted) {
       if (C == '\\' && i + 1 < AValue.size()) {
         Current += AValue[++i];
+      } else if (C == '%' && i + 1 < AValue.size() && AValue[i + 1] == '%') {
+        Current += AValue[++i];
       } else if (C == '"') {
         Quoted = false;
       } else {
@@ -316,23 +319,31 @@ std::string FileUri(const std::string& APath) {
 
 }  // namespace xdg
 
-TSystemServices_X11::TSystemServices_X11(x11::TX11Connection& AConnection) : FConnection(AConnection) {}
+TSystemServices_X11::TSystemServices_X11(x11::TX11Connection* AConnection) : FConnection(AConnection) {}
 
-void TSystemServices_X11::Sleep(int AMilliseconds) { FConnection.Pause(AMilliseconds, FExtra); }
+void TSystemServices_X11::Sleep(int AMilliseconds) {
+  if (FConnection == nullptr) {
+    usleep(static_cast<useconds_t>(std::max(AMilliseconds, 0)) * 1000u);
+    return;
+  }
+  FConnection->Pause(AMilliseconds, FExtra);
+}
 
 void TSystemServices_X11::ProcessMessages() {
-  FConnection.DispatchPending();
+  if (FConnection != nullptr) FConnection->DispatchPending();
   if (FExtra) FExtra();
 }
 
 TRect TSystemServices_X11::WorkArea() {
-  Display* Dpy = FConnection.Dpy();
-  const Window Root = FConnection.Root();
+  if (FConnection == nullptr) return {};
+  x11::TX11Connection& C = *FConnection;
+  Display* Dpy = C.Dpy();
+  const Window Root = C.Root();
   const TRect FullScreen{0, 0, DisplayWidth(Dpy, DefaultScreen(Dpy)), DisplayHeight(Dpy, DefaultScreen(Dpy))};
-  if (FConnection.WindowManager() == 0) return FullScreen;
-  const x11::TProperty Area = FConnection.GetProperty(Root, FConnection.A("_NET_WORKAREA"), 4096);
+  if (C.WindowManager() == 0) return FullScreen;
+  const x11::TProperty Area = C.GetProperty(Root, C.A("_NET_WORKAREA"), 4096);
   if (Area.Format != 32 || Area.Longs.size() < 4) return FullScreen;
-  const std::size_t Desktop = FConnection.GetCardinal(Root, FConnection.A("_NET_CURRENT_DESKTOP")).value_or(0);
+  const std::size_t Desktop = C.GetCardinal(Root, C.A("_NET_CURRENT_DESKTOP")).value_or(0);
   const std::size_t At = (Desktop + 1) * 4 <= Area.Longs.size() ? Desktop * 4 : 0;
   const auto L = [&](std::size_t i) { return static_cast<std::int32_t>(static_cast<long>(Area.Longs[At + i])); };
   if (L(2) <= 0 || L(3) <= 0) return FullScreen;
@@ -396,8 +407,12 @@ bool TSystemServices_X11::ShowFileInFolder(const std::string& AFilePath) {
       int WaitStatus = 0;
       pid_t Done = 0;
       const auto Deadline = x11::TClock::now() + std::chrono::milliseconds(FileManagerWaitMs);
-      while ((Done = waitpid(Child, &WaitStatus, WNOHANG)) == 0 && x11::TClock::now() < Deadline)
-        FConnection.Pause(10, nullptr);
+      while ((Done = waitpid(Child, &WaitStatus, WNOHANG)) == 0 && x11::TClock::now() < Deadline) {
+        if (FConnection != nullptr)
+          FConnection->Pause(10, nullptr);
+        else
+          usleep(10000);
+      }
       if (Done == 0) {
         kill(Child, SIGKILL);
         waitpid(Child, &WaitStatus, 0);

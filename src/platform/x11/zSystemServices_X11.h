@@ -15,7 +15,9 @@ class TX11Connection;
 // vector, never through a shell.
 class TSystemServices_X11 : public TSystemServices {
  public:
-  explicit TSystemServices_X11(x11::TX11Connection& AConnection);
+  // Without a connection (tests of the file and process services) pauses
+  // serve nothing and the work area is empty.
+  explicit TSystemServices_X11(x11::TX11Connection* AConnection);
 
   // Runs beside our own event serving during pauses and message passes.
   void SetExtraMessageProcessing(std::function<void()> AProcessing) { FExtra = std::move(AProcessing); }
@@ -42,7 +44,7 @@ class TSystemServices_X11 : public TSystemServices {
   std::string ComputerName() override;
 
  private:
-  x11::TX11Connection& FConnection;
+  x11::TX11Connection* FConnection;
   std::function<void()> FExtra;
 };
 

@@ -21,7 +21,7 @@ TX11Platform::TX11Platform(std::unique_ptr<x11::TX11Connection> AConnection)
       FWindows(std::make_unique<TWindowSystem_X11>(*FConnection)),
       FKeyboard(std::make_unique<TKeyboard_X11>(*FConnection)),
       FClipboard(std::make_unique<TClipboard_X11>(*FConnection)),
-      FSystem(std::make_unique<TSystemServices_X11>(*FConnection)) {
+      FSystem(std::make_unique<TSystemServices_X11>(FConnection.get())) {
   TPlatform::SetWindowSystem(FWindows.get());
   TPlatform::SetKeyboard(FKeyboard.get());
   TPlatform::SetClipboard(FClipboard.get());
@@ -46,6 +46,8 @@ void TX11Platform::DispatchEvents() {
 }
 
 void TX11Platform::SetExtraMessageProcessing(std::function<void()> AProcessing) {
+  // Our own GUI may own the clipboard we read: its loop answers for it.
+  FConnection->SetExtra(AProcessing);
   FSystem->SetExtraMessageProcessing(std::move(AProcessing));
 }
 

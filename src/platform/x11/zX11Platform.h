@@ -27,7 +27,8 @@ class TX11Platform {
   // blocking; also lets go of any key a broken send left pressed.
   void DispatchEvents();
   // Runs beside our own event serving while the core pauses between the
-  // steps of a send, so that the program's windows stay painted.
+  // steps of a send, so that the program's windows stay painted, and while
+  // we wait for the clipboard's owner, which may be the program itself.
   void SetExtraMessageProcessing(std::function<void()> AProcessing);
 
   // The desktop session is Wayland: other programs' windows are out of reach

@@ -99,21 +99,24 @@ std::string TX11Connection::AtomName(Atom AAtom) {
 }
 
 void TX11Connection::DispatchPending() {
-  // A handler that waits (a clipboard read) serves events itself.
-  ++FDispatchDepth;
   while (XPending(FDpy) > 0) {
     XEvent Event;
     XNextEvent(FDpy, &Event);
     for (auto& Handler : FHandlers)
       if (Handler(Event)) break;
   }
-  --FDispatchDepth;
 }
 
-bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate) {
+bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate,
+                               bool ARunExtra) {
   for (;;) {
     DispatchPending();
     if (APredicate()) return true;
+    if (ARunExtra && FExtra) {
+      FExtra();
+      DispatchPending();
+      if (APredicate()) return true;
+    }
     const auto Now = TClock::now();
     if (Now >= ADeadline) return false;
     const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline - Now).count();

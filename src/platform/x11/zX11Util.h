@@ -52,7 +52,10 @@ class TX11Connection {
   // Handles whatever events are queued or readable now; never blocks.
   void DispatchPending();
   // Serves events until APredicate holds or the time is up (true when it held).
-  bool WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate);
+  // With ARunExtra the program's own loop runs too: a wait on another program
+  // may be a wait on our own GUI (it may own the clipboard).
+  bool WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate, bool ARunExtra = false);
+  void SetExtra(std::function<void()> AExtra) { FExtra = std::move(AExtra); }
   // Serves events for the whole pause, and lets AExtra run between them.
   void Pause(int AMilliseconds, const std::function<void()>& AExtra);
 
@@ -80,8 +83,8 @@ class TX11Connection {
   Window FRoot = 0;
   std::map<std::string, Atom> FAtoms;
   std::vector<THandler> FHandlers;
-  int FDispatchDepth = 0;
   std::uint64_t FRoundTrips = 0;
+  std::function<void()> FExtra;
 };
 
 // Counts the X errors of our connections from construction on. Errors of
