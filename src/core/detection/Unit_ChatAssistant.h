@@ -74,6 +74,23 @@ class TChatAssistant {
   const TSettingPart_Software* SettingPart() const;
 };
 
+// A messenger recognised by its rule row; each messenger keeps its own
+// class and gives the row, its name and its class name.
+class TChatAssistant_ByRule : public TChatAssistant {
+ public:
+  TChatAssistant_ByRule(const TChatWindowRule& ARule, TAssistantName AName, const char* AClassName)
+      : FRule(ARule), FName(AName), FClassName(AClassName) {}
+
+  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override { return FRule.Accepts(AParams); }
+  TAssistantName AssistantName() const override { return FName; }
+  std::string ClassName() const override { return FClassName; }
+
+ private:
+  const TChatWindowRule& FRule;  // a row of static storage
+  TAssistantName FName;
+  const char* FClassName;
+};
+
 // The five adapters in their order of trial.
 class TChatAssistantList {
  public:

@@ -1,8 +1,9 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_QQ : public TChatAssistant {
+class TChatAssistant_QQ : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_QQ() : TChatAssistant_ByRule(Rule(), TAssistantName::anQQ, "TChatAssistant_QQ") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "TXGuiFoundation",
@@ -13,9 +14,4 @@ class TChatAssistant_QQ : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
-  }
-  TAssistantName AssistantName() const override { return TAssistantName::anQQ; }
-  std::string ClassName() const override { return "TChatAssistant_QQ"; }
 };
