@@ -140,6 +140,22 @@ TEST_F(StatementTest, GuardRefusesUpdateAndDeleteWithoutWhere) {
   EXPECT_EQ(DB().DoSelect_ScalarInt("select count(*) from t_Board where BoardName like 'B%'"), 2);
 }
 
+TEST_F(StatementTest, GuardBoxShowsWithNothingOfTheRefusedStatementPending) {
+  InsertBoards({1});
+  // Another statement gets in while the box is open.
+  Dialogs.WhileShown = [&] {
+    EXPECT_TRUE(StateIsEmpty());
+    DB().AddInParam("BoardName", TAnyVariant(std::string("meanwhile")));
+    EXPECT_TRUE(DB().DoUpdate("t_Board", "BoardID", TAnyVariant(1)));
+  };
+  DB().AddInParam("BoardName", TAnyVariant(std::string("gone")));
+  DB().SetSqlText("update t_Board set BoardName=:BoardName");
+  EXPECT_FALSE(DB().DoUpdate());
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(StateIsEmpty());
+  EXPECT_EQ(DB().DoSelect_ScalarStr("select BoardName from t_Board where BoardID = 1"), "meanwhile");
+}
+
 TEST_F(StatementTest, GuardAlsoStopsExecNonQuery) {
   InsertBoards({1});
   EXPECT_FALSE(DB().DoExecNonQuery("delete from t_Board"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class TScriptedDialogs : public TUserDialogs {
   TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
 
   void ScriptAnswer(int AButton) { FAnswers.push_back(AButton); }
+  // Runs while a box is open, as the event loop of a modal box would run
+  // other things meanwhile.
+  std::function<void()> WhileShown;
 
   const std::vector<TShownMessageBox>& MessageBoxes() const { return FBoxes; }
   int RegionalSettingsOpened() const { return FRegionalSettingsOpened; }

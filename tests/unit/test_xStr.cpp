@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "data/Unit_Board.h"
 #include "util/xStr.h"
 
@@ -19,6 +22,41 @@ TEST(TxStrSameText, IgnoresOnlyAsciiCase) {
   // Full-width letters are not folded onto half-width ones.
   EXPECT_FALSE(TxStr::SameText("Ａｂｃ", "abc"));
   EXPECT_FALSE(TxStr::SameText("Ａ", "ａ"));
+}
+
+TEST(TxStrCase, OnlyAsciiLettersChangeCase) {
+  EXPECT_EQ(TxStr::UpperCaseAscii("utf8 ｕtf-8 客服z"), "UTF8 ｕTF-8 客服Z");
+  EXPECT_EQ(TxStr::LowerCaseAscii("T_SYS 客服Z"), "t_sys 客服z");
+  EXPECT_TRUE(TxStr::EndsText("datetime", "CreateDateTime"));
+  EXPECT_TRUE(TxStr::EndsText("", "x"));
+  EXPECT_FALSE(TxStr::EndsText("DateTime", "Time"));
+  EXPECT_FALSE(TxStr::EndsText(".LNK", "快捷方式.ｌｎｋ"));
+}
+
+struct TSplitCase {
+  const char* Text;
+  const char* Separators;
+  std::vector<std::string> Pieces;
+};
+
+class TxStrSplitTest : public ::testing::TestWithParam<TSplitCase> {};
+
+TEST_P(TxStrSplitTest, DropsEmptyPiecesAndTrimsNothing) {
+  const TSplitCase& C = GetParam();
+  EXPECT_EQ(TxStr::SplitListText(C.Text, C.Separators), C.Pieces) << C.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TxStrSplitTest,
+    ::testing::Values(TSplitCase{"", ",", {}}, TSplitCase{",,,", ",", {}}, TSplitCase{"1,2,,3,", ",", {"1", "2", "3"}},
+                      TSplitCase{" a , b", ",", {" a ", " b"}},
+                      TSplitCase{"t_A; t_B,\tt_C\r\n", ";, \t\r\n", {"t_A", "t_B", "t_C"}},
+                      TSplitCase{"t_A t_B", ",", {"t_A t_B"}}));
+
+TEST(TxStrLineBreakMarks, EachMarkBecomesCrLf) {
+  EXPECT_EQ(TxStr::ExpandLineBreakMarks("a#13#10b#13#10#13#10"), "a\r\nb\r\n\r\n");
+  EXPECT_EQ(TxStr::ExpandLineBreakMarks("#13#1 #10#13"), "#13#1 #10#13");
+  EXPECT_EQ(TxStr::ExpandLineBreakMarks(""), "");
 }
 
 struct TListCase {

@@ -46,9 +46,7 @@ bool TProcedure::OpenWebBrowser_BaiduSearch() { return OpenWebBrowser_ByUrl(Make
 
 std::string TProcedure::DesktopLinkFileName(const std::string& ADestLinkFileName, bool AWindowsLink) {
   const std::string Ending = AWindowsLink ? ".lnk" : ".desktop";
-  if (ADestLinkFileName.size() >= Ending.size() &&
-      TxStr::SameText(std::string_view(ADestLinkFileName).substr(ADestLinkFileName.size() - Ending.size()), Ending))
-    return ADestLinkFileName;
+  if (TxStr::EndsText(Ending, ADestLinkFileName)) return ADestLinkFileName;
   return ADestLinkFileName + Ending;
 }
 

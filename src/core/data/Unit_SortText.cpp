@@ -1,5 +1,9 @@
 #include "data/Unit_SortText.h"
 
+#include <utility>
+
+#include "util/xStr.h"
+
 namespace {
 
 int CompareFound(bool AFound1, std::size_t APlace1, bool AFound2, std::size_t APlace2) {
@@ -21,13 +25,7 @@ int CompareID_InIDs(std::int32_t AID1, std::int32_t AID2, std::string_view AText
 
 TSortTextIndex::TSortTextIndex(std::string_view AText) {
   std::size_t Place = 0;
-  std::size_t Start = 0;
-  while (Start <= AText.size()) {
-    std::size_t Comma = AText.find(',', Start);
-    if (Comma == std::string_view::npos) Comma = AText.size();
-    FFirstPlace.try_emplace(std::string(AText.substr(Start, Comma - Start)), Place++);
-    Start = Comma + 1;
-  }
+  for (std::string& ID : TxStr::SplitListText(AText)) FFirstPlace.try_emplace(std::move(ID), Place++);
 }
 
 int TSortTextIndex::Compare(std::int32_t AID1, std::int32_t AID2) const {

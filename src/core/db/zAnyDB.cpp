@@ -19,29 +19,6 @@ bool StartsWithStatement(const std::string& ASQL, std::string_view AVerb) {
   return TxStr::StartsText(AVerb, TxStr::Trim(ASQL));
 }
 
-// Pieces of a list separated by any of ASeparators, empty pieces dropped.
-std::vector<std::string> SplitAny(const std::string& AText, std::string_view ASeparators) {
-  std::vector<std::string> Pieces;
-  std::string Piece;
-  for (char C : AText) {
-    if (ASeparators.find(C) != std::string_view::npos) {
-      if (!Piece.empty()) Pieces.push_back(std::move(Piece));
-      Piece.clear();
-    } else {
-      Piece += C;
-    }
-  }
-  if (!Piece.empty()) Pieces.push_back(std::move(Piece));
-  return Pieces;
-}
-
-std::string UpperAscii(std::string_view S) {
-  std::string R(S);
-  for (char& C : R)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  return R;
-}
-
 std::string FormatDay(TDateTime ADateTime) {
   int Y, Mo, D, H, Mi, S, Ms;
   ADateTime.Decode(Y, Mo, D, H, Mi, S, Ms);
@@ -166,7 +143,7 @@ bool TAnyDB::DeleteParam(const std::string& AParamName) { return FAnyFieldParamL
 void TAnyDB::AddSQLText_Like(const std::string& APre, const std::string& AFieldName, const std::string& AKeyNoPercent) {
   const std::string ParamName = "Key" + std::to_string(FAnyFieldParamList->Count() + 1);
   AddSqlText(" %s (Upper(%s) Like :%s)  ", APre, AFieldName, ParamName);
-  AddWhereParam(AFieldName, ParamName, TAnyVariant("%" + UpperAscii(AKeyNoPercent) + "%"));
+  AddWhereParam(AFieldName, ParamName, TAnyVariant("%" + TxStr::UpperCaseAscii(AKeyNoPercent) + "%"));
 }
 void TAnyDB::AddSQLText_Direct_Like(const std::string& AFieldName, const std::string& AKeyNoPercent) {
   AddSQLText_Like("", AFieldName, AKeyNoPercent);
@@ -280,7 +257,7 @@ bool TAnyDB::DoInsertHoldSQL(const std::string& ATableName) {
 std::int32_t TAnyDB::DoInsert_ReturnNewNextID(const std::string& ATableName, const std::string& AKeyFieldName,
                                               const std::string& AOtherTableNames) {
   std::int32_t NewKey = GetNextKeyID(ATableName, AKeyFieldName);
-  for (const auto& Other : SplitAny(AOtherTableNames, ",")) {
+  for (const auto& Other : TxStr::SplitListText(AOtherTableNames)) {
     const std::int32_t OtherKey = GetNextKeyID(Other, AKeyFieldName);
     if (OtherKey >= NewKey) NewKey = OtherKey;
   }
@@ -520,7 +497,7 @@ std::int32_t TAnyDB::GetNextKeyID(const std::string& ATableName, const std::stri
 std::int32_t TAnyDB::GetNextKeyID_WithOtherTables(const std::string& ATableName, const std::string& AKeyFieldName,
                                                   const std::string& AOtherTableNames) {
   std::int32_t Key = GetNextKeyID(ATableName, AKeyFieldName);
-  for (const auto& Other : SplitAny(AOtherTableNames, ";, \t\r\n"))
+  for (const auto& Other : TxStr::SplitListText(AOtherTableNames, KeyTableSeparators))
     Key = std::max(Key, GetNextKeyID(Other, AKeyFieldName));
   return Key;
 }

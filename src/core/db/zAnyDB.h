@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,8 @@ class TAnyDB {
                         const std::string& AIDFieldName, TDateTime ADateTime);
 
   static bool HasWhereClause(const std::string& ASQL);
+  // What separates the further tables of the new-key rule.
+  static constexpr std::string_view KeyTableSeparators = ";, \t\r\n";
 
  protected:
   // The engine's primitives; each applies the guard first and, when

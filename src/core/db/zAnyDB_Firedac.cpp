@@ -1,6 +1,7 @@
 #include "db/zAnyDB_Firedac.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "db/DmDB_Unit.h"
 #include "db/zFbClient.h"
@@ -14,15 +15,44 @@ const std::string Separator(49, '-');
 
 std::string Trimmed(const TAnyVariant& AValue) { return TxStr::Trim(AValue.AsString()); }
 
+// Engine errors end here: AWork's exception becomes false with its message
+// in AError, which a success leaves alone.
+template <class F>
+bool Engine(std::string& AError, F AWork) {
+  try {
+    AWork();
+    return true;
+  } catch (const std::exception& E) {
+    AError = E.what();
+    return false;
+  }
+}
+
+// One statement on the connection (inside the transaction when active).
+std::optional<TFbStatementResult> TryRun(TFbConnection* AConnection, TFbTransaction* ATransaction,
+                                         const std::string& ASQL, const TAnyFieldParamList& AParams,
+                                         std::string& AError) {
+  std::optional<TFbStatementResult> Result;
+  Engine(AError, [&] {
+    if (AConnection == nullptr) throw TFbError("no connection bound");
+    Result = FbRunStatement(*AConnection, ATransaction, ASQL, AParams);
+  });
+  return Result;
+}
+
+// A result set of the statement; closed when it failed.
+std::unique_ptr<TAnyDataSet> OpenSet(std::optional<TFbStatementResult> AResult) {
+  auto Set = std::make_unique<TAnyDataSet>();
+  if (AResult) Set->Open(std::move(AResult->FieldNames), std::move(AResult->Rows));
+  return Set;
+}
+
 // Rows of a look-up on the connection itself; empty on any error.
 std::vector<std::vector<TAnyVariant>> LookupRows(TFbConnection& AConnection, const std::string& ASQL,
                                                  const TAnyFieldParamList& AParams) {
-  if (!AConnection.Connected()) return {};
-  try {
-    return FbRunStatement(AConnection, nullptr, ASQL, AParams).Rows;
-  } catch (const std::exception&) {
-    return {};
-  }
+  std::string Ignored;
+  auto Result = TryRun(&AConnection, nullptr, ASQL, AParams, Ignored);
+  return Result ? std::move(Result->Rows) : std::vector<std::vector<TAnyVariant>>{};
 }
 
 }  // namespace
@@ -90,12 +120,9 @@ bool TAnyDB_Firedac::OpenConnection(bool AShowError) {
 
 void TAnyDB_Firedac::CloseConnection() {
   if (FConnection == nullptr) return;
-  try {
-    if (FTransaction != nullptr && FTransaction->Active()) FTransaction->Commit();
-  } catch (const std::exception& E) {
-    LastExceptionMessage = E.what();
+  if (FTransaction != nullptr && FTransaction->Active() &&
+      !Engine(LastExceptionMessage, [&] { FTransaction->Commit(); }))
     FTransaction->Rollback();
-  }
   FConnection->Close();
 }
 
@@ -104,35 +131,24 @@ bool TAnyDB_Firedac::ReOpenDatabase() {
   return OpenConnection(false);
 }
 
-void TAnyDB_Firedac::BeginTrans() {
-  if (FTransaction == nullptr) return;
-  try {
-    FTransaction->StartTransaction();
-  } catch (const std::exception& E) {
-    LastExceptionMessage = E.what();
-  }
+bool TAnyDB_Firedac::BeginTrans() {
+  if (FTransaction == nullptr) return false;
+  return Engine(LastExceptionMessage, [&] { FTransaction->StartTransaction(); });
 }
 
-void TAnyDB_Firedac::CommitTrans() {
-  if (FTransaction == nullptr || !FTransaction->Active()) return;
-  try {
-    FTransaction->Commit();
-  } catch (const std::exception& E) {
-    LastExceptionMessage = E.what();
-    FTransaction->Rollback();
-  }
+bool TAnyDB_Firedac::CommitTrans() {
+  if (FTransaction == nullptr || !FTransaction->Active()) return true;
+  if (Engine(LastExceptionMessage, [&] { FTransaction->Commit(); })) return true;
+  FTransaction->Rollback();
+  return false;
 }
 
-void TAnyDB_Firedac::RollbackTrans() {
+bool TAnyDB_Firedac::RollbackTrans() {
   if (FTransaction != nullptr) FTransaction->Rollback();
+  return true;
 }
 
-void TAnyDB_Firedac::EndTrans(bool AIsCommit) {
-  if (AIsCommit)
-    CommitTrans();
-  else
-    RollbackTrans();
-}
+bool TAnyDB_Firedac::EndTrans(bool AIsCommit) { return AIsCommit ? CommitTrans() : RollbackTrans(); }
 
 std::int32_t TAnyDB_Firedac::GetGenerateID(const std::string& AGenerateName) {
   const auto Set = OpenFreshQuery("select GEN_ID(" + AGenerateName + ",1) from RDB$DATABASE", TAnyFieldParamList());
@@ -145,26 +161,16 @@ std::int32_t TAnyDB_Firedac::GetGenerateID(const std::string& AGenerateName) {
 }
 
 std::int32_t TAnyDB_Firedac::GetMaxKeyID(const std::string& ATableNames, const std::string& AKeyFieldName) {
-  std::string First = ATableNames;
-  std::string Others;
-  const std::size_t Cut = ATableNames.find_first_of(";, ");
-  if (Cut != std::string::npos) {
-    First = ATableNames.substr(0, Cut);
-    Others = ATableNames.substr(Cut + 1);
-  }
-  return GetNextKeyID_WithOtherTables(First, AKeyFieldName, Others) - 1;
+  // The first table, then the others as the new-key rule lists them.
+  const std::size_t Cut = std::min(ATableNames.find_first_of(KeyTableSeparators), ATableNames.size());
+  return GetNextKeyID_WithOtherTables(ATableNames.substr(0, Cut), AKeyFieldName, ATableNames.substr(Cut)) - 1;
 }
 
 std::int32_t TAnyDB_Firedac::ExecSqlText(bool AClearAfter) {
   std::int32_t Result = -1;
   if (GuardStatement(AClearAfter)) {
-    try {
-      if (FConnection == nullptr) throw TFbError("no connection bound");
-      Result = FbRunStatement(*FConnection, FTransaction, SqlText(), Params()).RowsAffected;
-    } catch (const std::exception& E) {
-      LastExceptionMessage = E.what();
-      Result = -1;
-    }
+    if (const auto Done = TryRun(FConnection, FTransaction, SqlText(), Params(), LastExceptionMessage))
+      Result = Done->RowsAffected;
   }
   // A refused statement is cleared too, so that it cannot ride along with
   // the next caller's text.
@@ -173,17 +179,11 @@ std::int32_t TAnyDB_Firedac::ExecSqlText(bool AClearAfter) {
 }
 
 std::unique_ptr<TAnyDataSet> TAnyDB_Firedac::OpenSqlText(bool AClearAfter) {
-  auto Set = std::make_unique<TAnyDataSet>();
-  if (GuardStatement(AClearAfter)) {
-    try {
-      if (FConnection == nullptr) throw TFbError("no connection bound");
-      auto R = FbRunStatement(*FConnection, FTransaction, SqlText(), Params());
-      Set->Open(std::move(R.FieldNames), std::move(R.Rows));
-    } catch (const std::exception& E) {
-      LastExceptionMessage = E.what();
-      Set->Close();
-    }
-  }
+  std::unique_ptr<TAnyDataSet> Set;
+  if (GuardStatement(AClearAfter))
+    Set = OpenSet(TryRun(FConnection, FTransaction, SqlText(), Params(), LastExceptionMessage));
+  else
+    Set = std::make_unique<TAnyDataSet>();
   if (AClearAfter) ClearParamsAndSqlText();
   return Set;
 }
@@ -196,15 +196,7 @@ TAnyVariant TAnyDB_Firedac::SelectScalarText(bool AClearAfter) {
 
 std::unique_ptr<TAnyDataSet> TAnyDB_Firedac::OpenFreshQuery(const std::string& ASQL,
                                                             const TAnyFieldParamList& AParams) {
-  auto Set = std::make_unique<TAnyDataSet>();
-  try {
-    if (FConnection == nullptr) throw TFbError("no connection bound");
-    auto R = FbRunStatement(*FConnection, FTransaction, ASQL, AParams);
-    Set->Open(std::move(R.FieldNames), std::move(R.Rows));
-  } catch (const std::exception& E) {
-    LastExceptionMessage = E.what();
-  }
-  return Set;
+  return OpenSet(TryRun(FConnection, FTransaction, ASQL, AParams, LastExceptionMessage));
 }
 
 bool TAnyDB_Firedac::TableExists(TFbConnection& AConnection, const std::string& ATableName) {
@@ -218,9 +210,7 @@ bool TAnyDB_Firedac::TableExists(TFbConnection& AConnection, const std::string& 
 bool TAnyDB_Firedac::FieldExists(TFbConnection& AConnection, const std::string& ATableName,
                                  const std::string& AFieldName) {
   if (!TableExists(AConnection, ATableName)) return false;
-  std::string Upper = TxStr::Trim(ATableName);
-  for (char& C : Upper)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  const std::string Upper = TxStr::UpperCaseAscii(TxStr::Trim(ATableName));
   TAnyFieldParamList Params;
   TAnyFieldParam& P = Params.Add();
   P.FieldName = P.ParamName = "ATableName";
@@ -233,13 +223,8 @@ bool TAnyDB_Firedac::FieldExists(TFbConnection& AConnection, const std::string& 
 }
 
 bool TAnyDB_Firedac::ExecSqlOnConnection(TFbConnection& AConnection, const std::string& ASQL) {
-  if (!AConnection.Connected()) return false;
-  try {
-    FbRunStatement(AConnection, nullptr, ASQL, TAnyFieldParamList());
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  std::string Ignored;
+  return TryRun(&AConnection, nullptr, ASQL, TAnyFieldParamList(), Ignored).has_value();
 }
 
 bool TAnyDB_Firedac::IsDamagedFileError(const std::string& AErrorMessage) {

@@ -32,10 +32,13 @@ class TAnyDB_Firedac : public TAnyDB {
   bool IsConnected() const;
   std::string LastConnectionMessage;
 
-  void BeginTrans();
-  void CommitTrans();
-  void RollbackTrans();
-  void EndTrans(bool AIsCommit);
+  // Each true when done; a failure's message is kept in LastExceptionMessage.
+  // Commit and roll back do nothing (true) without an active transaction; a
+  // commit that fails rolls back.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+  bool EndTrans(bool AIsCommit);
 
   std::int32_t GetGenerateID(const std::string& AGenerateName);
   std::int32_t GetMaxKeyID(const std::string& ATableNames, const std::string& AKeyFieldName);

@@ -1,19 +1,18 @@
 #include "db/zFbClient.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "util/xStr.h"
 #include "util/zUtf8.h"
 
 using namespace Firebird;
-
-#include <clocale>
-#include <cstring>
 
 namespace {
 
@@ -135,9 +134,19 @@ void FreeStatement(IStatement* P, CheckStatusWrapper* S) { P->free(S); }
 void CloseCursor(IResultSet* P, CheckStatusWrapper* S) { P->close(S); }
 void CancelBlob(IBlob* P, CheckStatusWrapper* S) { P->cancel(S); }
 void RollbackTransaction(ITransaction* P, CheckStatusWrapper* S) { P->rollback(S); }
+void DetachAttachment(IAttachment* P, CheckStatusWrapper* S) { P->detach(S); }
 
 using TStatementHolder = TFbScoped<IStatement, FreeStatement>;
 using TCursorHolder = TFbScoped<IResultSet, CloseCursor>;
+using TTransactionHolder = TFbScoped<ITransaction, RollbackTransaction>;
+using TAttachmentHolder = TFbScoped<IAttachment, DetachAttachment>;
+
+// Every transaction of the layer, the statement's own and the explicit one.
+ITransaction* StartTransactionOn(ThrowStatusWrapper& S, IAttachment* A) {
+  static const unsigned char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                      isc_tpb_nowait};
+  return A->startTransaction(&S, sizeof Tpb, Tpb);
+}
 
 class TBlobHolder : public TFbScoped<IBlob, CancelBlob> {
  public:
@@ -149,19 +158,12 @@ class TBlobHolder : public TFbScoped<IBlob, CancelBlob> {
 };
 
 // A transaction of one statement: rolled back unless committed.
-class TOwnTransaction : public TFbScoped<ITransaction, RollbackTransaction> {
+class TOwnTransaction : public TTransactionHolder {
  public:
-  TOwnTransaction(ThrowStatusWrapper& S, IAttachment* A) : TFbScoped(Begin(S, A)) {}
+  TOwnTransaction(ThrowStatusWrapper& S, IAttachment* A) : TTransactionHolder(StartTransactionOn(S, A)) {}
   void Commit(ThrowStatusWrapper& S) {
     Get()->commit(&S);
     Forget();
-  }
-
- private:
-  static ITransaction* Begin(ThrowStatusWrapper& S, IAttachment* A) {
-    static const unsigned char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_nowait};
-    return A->startTransaction(&S, sizeof Tpb, Tpb);
   }
 };
 
@@ -224,10 +226,6 @@ std::string StreamBytes(std::istream* AStream) {
   return Out.str();
 }
 
-bool EndsText(const std::string& S, std::string_view APart) {
-  return S.size() >= APart.size() && TxStr::SameText(std::string_view(S).substr(S.size() - APart.size()), APart);
-}
-
 ISC_TIMESTAMP ToTimestamp(TDateTime AValue) {
   int Y, Mo, D, H, Mi, Sec, Ms;
   AValue.Decode(Y, Mo, D, H, Mi, Sec, Ms);
@@ -285,7 +283,7 @@ TBinding PlanBinding(const TAnyFieldParam* P, unsigned ADescribedType) {
     B.As = TBinding::TAs::Long;
     B.Long = *I;
   } else if (const auto* D = V.IfDouble()) {
-    if (EndsText(P->FieldName, "DateTime")) {
+    if (TxStr::EndsText("DateTime", P->FieldName)) {
       B.As = TBinding::TAs::Timestamp;
       B.Stamp = TDateTime{*D};
     } else {
@@ -577,13 +575,7 @@ TFbStatementResult FbRunStatement(TFbConnection& AConnection, TFbTransaction* AT
 
 TFbConnection::TFbConnection() : FImpl(std::make_unique<TFbConnectionImpl>()) {}
 
-TFbConnection::~TFbConnection() {
-  try {
-    Close();
-  } catch (const std::exception&) {
-    // Nothing more can be done while going away.
-  }
-}
+TFbConnection::~TFbConnection() { Close(); }
 
 std::string TFbConnection::Param(const std::string& AName) const {
   for (const auto& [Name, Value] : FParams)
@@ -652,24 +644,13 @@ void TFbConnection::Open() {
 }
 
 void TFbConnection::Close() {
-  if (FImpl->Attachment == nullptr) return;
-  IAttachment* Att = FImpl->Attachment;
-  FImpl->Attachment = nullptr;
-  CheckStatusWrapper S(FbMaster()->getStatus());
-  Att->detach(&S);
-  if (S.getState() & IStatus::STATE_ERRORS) Att->release();
-  S.dispose();
+  // The holder detaches, or releases the attachment when that fails.
+  TAttachmentHolder Detached(std::exchange(FImpl->Attachment, nullptr));
 }
 
 TFbTransaction::TFbTransaction() : FImpl(std::make_unique<TFbTransactionImpl>()) {}
 
-TFbTransaction::~TFbTransaction() {
-  try {
-    Rollback();
-  } catch (const std::exception&) {
-    // Nothing more can be done while going away.
-  }
-}
+TFbTransaction::~TFbTransaction() { Rollback(); }
 
 bool TFbTransaction::Active() const { return FImpl->Transaction != nullptr; }
 
@@ -677,11 +658,7 @@ void TFbTransaction::StartTransaction() {
   if (Active()) return;
   if (Connection == nullptr || !Connection->Connected()) throw TFbError("not connected to a database");
   IAttachment* Att = Connection->Impl().Attachment;
-  FImpl->Transaction = Guarded([&](ThrowStatusWrapper& S) {
-    static const unsigned char Tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_nowait};
-    return Att->startTransaction(&S, sizeof Tpb, Tpb);
-  });
+  FImpl->Transaction = Guarded([&](ThrowStatusWrapper& S) { return StartTransactionOn(S, Att); });
 }
 
 void TFbTransaction::Commit() {
@@ -692,13 +669,8 @@ void TFbTransaction::Commit() {
 }
 
 void TFbTransaction::Rollback() {
-  if (!Active()) return;
-  ITransaction* Tra = FImpl->Transaction;
-  FImpl->Transaction = nullptr;
-  CheckStatusWrapper S(FbMaster()->getStatus());
-  Tra->rollback(&S);
-  if (S.getState() & IStatus::STATE_ERRORS) Tra->release();
-  S.dispose();
+  // The holder rolls back, or releases the transaction when that fails.
+  TTransactionHolder RolledBack(std::exchange(FImpl->Transaction, nullptr));
 }
 
 TDmDB::TDmDB() {

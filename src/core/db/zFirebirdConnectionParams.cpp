@@ -9,12 +9,6 @@ std::string& GDefaultPassword() {
   static std::string Password = "plumvixen";
   return Password;
 }
-
-std::string UpperAscii(std::string S) {
-  for (char& C : S)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  return S;
-}
 }  // namespace
 
 const std::string& TFirebirdConnectionParams::DefaultUserName() {
@@ -33,7 +27,7 @@ void TFirebirdConnectionParams::FromLocal(const std::string& AFdbFilePath, const
   ServerIP.clear();
   ServerPort = 3050;
   AliasName = AFdbFilePath;
-  lc_ctype = UpperAscii(ACharSet);
+  lc_ctype = TxStr::UpperCaseAscii(ACharSet);
   UserName = AUserName.empty() ? DefaultUserName() : AUserName;
   Password = APassword.empty() ? DefaultPassword() : APassword;
 }

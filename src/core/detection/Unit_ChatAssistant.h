@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detection/Unit_ForegroundWindowParams.h"
@@ -85,6 +86,24 @@ class TChatAssistant {
   // The adapter's section of the settings in force, read anew on every
   // call; nullptr when none are.
   const TSettingPart_Software* SettingPart() const;
+};
+
+// A messenger recognised by its rule rows (one per client: Windows, Linux);
+// each messenger keeps its own class and gives the rows, its name and its
+// class name.
+class TChatAssistant_ByRule : public TChatAssistant {
+ public:
+  TChatAssistant_ByRule(std::vector<const TChatWindowRule*> ARows, TAssistantName AName, const char* AClassName)
+      : FRows(std::move(ARows)), FName(AName), FClassName(AClassName) {}
+
+  std::vector<const TChatWindowRule*> Rows() const override { return FRows; }
+  TAssistantName AssistantName() const override { return FName; }
+  std::string ClassName() const override { return FClassName; }
+
+ private:
+  std::vector<const TChatWindowRule*> FRows;  // rows of static storage
+  TAssistantName FName;
+  const char* FClassName;
 };
 
 // The five adapters in their order of trial.

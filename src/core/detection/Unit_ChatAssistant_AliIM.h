@@ -1,8 +1,9 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_AliIM : public TChatAssistant {
+class TChatAssistant_AliIM : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_AliIM() : TChatAssistant_ByRule({&Rule()}, TAssistantName::anAliIM, "TChatAssistant_AliIM") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "StandardFrame",
@@ -14,9 +15,4 @@ class TChatAssistant_AliIM : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
-  }
-  TAssistantName AssistantName() const override { return TAssistantName::anAliIM; }
-  std::string ClassName() const override { return "TChatAssistant_AliIM"; }
 };

@@ -1,8 +1,10 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_AliWorkBench : public TChatAssistant {
+class TChatAssistant_AliWorkBench : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_AliWorkBench()
+      : TChatAssistant_ByRule({&Rule()}, TAssistantName::anAliWorkBench, "TChatAssistant_AliWorkBench") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "StandardFrame",
@@ -14,9 +16,4 @@ class TChatAssistant_AliWorkBench : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
-  }
-  TAssistantName AssistantName() const override { return TAssistantName::anAliWorkBench; }
-  std::string ClassName() const override { return "TChatAssistant_AliWorkBench"; }
 };

@@ -1,8 +1,9 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_QQ : public TChatAssistant {
+class TChatAssistant_QQ : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_QQ() : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anQQ, "TChatAssistant_QQ") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "TXGuiFoundation",
@@ -25,7 +26,4 @@ class TChatAssistant_QQ : public TChatAssistant {
     };
     return Value;
   }
-  std::vector<const TChatWindowRule*> Rows() const override { return {&Rule(), &LinuxRule()}; }
-  TAssistantName AssistantName() const override { return TAssistantName::anQQ; }
-  std::string ClassName() const override { return "TChatAssistant_QQ"; }
 };

@@ -1,8 +1,9 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_QQCRM : public TChatAssistant {
+class TChatAssistant_QQCRM : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_QQCRM() : TChatAssistant_ByRule({&Rule()}, TAssistantName::anQQCRM, "TChatAssistant_QQCRM") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "TXGuiFoundation",
@@ -12,9 +13,4 @@ class TChatAssistant_QQCRM : public TChatAssistant {
     };
     return Value;
   }
-  bool CheckIsChatWindow(const TForegroundWindowParams& AParams) const override {
-    return Rule().Accepts(AParams);
-  }
-  TAssistantName AssistantName() const override { return TAssistantName::anQQCRM; }
-  std::string ClassName() const override { return "TChatAssistant_QQCRM"; }
 };

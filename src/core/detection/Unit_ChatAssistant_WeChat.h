@@ -1,8 +1,9 @@
 #pragma once
 #include "detection/Unit_ChatAssistant.h"
 
-class TChatAssistant_WeChat : public TChatAssistant {
+class TChatAssistant_WeChat : public TChatAssistant_ByRule {
  public:
+  TChatAssistant_WeChat() : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anWeChat, "TChatAssistant_WeChat") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "WeChatMainWndForPC",
@@ -23,9 +24,6 @@ class TChatAssistant_WeChat : public TChatAssistant {
     };
     return Value;
   }
-  std::vector<const TChatWindowRule*> Rows() const override { return {&Rule(), &LinuxRule()}; }
   // A click near the lower right corner gives WeChat's input box the focus.
   void FocusInputBox() override;
-  TAssistantName AssistantName() const override { return TAssistantName::anWeChat; }
-  std::string ClassName() const override { return "TChatAssistant_WeChat"; }
 };

@@ -8,13 +8,9 @@
 namespace {
 
 char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 bool IsBlankOrControl(char C) { return static_cast<unsigned char>(C) <= 0x20; }
-
-bool EndsText(std::string_view S, std::string_view APart) {
-  if (S.size() < APart.size()) return false;
-  return TxStr::SameText(S.substr(S.size() - APart.size()), APart);
-}
 
 }  // namespace
 
@@ -30,6 +26,10 @@ bool TxStr::StartsText(std::string_view APrefix, std::string_view S) {
   return S.size() >= APrefix.size() && SameText(S.substr(0, APrefix.size()), APrefix);
 }
 
+bool TxStr::EndsText(std::string_view ASuffix, std::string_view S) {
+  return S.size() >= ASuffix.size() && SameText(S.substr(S.size() - ASuffix.size()), ASuffix);
+}
+
 bool TxStr::SameText(std::string_view A, std::string_view B) {
   return A.size() == B.size() &&
          std::equal(A.begin(), A.end(), B.begin(),
@@ -39,6 +39,12 @@ bool TxStr::SameText(std::string_view A, std::string_view B) {
 std::string TxStr::LowerCaseAscii(std::string_view S) {
   std::string Result(S);
   std::transform(Result.begin(), Result.end(), Result.begin(), LowerAscii);
+  return Result;
+}
+
+std::string TxStr::UpperCaseAscii(std::string_view S) {
+  std::string Result(S);
+  std::transform(Result.begin(), Result.end(), Result.begin(), UpperAscii);
   return Result;
 }
 
@@ -70,14 +76,14 @@ std::string TxStr::ExpandLineBreakMarks(std::string_view AText) {
   return Text;
 }
 
-std::vector<std::string> TxStr::SplitListText(std::string_view AStringsText) {
+std::vector<std::string> TxStr::SplitListText(std::string_view AStringsText, std::string_view ASeparators) {
   std::vector<std::string> Pieces;
   std::size_t Start = 0;
   while (Start <= AStringsText.size()) {
-    std::size_t Comma = AStringsText.find(',', Start);
-    if (Comma == std::string_view::npos) Comma = AStringsText.size();
-    if (Comma > Start) Pieces.emplace_back(AStringsText.substr(Start, Comma - Start));
-    Start = Comma + 1;
+    std::size_t End = AStringsText.find_first_of(ASeparators, Start);
+    if (End == std::string_view::npos) End = AStringsText.size();
+    if (End > Start) Pieces.emplace_back(AStringsText.substr(Start, End - Start));
+    Start = End + 1;
   }
   return Pieces;
 }
@@ -91,7 +97,7 @@ bool TxStr::IsMatchOne_All(std::string_view AMain, std::string_view AStringsText
 bool TxStr::IsMatchOne_Right(std::string_view AMain, std::string_view APartsText) {
   const auto Pieces = SplitListText(APartsText);
   return std::any_of(Pieces.begin(), Pieces.end(),
-                     [&](const std::string& P) { return EndsText(AMain, P); });
+                     [&](const std::string& P) { return EndsText(P, AMain); });
 }
 
 int TxStr::AnsiLength(std::string_view S) {

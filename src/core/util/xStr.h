@@ -10,10 +10,12 @@ class TxStr {
   // characters and spaces) at both ends.
   static std::string Trim(std::string_view S);
   static bool StartsText(std::string_view APrefix, std::string_view S);
+  static bool EndsText(std::string_view ASuffix, std::string_view S);
 
   // Equality with ASCII letters compared without regard to case.
   static bool SameText(std::string_view A, std::string_view B);
   static std::string LowerCaseAscii(std::string_view S);
+  static std::string UpperCaseAscii(std::string_view S);
 
   // Lines of a text broken by CR LF, a lone CR or a lone LF; a final line
   // break adds no empty line.
@@ -22,8 +24,10 @@ class TxStr {
   // "#13#10"; each becomes CR LF.
   static std::string ExpandLineBreakMarks(std::string_view AText);
 
-  // Pieces of a comma-separated list, empty pieces dropped, not trimmed.
-  static std::vector<std::string> SplitListText(std::string_view AStringsText);
+  // Pieces of a list separated by any character of ASeparators, empty
+  // pieces dropped, not trimmed.
+  static std::vector<std::string> SplitListText(std::string_view AStringsText,
+                                                std::string_view ASeparators = ",");
   // AMain equals one of the list's pieces (ASCII case ignored).
   static bool IsMatchOne_All(std::string_view AMain, std::string_view AStringsText);
   // AMain ends with one of the list's pieces (ASCII case ignored).
