@@ -4,6 +4,7 @@
 
 #include "app/Unit_EntryPoint.h"
 #include "common/zQtText.h"
+#include "db/zFbClient.h"
 #include "launch/Unit_Launch.h"
 #include "win32/zWin32Platform.h"
 
@@ -22,5 +23,7 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   Options.StartUp.BackupFolder =
       U(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) + '\\');
   if (ATune) ATune(Options);
-  return RunQuillet(Options);
+  const int ExitCode = RunQuillet(Options);
+  FbShutdownEngine();
+  return ExitCode;
 }

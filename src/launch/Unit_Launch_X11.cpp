@@ -12,6 +12,7 @@
 #include "common/zQtText.h"
 #include "app/MainForm_Unit.h"
 #include "common/zUserDialogs_Qt.h"
+#include "db/zFbClient.h"
 #include "launch/Unit_Launch.h"
 #include "platform/zPlatform.h"
 #include "x11/zX11Platform.h"
@@ -99,6 +100,7 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   };
   const int ExitCode = RunQuillet(Options);
   Running = nullptr;
+  FbShutdownEngine();
   TPlatform::SetUserDialogs(nullptr);
   return ExitCode;
 }

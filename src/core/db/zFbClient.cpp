@@ -392,12 +392,27 @@ bool IsNameChar(char C) {
 
 }  // namespace
 
+namespace {
+bool GMasterMade = false;
+}
+
 IMaster* FbMaster() {
   static IMaster* Master = [] {
     PrepareEnvironment();
+    GMasterMade = true;
     return fb_get_master_interface();
   }();
   return Master;
+}
+
+void FbShutdownEngine() {
+  if (!GMasterMade) return;
+  IProvider* Dispatcher = FbMaster()->getDispatcher();
+  CheckStatusWrapper Status(FbMaster()->getStatus());
+  constexpr int AppStopped = -3;  // fb_shutrsn_app_stopped of the C interface
+  Dispatcher->shutdown(&Status, 0, AppStopped);
+  Dispatcher->release();
+  Status.dispose();
 }
 
 std::string FbTranslateMarkers(const std::string& ASql, std::vector<std::string>& ANames) {

@@ -27,6 +27,12 @@ struct TFbStatementResult {
 // The master interface; the first call prepares the process environment.
 Firebird::IMaster* FbMaster();
 
+// Stops the embedded engine while the process is whole: left to the
+// library's own exit handlers, its threads can outlive the unloaded engine
+// and crash the ending process. Call once, at the very end; no database
+// work may follow.
+void FbShutdownEngine();
+
 // Runs one statement on the connection: inside ATransaction when it is
 // active, otherwise in a transaction of its own that is committed at once.
 // Markers ":Name" are bound from AParams by name. Throws TFbError.
