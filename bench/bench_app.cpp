@@ -6,6 +6,7 @@
 // the CPU used while idle with the detection timer running.
 #include <sys/resource.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/MainForm_Unit.h"
 #include "app/Unit_EntryPoint.h"

@@ -35,8 +35,8 @@ void BM_IdleDetectionTick(benchmark::State& AState) {
 
   const std::uint64_t QueriesBefore = Desktop.QueryCount();
   for (auto _ : AState) Detector.Tick();
-  AState.counters["queries/tick"] = benchmark::Counter(
-      static_cast<double>(Desktop.QueryCount() - QueriesBefore) / static_cast<double>(AState.iterations()));
+  AState.counters["queries/tick"] = benchmark::Counter(static_cast<double>(Desktop.QueryCount() - QueriesBefore) /
+                                                       static_cast<double>(AState.iterations()));
 
   TPlatform::SetWindowSystem(nullptr);
   SetActiveSetting(nullptr);

@@ -1,16 +1,16 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "app/MainForm_Unit.h"
 #include "app/Unit_EntryPoint.h"
 #include "app/Unit_Procedure.h"
 #include "common/zQtText.h"
-#include "app/MainForm_Unit.h"
 #include "common/zUserDialogs_Qt.h"
 #include "db/zFbClient.h"
 #include "launch/Unit_Launch.h"

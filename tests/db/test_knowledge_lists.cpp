@@ -17,9 +17,15 @@ IDs IDsOf(const TList& AList, TGetID AGetID) {
   for (const auto& Item : AList) Result.push_back(AGetID(*Item));
   return Result;
 }
-IDs BoardIDs(const TBoardList& L) { return IDsOf(L.Items(), [](const TBoard& B) { return B.BoardID; }); }
-IDs FolderIDs(const std::vector<TFolder*>& L) { return IDsOf(L, [](const TFolder& F) { return F.FolderID; }); }
-IDs ItemIDs(const std::vector<TKnowledge*>& L) { return IDsOf(L, [](const TKnowledge& K) { return K.KnowledgeID; }); }
+IDs BoardIDs(const TBoardList& L) {
+  return IDsOf(L.Items(), [](const TBoard& B) { return B.BoardID; });
+}
+IDs FolderIDs(const std::vector<TFolder*>& L) {
+  return IDsOf(L, [](const TFolder& F) { return F.FolderID; });
+}
+IDs ItemIDs(const std::vector<TKnowledge*>& L) {
+  return IDsOf(L, [](const TKnowledge& K) { return K.KnowledgeID; });
+}
 
 class KnowledgeListsTest : public TKnowledgeBaseFixture {};
 

@@ -125,9 +125,7 @@ TEST_F(MappingTest, LoadSingleRecordByIdAndNo) {
 
 class ConnectionTest : public ::testing::Test {
  protected:
-  ConnectionTest() {
-    DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
-  }
+  ConnectionTest() { DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1); }
   TScriptedDialogs Dialogs;
   TTempDir Folder;
   TDmDB Dm;
@@ -139,8 +137,7 @@ class ConnectionTest : public ::testing::Test {
     EXPECT_EQ(Box.Caption, "数据库连接失败");
     EXPECT_EQ(Box.Flags, MsgBoxFlag::IconStop);
     const std::string Sep(49, '-');
-    EXPECT_EQ(Box.Text.rfind("数据库连接失败！\r\n" + Sep + "\r\n" + APath + "\r\n" + Sep + "\r\n", 0), 0u)
-        << Box.Text;
+    EXPECT_EQ(Box.Text.rfind("数据库连接失败！\r\n" + Sep + "\r\n" + APath + "\r\n" + Sep + "\r\n", 0), 0u) << Box.Text;
     EXPECT_EQ(Box.Text.find("解决方法"), std::string::npos);
     EXPECT_EQ(Dialogs.RegionalSettingsOpened(), 0);
     EXPECT_FALSE(DB.IsConnected());

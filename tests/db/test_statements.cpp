@@ -41,7 +41,8 @@ TEST_F(StatementTest, GeneratedStatementTextsAreExact) {
        },
        {"Update t_Board Set BoardName=:BoardName,FolderSortText=:FolderSortText,KnowledgeSortText=:KnowledgeSortText ",
         " where BoardID=:BoardID"}},
-      {"folder delete", [](TAnyDB& D) { D.DoDelete("t_Folder", "FolderID", 3); },
+      {"folder delete",
+       [](TAnyDB& D) { D.DoDelete("t_Folder", "FolderID", 3); },
        {"delete from t_Folder ", " where FolderID=:FolderID"}},
       {"knowledge insert",
        [](TAnyDB& D) {
@@ -356,7 +357,8 @@ TEST_F(StatementTest, ReadErrorShowsTheMessageAndGoesOn) {
   const auto& Box = Dialogs.MessageBoxes()[0];
   EXPECT_EQ(Box.Caption, "读取DataSet记录时异常");
   EXPECT_EQ(Box.Flags, MsgBoxFlag::IconStop);
-  EXPECT_EQ(Box.Text, "'x' is not a valid integer value\r\n记录编号：1/1\r\n关键字段：BOARDID=3\r\n问题字段：BOARDNAME=x");
+  EXPECT_EQ(Box.Text,
+            "'x' is not a valid integer value\r\n记录编号：1/1\r\n关键字段：BOARDID=3\r\n问题字段：BOARDNAME=x");
 }
 
 TEST_F(StatementTest, StatementStateIsEmptyAfterEveryOperation) {
@@ -368,12 +370,32 @@ TEST_F(StatementTest, StatementStateIsEmptyAfterEveryOperation) {
   TAnyVariant V1, V2;
   TAnyDataSet Set;
   const std::vector<TOp> Ops = {
-      {"insert", [&] { DB().AddInParam("BoardID", 2); DB().DoInsert("t_Board"); }},
-      {"failed insert", [&] { DB().AddInParam("BoardID", 2); DB().DoInsert("t_Board"); }},
-      {"update", [&] { DB().AddInParam("BoardName", "u"); DB().DoUpdate("t_Board", "BoardID", 1); }},
-      {"refused update", [&] { DB().SetSqlText("update t_Board set BoardName='z'"); DB().DoUpdate(); }},
+      {"insert",
+       [&] {
+         DB().AddInParam("BoardID", 2);
+         DB().DoInsert("t_Board");
+       }},
+      {"failed insert",
+       [&] {
+         DB().AddInParam("BoardID", 2);
+         DB().DoInsert("t_Board");
+       }},
+      {"update",
+       [&] {
+         DB().AddInParam("BoardName", "u");
+         DB().DoUpdate("t_Board", "BoardID", 1);
+       }},
+      {"refused update",
+       [&] {
+         DB().SetSqlText("update t_Board set BoardName='z'");
+         DB().DoUpdate();
+       }},
       {"delete", [&] { DB().DoDelete("t_Board", "BoardID", 2); }},
-      {"refused delete", [&] { DB().SetSqlText("t_Board"); DB().DoDelete(); }},
+      {"refused delete",
+       [&] {
+         DB().SetSqlText("t_Board");
+         DB().DoDelete();
+       }},
       {"delete all", [&] { DB().DoDeleteAllRecords("t_Folder"); }},
       {"exec", [&] { DB().DoExecNonQuery("update t_Board set BoardName='q' where BoardID=1"); }},
       {"failed exec", [&] { DB().DoExecNonQuery("update t_Nothing set a=1 where b=2"); }},
@@ -386,7 +408,11 @@ TEST_F(StatementTest, StatementStateIsEmptyAfterEveryOperation) {
       {"count", [&] { DB().GetRecordCount_ByForeignID("t_Folder", "BoardID", 1); }},
       {"strings", [&] { DB().DoSelect_FillComboBox_ID_Text("select BoardID, BoardName from t_Board"); }},
       {"open data set", [&] { DB().OpenDataSet(Set, "select * from t_Board"); }},
-      {"new key", [&] { DB().AddInParam("BoardName", "k"); DB().DoInsert_ReturnNewNextID("t_Board", "BoardID"); }},
+      {"new key",
+       [&] {
+         DB().AddInParam("BoardName", "k");
+         DB().DoInsert_ReturnNewNextID("t_Board", "BoardID");
+       }},
   };
   for (const auto& Op : Ops) {
     Op.Run();

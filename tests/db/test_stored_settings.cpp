@@ -33,7 +33,8 @@ const TScriptedWindow QQChat = {.ClassName = "TXGuiFoundation",
                                 .Style = MessengerStyle::QQ,
                                 .StyleEx = MessengerStyle::QQEx,
                                 .NormalRect = {100, 50, 800, 550}};
-const TScriptedWindow WeChatChat = {.ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {100, 50, 800, 550}};
+const TScriptedWindow WeChatChat = {
+    .ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {100, 50, 800, 550}};
 
 struct TStoredCase {
   const char* Name;

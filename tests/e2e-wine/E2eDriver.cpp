@@ -22,8 +22,8 @@
 #include "platform/zClipboard.h"
 #include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
 #include "platform/zSystemServices.h"
+#include "platform/zUserDialogs.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
 #include "util/xCodePage.h"
@@ -239,7 +239,8 @@ bool TDriver::StartFake() {
   const std::string LogPath = Narrow(FWorkDir + L"\\fake 信使 log.txt");
   FChecks.Expect(TPlatform::System().StartProgram(Narrow(FFakeExe), {LogPath}), "the fake messenger starts");
   const auto Ready = FLog.WaitFor(0, [](const auto& R) { return !R.empty() && R[0] == "ready"; });
-  if (!FChecks.Expect(Ready.has_value(), "the fake messenger reports ready (its log path arrived intact)")) return false;
+  if (!FChecks.Expect(Ready.has_value(), "the fake messenger reports ready (its log path arrived intact)"))
+    return false;
   for (std::size_t i = 1; i < Ready->size(); ++i)
     FChecks.Expect((*Ready)[i].ends_with("=ok"), "window created: " + (*Ready)[i]);
   return FChecks.Expect(WaitUntil([&] { return Fake(fakemsg::wiQQ) != nullptr; }), "the control window answers");
@@ -278,9 +279,9 @@ void TDriver::CheckWindowSystem() {
   const auto ChildRect = Ws().GetScreenRect(Child);
   RECT ChildScreen{};
   GetWindowRect(reinterpret_cast<HWND>(Child), &ChildScreen);
-  FChecks.Expect(ChildRect && *ChildRect == TRect{ChildScreen.left, ChildScreen.top, ChildScreen.right,
-                                                  ChildScreen.bottom},
-                 "a child window's rectangle is in screen terms", ChildRect ? RectText(*ChildRect) : "none");
+  FChecks.Expect(
+      ChildRect && *ChildRect == TRect{ChildScreen.left, ChildScreen.top, ChildScreen.right, ChildScreen.bottom},
+      "a child window's rectangle is in screen terms", ChildRect ? RectText(*ChildRect) : "none");
   const TPoint Origin = Ws().ClientToScreen(AliIM, {0, 0});
   POINT Expected{0, 0};
   ClientToScreen(reinterpret_cast<HWND>(AliIM), &Expected);
@@ -319,8 +320,9 @@ void TDriver::CheckWindowRects() {
   const TRect Restored{30, 40, 530, 440};
   for (const DWORD StyleEx : {DWORD{0}, DWORD{WS_EX_TOOLWINDOW}}) {
     const std::string Tag = StyleEx ? "own tool window" : "own window";
-    HWND Own = CreateWindowExW(StyleEx, L"QuilletE2EPanel", L"own", WS_OVERLAPPEDWINDOW, Restored.Left, Restored.Top,
-                               Restored.Width(), Restored.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND Own =
+        CreateWindowExW(StyleEx, L"QuilletE2EPanel", L"own", WS_OVERLAPPEDWINDOW, Restored.Left, Restored.Top,
+                        Restored.Width(), Restored.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     struct TStep {
       int Show;
       const char* Name;
@@ -368,7 +370,8 @@ void TDriver::CheckRecognition() {
       const TRect Chat = CreationRect(C.Index);
       const bool IsQQ = C.Index == fakemsg::wiQQ;
       const TRect Want{Chat.Right + (IsQQ ? 1 : 8), Chat.Top + (IsQQ ? 8 : 6), 9999, Chat.Bottom - (IsQQ ? 8 : 6)};
-      FChecks.ExpectEq(RectText(CurrentChatAssistant->GetRightSideRect()), RectText(Want), Tag + ": right-side rectangle");
+      FChecks.ExpectEq(RectText(CurrentChatAssistant->GetRightSideRect()), RectText(Want),
+                       Tag + ": right-side rectangle");
       const RECT P = FPanel->ScreenRect();
       FChecks.Expect(FPanel->Visible() && P.left == Want.Left && P.top == Want.Top && P.bottom == Want.Bottom,
                      Tag + ": the panel docks there", RectText(P));
@@ -412,13 +415,13 @@ void TDriver::CheckWineDifferences() {
   ForegroundEvents = 0;
   HWINEVENTHOOK Hook = SetWinEventHook(
       EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-      [](HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++ForegroundEvents; }, 0, 0,
-      WINEVENT_OUTOFCONTEXT);
+      [](HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++ForegroundEvents; }, 0, 0, WINEVENT_OUTOFCONTEXT);
   BringToFront(Fake(fakemsg::wiQQCRM));
   BringToFront(Fake(fakemsg::wiAliIM));
   PumpFor(20);
-  FChecks.Expect(ForegroundEvents == 0, "no foreground event reaches a hook",
-                 "hook " + std::string(Hook ? "installed" : "refused") + ", events " + std::to_string(ForegroundEvents));
+  FChecks.Expect(
+      ForegroundEvents == 0, "no foreground event reaches a hook",
+      "hook " + std::string(Hook ? "installed" : "refused") + ", events " + std::to_string(ForegroundEvents));
   if (Hook) UnhookWinEvent(Hook);
 
   // 3. The foreground lock is not enforced: a background process takes the front.
@@ -439,10 +442,8 @@ void TDriver::CheckSending() {
     const char* ExpectedKey;  // "" for none
   };
   const TCase Cases[] = {
-      {fakemsg::wiQQ, TMessageKey::mkDefault, "Alt+S"},
-      {fakemsg::wiQQCRM, TMessageKey::mkEnter, "Enter"},
-      {fakemsg::wiAliIM, TMessageKey::mkCtrlEnter, "Ctrl+Enter"},
-      {fakemsg::wiAliWorkBench, TMessageKey::mkNone, ""},
+      {fakemsg::wiQQ, TMessageKey::mkDefault, "Alt+S"},           {fakemsg::wiQQCRM, TMessageKey::mkEnter, "Enter"},
+      {fakemsg::wiAliIM, TMessageKey::mkCtrlEnter, "Ctrl+Enter"}, {fakemsg::wiAliWorkBench, TMessageKey::mkNone, ""},
       {fakemsg::wiWeChat, TMessageKey::mkAltS, "Alt+S"},
   };
   {
@@ -466,8 +467,8 @@ void TDriver::CheckSending() {
       default: FSetting.WeChat->SetMessageKeyT(C.Key); break;
     }
     // The agent's clipboard: text, a picture and private data of another program.
-    const TClipboardContent Agent = {{"CF_UNICODETEXT", {}}, {"Quillet Agent Data", {1, 2, 3, 4, 5}},
-                                     {"CF_DIB", MakeDib(5, 4, 0x10, 0x20, 0x30)}};
+    const TClipboardContent Agent = {
+        {"CF_UNICODETEXT", {}}, {"Quillet Agent Data", {1, 2, 3, 4, 5}}, {"CF_DIB", MakeDib(5, 4, 0x10, 0x20, 0x30)}};
     TClipboardContent AgentContent = Agent;
     const std::wstring AgentText = L"坐席自己的内容";
     AgentContent[0].Data.assign(reinterpret_cast<const std::uint8_t*>(AgentText.c_str()),
@@ -479,7 +480,8 @@ void TDriver::CheckSending() {
     const std::size_t Mark = FLog.Count();
     const bool Sent = CurrentChatAssistant->SendTextAndImage(Text, Narrow(FPictures["png"]));
     FChecks.Expect(Sent, Tag + ": SendTextAndImage returns true");
-    const auto Picture = FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "paste" && R[1] == Tag && R[2] == "picture"; });
+    const auto Picture = FLog.WaitFor(
+        Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "paste" && R[1] == Tag && R[2] == "picture"; });
     FChecks.Expect(Picture.has_value(), Tag + ": the picture is pasted");
     if (*C.ExpectedKey) {
       FLog.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
@@ -495,10 +497,10 @@ void TDriver::CheckSending() {
     if (Pastes.size() == 2) {
       FChecks.Expect(Pastes[0][2] == "text" && Unescape(Pastes[0][3]) == Text, Tag + ": the text arrives unchanged",
                      Pastes[0][2] + " " + Unescape(Pastes[0].size() > 3 ? Pastes[0][3] : ""));
-      FChecks.Expect(Pastes[1][2] == "picture" && Pastes[1][3] == "48x32" && Pastes[1].size() > 5 &&
-                         ColourClose(Pastes[1][5], 0),
-                     Tag + ": the picture arrives with its size and colour",
-                     Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5] : "short record");
+      FChecks.Expect(
+          Pastes[1][2] == "picture" && Pastes[1][3] == "48x32" && Pastes[1].size() > 5 && ColourClose(Pastes[1][5], 0),
+          Tag + ": the picture arrives with its size and colour",
+          Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5] : "short record");
       for (const auto& P : Pastes) {
         const auto Formats = SplitList(P.back(), ',');
         auto Has = [&](const char* F) { return std::find(Formats.begin(), Formats.end(), F) != Formats.end(); };
@@ -517,9 +519,9 @@ void TDriver::CheckSending() {
     if (C.Index == fakemsg::wiWeChat) {
       const auto Clicks = FLog.Select(Mark, "click", Tag);
       const auto& W = Windows[C.Index];
-      FChecks.Expect(Clicks.size() == 1 && Clicks[0][2] == std::to_string(W.Width - 100) + "," + std::to_string(W.Height - 40),
-                     "wechat: the input box gets the click at (width - 100, height - 40)",
-                     Clicks.empty() ? "none" : Clicks[0][2]);
+      FChecks.Expect(
+          Clicks.size() == 1 && Clicks[0][2] == std::to_string(W.Width - 100) + "," + std::to_string(W.Height - 40),
+          "wechat: the input box gets the click at (width - 100, height - 40)", Clicks.empty() ? "none" : Clicks[0][2]);
     }
     const auto After = Clipboard().TakeSnapshot();
     FChecks.Expect(After && ContainsAll(*After, AgentContent) && !HasFormat(*After, "CanIncludeInClipboardHistory"),
@@ -550,8 +552,8 @@ void TDriver::CheckPictures() {
     int Tolerance;
     bool Pasted;
   };
-  const TCase Cases[] = {{"bmp", 0, true},       {"gif", 0, true},        {"jpg", 12, true},
-                         {"jpeg", 12, true},     {"png", 0, true},        {"PNG-upper", 0, true},
+  const TCase Cases[] = {{"bmp", 0, true},       {"gif", 0, true},         {"jpg", 12, true},
+                         {"jpeg", 12, true},     {"png", 0, true},         {"PNG-upper", 0, true},
                          {"other-ext", 0, true}, {"outside-gbk", 0, true}, {"undecodable", 0, false}};
   for (const auto& C : Cases) {
     const std::wstring Path = FPictures[C.Key];
@@ -567,7 +569,7 @@ void TDriver::CheckPictures() {
                          Pastes[1].size() > 5 && ColourClose(Pastes[1][5], C.Tolerance),
                      std::string(C.Key) + ": text, then the decoded picture",
                      Pastes.size() == 2 && Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5]
-                                                                 : std::to_string(Pastes.size()) + " pastes");
+                                                                : std::to_string(Pastes.size()) + " pastes");
     } else {
       FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "text", std::string(C.Key) + ": only the text is pasted",
                      std::to_string(Pastes.size()) + " pastes");
@@ -592,7 +594,8 @@ void TDriver::CheckPictures() {
   FChecks.ExpectEq(Clipboard().SequenceNumber(), Sequence, "backend: a refused picture leaves the clipboard alone");
 
   // Transparent parts arrive white, not in the colour the file keeps under them.
-  FChecks.Expect(Clipboard().WritePicture(Narrow(FPictures["transparent"]), false), "transparent PNG: on the clipboard");
+  FChecks.Expect(Clipboard().WritePicture(Narrow(FPictures["transparent"]), false),
+                 "transparent PNG: on the clipboard");
   const auto Content = Clipboard().TakeSnapshot();
   std::vector<std::uint8_t> Dib;
   for (const auto& Item : Content ? *Content : TClipboardContent{})
@@ -605,8 +608,10 @@ void TDriver::CheckPictures() {
     char Text[32];
     std::snprintf(Text, sizeof Text, "got %06X, want %06X", Got ? static_cast<unsigned>(*Got) : 0u,
                   static_cast<unsigned>(Want));
-    FChecks.Expect(Got && *Got == Want, "transparent PNG: band " + std::to_string(Band) + " (alpha " +
-                                            std::to_string(B.Alpha) + ") blended onto white", Text);
+    FChecks.Expect(
+        Got && *Got == Want,
+        "transparent PNG: band " + std::to_string(Band) + " (alpha " + std::to_string(B.Alpha) + ") blended onto white",
+        Text);
   }
 }
 
@@ -644,10 +649,13 @@ void TDriver::CheckFiles() {
     FChecks.Expect(Pastes.size() == 1 && Pastes[0][2] == "files" && Pastes[0].size() > 5 && Pastes[0][3] == "wide" &&
                        Pastes[0][4] == "1" && Unescape(Pastes[0][5]) == Narrow(Path),
                    Tag + ": the file list arrives (wide, copy, the path intact)",
-                   Pastes.empty() || Pastes[0].size() < 6 ? "none" : Pastes[0][3] + " " + Pastes[0][4] + " " + Unescape(Pastes[0][5]));
+                   Pastes.empty() || Pastes[0].size() < 6
+                       ? "none"
+                       : Pastes[0][3] + " " + Pastes[0][4] + " " + Unescape(Pastes[0][5]));
     const std::string WantKey = *C.ExpectedKey ? C.ExpectedKey : "Enter";
     FChecks.Expect(Keys.size() == 1 && Keys[0][2] == WantKey,
-                   Tag + (*C.ExpectedKey ? ": the file send key" : ": no file send key"), Keys.empty() ? "none" : Keys[0][2]);
+                   Tag + (*C.ExpectedKey ? ": the file send key" : ": no file send key"),
+                   Keys.empty() ? "none" : Keys[0][2]);
     const auto After = Clipboard().TakeSnapshot();
     FChecks.Expect(Agent && After && ContainsAll(*After, *Agent), Tag + ": the agent's file list is back",
                    After ? ClipboardText(*After) : "unreadable");
@@ -677,7 +685,8 @@ void TDriver::CheckClipboardEdges() {
 
   // Held open by another program.
   FChecks.Expect(Cb.WriteText("锁之前", false), "text before the lock");
-  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdLockClipboard, 4000)), 1, "another program holds the clipboard");
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdLockClipboard, 4000)), 1,
+                   "another program holds the clipboard");
   FChecks.Expect(!Cb.WriteText("锁住了", true), "locked: writing text fails");
   FChecks.Expect(!Cb.TakeSnapshot().has_value(), "locked: no snapshot");
   FChecks.Expect(!Cb.RestoreSnapshot({}), "locked: no restore");
@@ -708,7 +717,8 @@ void TDriver::CheckHungWindow() {
   S.Init_By(Hung);
   FChecks.Expect(S.CurrentCaption.empty() && S.CurrentClassName == "TXGuiFoundation" && S.CurrentStyle == 0x960F0000u,
                  "hung: the snapshot has everything but the caption");
-  FChecks.Expect(WaitUntil([&] { return !Ws().GetWindowText(Hung).empty(); }, 30000), "the caption is back once it answers");
+  FChecks.Expect(WaitUntil([&] { return !Ws().GetWindowText(Hung).empty(); }, 30000),
+                 "the caption is back once it answers");
   // Whether a click given up on still arrives later is the system's affair.
   FChecks.Note("hung: clicks taken after the hang: " + std::to_string(FLog.Select(Mark, "click", "hung").size()));
 }
@@ -719,7 +729,8 @@ void TDriver::CheckVanishingWindow() {
   FChecks.ExpectEq(DetectWith(Vanishing), std::string("TChatAssistant_QQ"), "docked to a chat window");
   TForegroundWindowParams S;
   S.Init_By(H(Vanishing));
-  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdDestroy, fakemsg::wiVanishing)), 1, "the window is destroyed");
+  FChecks.ExpectEq(static_cast<int>(FakeCommand(fakemsg::CmdDestroy, fakemsg::wiVanishing)), 1,
+                   "the window is destroyed");
   const TWnd Gone = H(Vanishing);
   FChecks.Expect(!Ws().IsWindow(Gone) && !Ws().IsWindowVisible(Gone) && !Ws().IsIconic(Gone), "no longer a window");
   FChecks.Expect(Ws().GetClassName(Gone).empty() && Ws().GetWindowText(Gone).empty() && Ws().GetStyle(Gone) == 0 &&
@@ -827,7 +838,8 @@ void TDriver::CheckSystemServices() {
   const std::wstring Line = BuildCommandLine(L"C:\\Program Files\\x.exe", Args);
   int Count = 0;
   LPWSTR* Parsed = CommandLineToArgvW(Line.c_str(), &Count);
-  bool Same = Parsed && Count == static_cast<int>(Args.size()) + 1 && std::wstring(Parsed[0]) == L"C:\\Program Files\\x.exe";
+  bool Same =
+      Parsed && Count == static_cast<int>(Args.size()) + 1 && std::wstring(Parsed[0]) == L"C:\\Program Files\\x.exe";
   for (int i = 1; Same && i < Count; ++i) Same = Args[static_cast<size_t>(i - 1)] == Parsed[i];
   if (Parsed) LocalFree(Parsed);
   FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
@@ -839,7 +851,8 @@ void TDriver::WriteGbkWidths() {
   std::string Dump;
   for (unsigned High = 0; High < gbkdump::RowCount; ++High)
     Dump += gbkdump::FormatRow(High, [](char32_t C) { return TxCodePage::GbkByteCount(C); }) + "\n";
-  FChecks.Expect(WriteBytes(FWorkDir + L"\\gbk-widths-cp936.txt", Dump), "the widths of every BMP code point are written");
+  FChecks.Expect(WriteBytes(FWorkDir + L"\\gbk-widths-cp936.txt", Dump),
+                 "the widths of every BMP code point are written");
 }
 
 int TDriver::Run() {

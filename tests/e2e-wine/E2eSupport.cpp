@@ -160,7 +160,8 @@ bool Encode(const std::wstring& APath, const GUID& AContainer, WICPixelFormatGUI
   IWICBitmapFrameEncode* Frame = nullptr;
   IPropertyBag2* Props = nullptr;
   WICPixelFormatGUID Format = AFormat;
-  if (SUCCEEDED(Factory->CreateStream(&Stream)) && SUCCEEDED(Stream->InitializeFromFilename(APath.c_str(), GENERIC_WRITE)) &&
+  if (SUCCEEDED(Factory->CreateStream(&Stream)) &&
+      SUCCEEDED(Stream->InitializeFromFilename(APath.c_str(), GENERIC_WRITE)) &&
       SUCCEEDED(Factory->CreateEncoder(AContainer, nullptr, &Encoder)) &&
       SUCCEEDED(Encoder->Initialize(Stream, WICBitmapEncoderNoCache)) &&
       SUCCEEDED(Encoder->CreateNewFrame(&Frame, &Props)) && SUCCEEDED(Frame->Initialize(Props)) &&
@@ -215,7 +216,8 @@ std::optional<std::uint32_t> DibPixel(const std::vector<std::uint8_t>& ADib, int
       AY >= H.biHeight)
     return std::nullopt;
   const std::size_t Stride = (static_cast<std::size_t>(H.biWidth) * 3 + 3) & ~std::size_t{3};
-  const std::size_t At = H.biSize + static_cast<std::size_t>(H.biHeight - 1 - AY) * Stride + static_cast<std::size_t>(AX) * 3;
+  const std::size_t At =
+      H.biSize + static_cast<std::size_t>(H.biHeight - 1 - AY) * Stride + static_cast<std::size_t>(AX) * 3;
   if (At + 3 > ADib.size()) return std::nullopt;
   return (std::uint32_t{ADib[At + 2]} << 16) | (std::uint32_t{ADib[At + 1]} << 8) | ADib[At];
 }

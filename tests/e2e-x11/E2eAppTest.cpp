@@ -102,8 +102,7 @@ class E2eApp : public ::testing::Test {
 TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
   TChild Program({QUILLET_APP});
   // Up: the database made in the agent's data folder, the panel on screen.
-  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MappedProgramWindow().has_value(); }))
-      << "the panel never showed";
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MappedProgramWindow().has_value(); })) << "the panel never showed";
   EXPECT_TRUE(fs::exists(Folder.Path() / "data/quillet/knowledge.fdb"));
 
   const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));

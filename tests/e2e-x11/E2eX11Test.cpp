@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,8 +39,8 @@
 #include "x11/zX11Platform.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -55,11 +55,16 @@ constexpr int PanelWidth = 240;
 std::string Escape(const std::string& AText) {
   std::string Out;
   for (char C : AText) {
-    if (C == '\\') Out += "\\\\";
-    else if (C == '\n') Out += "\\n";
-    else if (C == '\r') Out += "\\r";
-    else if (C == '\t') Out += "\\t";
-    else Out += C;
+    if (C == '\\')
+      Out += "\\\\";
+    else if (C == '\n')
+      Out += "\\n";
+    else if (C == '\r')
+      Out += "\\r";
+    else if (C == '\t')
+      Out += "\\t";
+    else
+      Out += C;
   }
   return Out;
 }
@@ -235,8 +240,8 @@ class E2eX11 : public ::testing::Test {
       for (int i = 0; i < 4; ++i) P.Pixels[static_cast<std::size_t>(i)] = 0;
     const auto Png = EncodePngKeepingAlpha(P);
     const fs::path Path = GDesktop->Temp.Path() / AName;
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Png.data()),
-                                                static_cast<std::streamsize>(Png.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Png.data()), static_cast<std::streamsize>(Png.size()));
     return Path;
   }
 
@@ -333,18 +338,17 @@ TEST_F(E2eX11, TextAndPictureArePastedAndSentAndTheAgentsClipboardComesBack) {
   ASSERT_TRUE(LogHas("wechat-main", "key\tReturn\t-"));
   const int ClickX = ChatWindowParams.Width() - 100;
   const int ClickY = ChatWindowParams.Height() - 40;
-  EXPECT_EQ(Strokes("wechat-main"),
-            (std::vector<std::string>{
-                "click\t" + std::to_string(ClickX) + "\t" + std::to_string(ClickY),
-                "key\tControl_L\t-",
-                "key\tv\tC",
-                "paste\ttext\t" + Escape(" 您好，\n请稍等 ") + "\tsecret",
-                "key\tControl_L\t-",
-                "key\tv\tC",
-                // The transparent corner reaches the chat white.
-                "paste\tpng\t64x64 ffffffff\tsecret",
-                "key\tReturn\t-",
-            }));
+  EXPECT_EQ(Strokes("wechat-main"), (std::vector<std::string>{
+                                        "click\t" + std::to_string(ClickX) + "\t" + std::to_string(ClickY),
+                                        "key\tControl_L\t-",
+                                        "key\tv\tC",
+                                        "paste\ttext\t" + Escape(" 您好，\n请稍等 ") + "\tsecret",
+                                        "key\tControl_L\t-",
+                                        "key\tv\tC",
+                                        // The transparent corner reaches the chat white.
+                                        "paste\tpng\t64x64 ffffffff\tsecret",
+                                        "key\tReturn\t-",
+                                    }));
   auto After = DumpClipboard();
   EXPECT_EQ(After["text"], Before["text"]);
   EXPECT_EQ(After["png"], Before["png"]);
@@ -382,8 +386,8 @@ TEST_F(E2eX11, QqGetsTextAndEnterAndAnEmptyClipboardStaysEmpty) {
   DockTo("qq-chat");
   ASSERT_TRUE(CurrentChatAssistant->SendTextAndImage("在吗", ""));
   ASSERT_TRUE(LogHas("qq-chat", "key\tReturn\t-"));
-  EXPECT_EQ(Strokes("qq-chat"), (std::vector<std::string>{"key\tControl_L\t-", "key\tv\tC",
-                                                          "paste\ttext\t在吗\tsecret", "key\tReturn\t-"}));
+  EXPECT_EQ(Strokes("qq-chat"), (std::vector<std::string>{"key\tControl_L\t-", "key\tv\tC", "paste\ttext\t在吗\tsecret",
+                                                          "key\tReturn\t-"}));
   EXPECT_EQ(DumpClipboard()["owner"], "none");
   EXPECT_FALSE(GDesktop->AnyKeyDown());
 }
@@ -408,9 +412,8 @@ TEST_F(E2eX11, AStrokeWaitsUntilTheAgentLetsGoOfCtrl) {
   XCloseDisplay(Agent);
   ASSERT_TRUE(LogHas("qq-chat", "key\tReturn\t-"));
   const auto All = Log("qq-chat");
-  const auto Released = std::find_if(All.begin(), All.end(), [](const std::string& L) {
-    return L.rfind("keyup\tControl_R", 0) == 0;
-  });
+  const auto Released =
+      std::find_if(All.begin(), All.end(), [](const std::string& L) { return L.rfind("keyup\tControl_R", 0) == 0; });
   const auto Ours = std::find(All.begin(), All.end(), "key\tControl_L\t-");
   ASSERT_NE(Released, All.end());
   EXPECT_LT(Released, Ours);

@@ -107,7 +107,8 @@ class TX11Desktop {
     if (pipe(Pipe) != 0) return;
     const std::string Fd = std::to_string(Pipe[1]);
     FServer = std::make_unique<TChild>(
-        std::vector<std::string>{"Xvfb", "-displayfd", Fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, Pipe[1]);
+        std::vector<std::string>{"Xvfb", "-displayfd", Fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+        Pipe[1]);
     close(Pipe[1]);
     std::string Number;
     char C = 0;
@@ -133,8 +134,8 @@ class TX11Desktop {
     }
     LogPath = Temp.Path() / "messenger.log";
     const fs::path Ready = Temp.Path() / "windows.ready";
-    FMessenger = std::make_unique<TChild>(
-        std::vector<std::string>{FAKE_MESSENGER, "windows", LogPath.string(), Ready.string()});
+    FMessenger =
+        std::make_unique<TChild>(std::vector<std::string>{FAKE_MESSENGER, "windows", LogPath.string(), Ready.string()});
     if (!WaitFor([&] { return fs::exists(Ready); })) {
       Why = "the fake messenger did not come up";
       return;
@@ -199,8 +200,8 @@ class TX11Desktop {
     unsigned long Count = 0, After = 0;
     unsigned char* Data = nullptr;
     unsigned long Value = 0;
-    if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), AProperty, 0, 1, False, AnyPropertyType, &Type, &Format,
-                           &Count, &After, &Data) == Success &&
+    if (XGetWindowProperty(Dpy, DefaultRootWindow(Dpy), AProperty, 0, 1, False, AnyPropertyType, &Type, &Format, &Count,
+                           &After, &Data) == Success &&
         Data != nullptr && Count > 0 && Format == 32)
       Value = *reinterpret_cast<unsigned long*>(Data);
     if (Data != nullptr) XFree(Data);

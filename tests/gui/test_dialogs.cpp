@@ -80,7 +80,8 @@ TEST_F(DialogTest, TheFolderDialogReturnsTheNameAsTypedAndCancelKeepsIt) {
   EXPECT_TRUE(TDlgFolder_UI::Show_Modify(Panel(), Name));
   EXPECT_EQ(Name, " 新名 ");
 
-  WhenDialogOpens([](QWidget* ADialog) { QTest::mouseClick(ADialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); });
+  WhenDialogOpens(
+      [](QWidget* ADialog) { QTest::mouseClick(ADialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); });
   EXPECT_FALSE(TDlgFolder_UI::Show_Modify(Panel(), Name));
   EXPECT_EQ(Name, " 新名 ");
 }

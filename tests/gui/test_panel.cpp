@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QTreeWidget>
 #include "GuiFixture.h"
 #include "app/Unit_App.h"
 #include "data/Unit_Board.h"
@@ -14,7 +15,6 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "dialogs/DlgBoard_Unit.h"
 #include "knowledge/FrameKnowledge_Unit.h"
-#include <QTreeWidget>
 #include "panel/zBoardButtonGroup.h"
 #include "settings/Unit_SettingField.h"
 
@@ -113,7 +113,8 @@ TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {
     std::string Name;
     std::string Caption;
   };
-  for (const TCase& Case : {TCase{"一二三四五六", "一二三四"}, TCase{"a一二三四", "a一二三 "}, TCase{"abcdefgh", "abcdefgh"}}) {
+  for (const TCase& Case :
+       {TCase{"一二三四五六", "一二三四"}, TCase{"a一二三四", "a一二三 "}, TCase{"abcdefgh", "abcdefgh"}}) {
     AnswerBoardDialog(QString::fromStdString(Case.Name));
     EXPECT_TRUE(Panel()->Sub_Board_Modify(0)) << Case.Name;
     EXPECT_EQ(Captions()[0], Case.Caption) << Case.Name;

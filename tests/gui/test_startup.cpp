@@ -3,22 +3,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QTreeWidget>
+#include <algorithm>
 #include "GuiFixture.h"
 #include "app/Unit_App.h"
 #include "app/Unit_Copyright.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include <QTreeWidget>
 #include "app/Unit_EntryPoint.h"
 #include "data/Unit_Board.h"
 #include "data/Unit_DataGlobals.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
 #include "db/zDataFile.h"
-#include "panel/zBoardButtonGroup.h"
-#include "util/xFile.h"
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_DetectionGlobals.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include "panel/zBoardButtonGroup.h"
 #include "settings/Unit_SettingField.h"
-#include <algorithm>
+#include "util/xFile.h"
 
 namespace fs = std::filesystem;
 
@@ -187,26 +187,31 @@ TEST_F(StartUpTest, ExitSavesThePanelsOrdersBeforeFreeingEveryGlobal) {
   Exit();
   EXPECT_EQ(FormRightAssistant, nullptr);
   EXPECT_FALSE(MainForm->tmrDetectChatWindow->isActive());
-  for (const void* Global : {static_cast<const void*>(Sys), static_cast<const void*>(BoardList),
-                             static_cast<const void*>(FolderList), static_cast<const void*>(KnowledgeList),
-                             static_cast<const void*>(AnyDB), static_cast<const void*>(App),
-                             static_cast<const void*>(DmDB), static_cast<const void*>(ChatAssistantList),
-                             static_cast<const void*>(Copyright)})
+  for (const void* Global :
+       {static_cast<const void*>(Sys), static_cast<const void*>(BoardList), static_cast<const void*>(FolderList),
+        static_cast<const void*>(KnowledgeList), static_cast<const void*>(AnyDB), static_cast<const void*>(App),
+        static_cast<const void*>(DmDB), static_cast<const void*>(ChatAssistantList),
+        static_cast<const void*>(Copyright)})
     EXPECT_EQ(Global, nullptr);
   EXPECT_EQ(RowsAfterExit("select BoardSortText from t_Sys"), std::vector<std::string>{"3,1,2,4"});
-  EXPECT_EQ(RowsAfterExit("select FolderSortText from t_Board where BoardID = 1"), std::vector<std::string>{FolderOrder});
+  EXPECT_EQ(RowsAfterExit("select FolderSortText from t_Board where BoardID = 1"),
+            std::vector<std::string>{FolderOrder});
 }
 
 TEST_F(StartUpTest, StoredSettingsSwitchAnAdapterOffAndChooseTheSendKey) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
-  AnyDB->AddInParam_Memo("SettingText", "[QQ]\r\nIsUsed=0\r\nMessageKey=0\r\n\r\n[WeChat]\r\nIsUsed=1\r\nMessageKey=1\r\n");
+  AnyDB->AddInParam_Memo("SettingText",
+                         "[QQ]\r\nIsUsed=0\r\nMessageKey=0\r\n\r\n[WeChat]\r\nIsUsed=1\r\nMessageKey=1\r\n");
   ASSERT_TRUE(AnyDB->DoUpdate("t_Sys", "SysID", TAnyVariant(1)));
   Exit();
   MainForm.reset();
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
 
-  const TWnd QQ = Desktop.AddWindow({.ClassName = "TXGuiFoundation", .Text = "客户甲", .Style = 0x960F0000u,
-                                     .StyleEx = 0x00080300u, .NormalRect = {100, 50, 800, 550}});
+  const TWnd QQ = Desktop.AddWindow({.ClassName = "TXGuiFoundation",
+                                     .Text = "客户甲",
+                                     .Style = 0x960F0000u,
+                                     .StyleEx = 0x00080300u,
+                                     .NormalRect = {100, 50, 800, 550}});
   Desktop.SetForeground(QQ);
   MainForm->tmrDetectChatWindowTimer();
   EXPECT_EQ(CurrentChatAssistant, nullptr);

@@ -68,30 +68,31 @@ int main(int argc, char** argv) {
   TProcedure_UI::ShowHintText(FormRightAssistant->pnlFrames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
   Save(FormRightAssistant, "panel-hint");
   MainForm.show();
-  MainForm.DisplayWindowInfo("Foreground", Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信",
-                                                              .NormalRect = {0, 0, 800, 700}}));
+  MainForm.DisplayWindowInfo(
+      "Foreground",
+      Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {0, 0, 800, 700}}));
   Save(&MainForm, "mainform");
   MainForm.hide();
 
   {
-  TDlgBoard Board(FormRightAssistant);
-  Board.setWindowTitle(QStringLiteral("增加版块"));
-  Board.EditBoardName->setText(QStringLiteral("精品男装"));
-  Save(&Board, "dlg-board");
-  TDlgFolder FolderDialog(FormRightAssistant);
-  FolderDialog.setWindowTitle(QStringLiteral("新建文件夹"));
-  Save(&FolderDialog, "dlg-folder");
-  TDlgPhrase Phrase(FormRightAssistant);
-  Phrase.Init_ForAdd();
-  Phrase.Memo1->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
-  Save(&Phrase, "dlg-phrase");
-  TDlgRenameImageFile Rename(FormRightAssistant);
-  Rename.Init_("/tmp/images/笑脸.png");
-  Save(&Rename, "dlg-rename");
-  TDlgAbout About(FormRightAssistant);
-  Save(&About, "dlg-about");
-  TDlgSplash Splash(nullptr, 60000);
-  Save(&Splash, "splash");
+    TDlgBoard Board(FormRightAssistant);
+    Board.setWindowTitle(QStringLiteral("增加版块"));
+    Board.EditBoardName->setText(QStringLiteral("精品男装"));
+    Save(&Board, "dlg-board");
+    TDlgFolder FolderDialog(FormRightAssistant);
+    FolderDialog.setWindowTitle(QStringLiteral("新建文件夹"));
+    Save(&FolderDialog, "dlg-folder");
+    TDlgPhrase Phrase(FormRightAssistant);
+    Phrase.Init_ForAdd();
+    Phrase.Memo1->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
+    Save(&Phrase, "dlg-phrase");
+    TDlgRenameImageFile Rename(FormRightAssistant);
+    Rename.Init_("/tmp/images/笑脸.png");
+    Save(&Rename, "dlg-rename");
+    TDlgAbout About(FormRightAssistant);
+    Save(&About, "dlg-about");
+    TDlgSplash Splash(nullptr, 60000);
+    Save(&Splash, "splash");
   }
 
   MainForm.ActionSystem_ExitExecute();

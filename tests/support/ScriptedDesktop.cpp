@@ -97,13 +97,10 @@ TPoint TScriptedDesktop::ClientToScreen(TWnd AWnd, TPoint APoint) {
   return {APoint.X + W->ClientOrigin.X, APoint.Y + W->ClientOrigin.Y};
 }
 
-TWnd TScriptedDesktop::FindChildWindow(TWnd AParent, const std::string& AClassName,
-                                       const std::string& AText) {
+TWnd TScriptedDesktop::FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) {
   ++FQueries;
   for (const auto& [Handle, W] : FWindows)
-    if (IsChild(W) && W.Parent == AParent && TxStr::SameText(W.ClassName, AClassName) &&
-        W.Text == AText)
-      return Handle;
+    if (IsChild(W) && W.Parent == AParent && TxStr::SameText(W.ClassName, AClassName) && W.Text == AText) return Handle;
   return 0;
 }
 
@@ -121,6 +118,5 @@ void TScriptedDesktop::SetForegroundWindow(TWnd AWnd) {
 }
 
 void TScriptedDesktop::ClickClientPoint(TWnd AWnd, TPoint APoint) {
-  Record("click " + HandleName(AWnd) + " " + std::to_string(APoint.X) + "," +
-         std::to_string(APoint.Y));
+  Record("click " + HandleName(AWnd) + " " + std::to_string(APoint.X) + "," + std::to_string(APoint.Y));
 }

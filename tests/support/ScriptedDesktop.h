@@ -38,10 +38,7 @@ struct TScriptedWindow {
 // foreground window is set by the test, and every action that changes the
 // desktop (activation, click, key, clipboard write, sleep, message pump,
 // shell request) is recorded in order.
-class TScriptedDesktop : public TWindowSystem,
-                         public TKeyboard,
-                         public TClipboard,
-                         public TSystemServices {
+class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboard, public TSystemServices {
  public:
   TWnd AddWindow(const TScriptedWindow& AWindow);
   TScriptedWindow& Window(TWnd AWnd);
@@ -66,8 +63,7 @@ class TScriptedDesktop : public TWindowSystem,
   std::uint32_t GetStyleEx(TWnd AWnd) override;
   std::optional<TRect> GetScreenRect(TWnd AWnd) override;
   TPoint ClientToScreen(TWnd AWnd, TPoint APoint) override;
-  TWnd FindChildWindow(TWnd AParent, const std::string& AClassName,
-                       const std::string& AText) override;
+  TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) override;
   std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) override;
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
@@ -82,8 +78,7 @@ class TScriptedDesktop : public TWindowSystem,
   std::optional<std::string> ReadText() override;
   bool WriteText(const std::string& AText, bool ATemporary) override;
   bool WritePicture(const std::string& AFilePath, bool ATemporary) override;
-  bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
-                     bool ATemporary) override;
+  bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect, bool ATemporary) override;
   std::optional<TClipboardContent> TakeSnapshot() override;
   bool RestoreSnapshot(const TClipboardContent& AContent) override;
   std::uint64_t SequenceNumber() override { return FClipboardSequence; }

@@ -34,14 +34,13 @@ const TClipboardItem* FindFormat(const TClipboardContent& AContent, const std::s
 
 // The picture formats a real decoder would accept, told by their first bytes.
 bool LooksLikePicture(const std::string& AData) {
-  return AData.rfind("BM", 0) == 0 || AData.rfind("GIF8", 0) == 0 ||
-         AData.rfind("\xFF\xD8\xFF", 0) == 0 || AData.rfind("\x89PNG", 0) == 0;
+  return AData.rfind("BM", 0) == 0 || AData.rfind("GIF8", 0) == 0 || AData.rfind("\xFF\xD8\xFF", 0) == 0 ||
+         AData.rfind("\x89PNG", 0) == 0;
 }
 
 class TScriptedInstanceLock : public TInstanceLock {
  public:
-  TScriptedInstanceLock(std::set<std::string>& ALocks, std::string AName)
-      : FLocks(ALocks), FName(std::move(AName)) {}
+  TScriptedInstanceLock(std::set<std::string>& ALocks, std::string AName) : FLocks(ALocks), FName(std::move(AName)) {}
   ~TScriptedInstanceLock() override { FLocks.erase(FName); }
 
  private:
@@ -64,12 +63,9 @@ std::string TScriptedDesktop::DescribeClipboard() const {
   return "nothing";
 }
 
-TClipboardContent TScriptedDesktop::TextContent(const std::string& AText) {
-  return {{"CF_UNICODETEXT", Bytes(AText)}};
-}
+TClipboardContent TScriptedDesktop::TextContent(const std::string& AText) { return {{"CF_UNICODETEXT", Bytes(AText)}}; }
 
-bool TScriptedDesktop::PutOnClipboard(TClipboardContent AContent, bool ATemporary,
-                                      const std::string& AAction) {
+bool TScriptedDesktop::PutOnClipboard(TClipboardContent AContent, bool ATemporary, const std::string& AAction) {
   if (ClipboardLocked) {
     Record("clipboard locked");
     return false;
@@ -116,14 +112,13 @@ bool TScriptedDesktop::WritePicture(const std::string& AFilePath, bool ATemporar
   return PutOnClipboard({{"CF_DIB", Bytes(Data)}}, ATemporary, "clipboard picture");
 }
 
-bool TScriptedDesktop::WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
-                                     bool ATemporary) {
+bool TScriptedDesktop::WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect, bool ATemporary) {
   std::string Joined;
   for (const auto& Path : AFilePaths) Joined += (Joined.empty() ? "" : "|") + Path;
   const char* Effect = AEffect == TDropEffect::deCopy ? " copy" : " move";
-  return PutOnClipboard({{"Preferred DropEffect", DWordBytes(static_cast<std::uint32_t>(AEffect))},
-                         {"CF_HDROP", Bytes(Joined)}},
-                        ATemporary, "clipboard files:" + Joined + Effect);
+  return PutOnClipboard(
+      {{"Preferred DropEffect", DWordBytes(static_cast<std::uint32_t>(AEffect))}, {"CF_HDROP", Bytes(Joined)}},
+      ATemporary, "clipboard files:" + Joined + Effect);
 }
 
 std::optional<TClipboardContent> TScriptedDesktop::TakeSnapshot() {

@@ -37,8 +37,7 @@ class TScriptedDialogs : public TUserDialogs {
     FRegionalSettingsOpened = 0;
   }
 
-  int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
-                 std::uint32_t AFlags) override;
+  int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption, std::uint32_t AFlags) override;
   void OpenRegionalSettings() override { ++FRegionalSettingsOpened; }
 
  private:

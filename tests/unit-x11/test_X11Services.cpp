@@ -97,7 +97,8 @@ TEST_F(XdgTest, AHiddenEntryIsADeletedOneAndNamesStayInTheFolder) {
   fs::create_directories(Temp.Path() / "config" / "autostart");
   std::ofstream(Temp.Path() / "config" / "autostart" / "Q.desktop") << "[Desktop Entry]\nExec=/q\nHidden=true\n";
   EXPECT_EQ(System.ReadAutostartEntry("Q"), std::nullopt);
-  for (const char* Name : {"../evil", "", ".hidden", "a/b"}) EXPECT_FALSE(System.WriteAutostartEntry(Name, "/q")) << Name;
+  for (const char* Name : {"../evil", "", ".hidden", "a/b"})
+    EXPECT_FALSE(System.WriteAutostartEntry(Name, "/q")) << Name;
 }
 
 TEST_F(XdgTest, ShortcutIsAnExecutableDesktopEntry) {
@@ -139,14 +140,15 @@ TEST_F(XdgTest, FreeSpaceOfAFolderNotMadeYetIsItsParentsDisk) {
 }
 
 TEST_F(XdgTest, AddressesWithoutASchemeAreNotOpened) {
-  for (const char* Url : {"", "--help", "-x:y", "www.example.com", ":nothing"}) EXPECT_FALSE(System.OpenAddress(Url)) << Url;
+  for (const char* Url : {"", "--help", "-x:y", "www.example.com", ":nothing"})
+    EXPECT_FALSE(System.OpenAddress(Url)) << Url;
 }
 
 // ------------------------------------------------------------------ pictures
 
 void WriteBytes(const fs::path& APath, const std::vector<std::uint8_t>& ABytes) {
-  std::ofstream(APath, std::ios::binary).write(reinterpret_cast<const char*>(ABytes.data()),
-                                              static_cast<std::streamsize>(ABytes.size()));
+  std::ofstream(APath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ABytes.data()), static_cast<std::streamsize>(ABytes.size()));
 }
 
 void Put32(std::vector<std::uint8_t>& B, std::uint32_t V) {

@@ -64,7 +64,8 @@ TEST(DiskChecksTest, DriveLettersCheckTheProgramsDriveThenC) {
             (V{{"D:\\Quillet\\", "【D:盘】" + Tail}, {"C:\\", "【C:盘】" + Tail}}));
   EXPECT_EQ(MakeDiskChecks("c:\\Quillet\\", "c:\\Quillet\\", true, ""), (V{{"c:\\Quillet\\", "【c:盘】" + Tail}}));
   EXPECT_EQ(MakeDiskChecks("/opt/q/", "/home/a/.local/share/quillet/", false, "/home/a"),
-            (V{{"/home/a/.local/share/quillet/", "【/home/a/.local/share/quillet/】" + Tail}, {"/home/a", "【/home/a】" + Tail}}));
+            (V{{"/home/a/.local/share/quillet/", "【/home/a/.local/share/quillet/】" + Tail},
+               {"/home/a", "【/home/a】" + Tail}}));
 }
 
 TEST(DiskChecksTest, UnreadableSpaceCountsAsNone) {

@@ -16,13 +16,10 @@ class ChatAssistantTest : public TDesktopFixture {
  protected:
   ChatAssistantTest() { Assistants.InitAssistantList(); }
 
-  TWnd AddWindow(const char* AClass, const char* ACaption, std::uint32_t AStyle,
-                 std::uint32_t AStyleEx, TRect ARect = {100, 50, 700, 650}) {
-    return Desktop.AddWindow({.ClassName = AClass,
-                              .Text = ACaption,
-                              .Style = AStyle,
-                              .StyleEx = AStyleEx,
-                              .NormalRect = ARect});
+  TWnd AddWindow(const char* AClass, const char* ACaption, std::uint32_t AStyle, std::uint32_t AStyleEx,
+                 TRect ARect = {100, 50, 700, 650}) {
+    return Desktop.AddWindow(
+        {.ClassName = AClass, .Text = ACaption, .Style = AStyle, .StyleEx = AStyleEx, .NormalRect = ARect});
   }
 
   void AddContactListChild(TWnd AParent) {
@@ -76,21 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
         TRuleCase{"qq remote desktop", "TXGuiFoundation", "远程桌面", QQ, QQEx, false, ""},
         TRuleCase{"qq friend manager", "TXGuiFoundation", "好友管理器", QQ, QQEx, false, ""},
         TRuleCase{"qq message box", "TXGuiFoundation", "消息盒子", QQ, QQEx, false, ""},
-        TRuleCase{"qq caption with the words inside", "TXGuiFoundation", "的资料呢", QQ, QQEx, false, "TChatAssistant_QQ"},
+        TRuleCase{"qq caption with the words inside", "TXGuiFoundation", "的资料呢", QQ, QQEx, false,
+                  "TChatAssistant_QQ"},
         TRuleCase{"qq empty caption", "TXGuiFoundation", "", QQ, QQEx, false, "TChatAssistant_QQ"},
         TRuleCase{"crm chat", "TXGuiFoundation", "客户乙", QQCRM, QQCRMEx, false, "TChatAssistant_QQCRM"},
         TRuleCase{"crm remote desktop", "TXGuiFoundation", "远程桌面", QQCRM, QQCRMEx, false, ""},
-        TRuleCase{"crm keeps qq's other exclusions", "TXGuiFoundation", "张三的资料", QQCRM, QQCRMEx, false, "TChatAssistant_QQCRM"},
+        TRuleCase{"crm keeps qq's other exclusions", "TXGuiFoundation", "张三的资料", QQCRM, QQCRMEx, false,
+                  "TChatAssistant_QQCRM"},
         TRuleCase{"crm with a maximise box", "TXGuiFoundation", "客户乙", QQCRM | 0x00010000u, QQCRMEx, false, ""},
         TRuleCase{"aliim chat, any style", "StandardFrame", "买家小王", 0, 0, true, "TChatAssistant_AliIM"},
-        TRuleCase{"aliim chat with workbench styles", "StandardFrame", "买家小王", AliWorkBench, AliWorkBenchEx, true, "TChatAssistant_AliIM"},
+        TRuleCase{"aliim chat with workbench styles", "StandardFrame", "买家小王", AliWorkBench, AliWorkBenchEx, true,
+                  "TChatAssistant_AliIM"},
         TRuleCase{"aliim main window", "StandardFrame", "阿里旺旺", AliWorkBench, AliWorkBenchEx, true, ""},
         TRuleCase{"aliim message manager", "StandardFrame", "消息管理中心", 0, 0, true, ""},
         TRuleCase{"aliim window ending in the product name", "StandardFrame", "小王-阿里旺旺", 0, 0, true, ""},
-        TRuleCase{"workbench chat", "StandardFrame", "买家小王", AliWorkBench, AliWorkBenchEx, false, "TChatAssistant_AliWorkBench"},
-        TRuleCase{"workbench takes aliim's excluded caption", "StandardFrame", "阿里旺旺", AliWorkBench, AliWorkBenchEx, false, "TChatAssistant_AliWorkBench"},
-        TRuleCase{"workbench takes aliim's excluded ending", "StandardFrame", "小王-阿里旺旺", AliWorkBench, AliWorkBenchEx, false, "TChatAssistant_AliWorkBench"},
-        TRuleCase{"standard frame, no child, other style", "StandardFrame", "买家小王", 0x94CF0000u, AliWorkBenchEx, false, ""},
+        TRuleCase{"workbench chat", "StandardFrame", "买家小王", AliWorkBench, AliWorkBenchEx, false,
+                  "TChatAssistant_AliWorkBench"},
+        TRuleCase{"workbench takes aliim's excluded caption", "StandardFrame", "阿里旺旺", AliWorkBench, AliWorkBenchEx,
+                  false, "TChatAssistant_AliWorkBench"},
+        TRuleCase{"workbench takes aliim's excluded ending", "StandardFrame", "小王-阿里旺旺", AliWorkBench,
+                  AliWorkBenchEx, false, "TChatAssistant_AliWorkBench"},
+        TRuleCase{"standard frame, no child, other style", "StandardFrame", "买家小王", 0x94CF0000u, AliWorkBenchEx,
+                  false, ""},
         TRuleCase{"wechat", "WeChatMainWndForPC", "微信", 0, 0, false, "TChatAssistant_WeChat"},
         TRuleCase{"wechat empty caption", "WeChatMainWndForPC", "", QQ, QQEx, false, "TChatAssistant_WeChat"},
         TRuleCase{"wechat any caption", "WeChatMainWndForPC", "远程桌面", 0, 0, false, "TChatAssistant_WeChat"},
@@ -105,10 +109,8 @@ TEST_F(ChatAssistantTest, ContactListChildMustBeADirectChildWithTheExactText) {
                      .Style = WindowStyle::Child,
                      .Parent = Holder});
   EXPECT_EQ(MatchOf(Wnd), "");
-  Desktop.AddWindow({.ClassName = "StandardWindow",
-                     .Text = "contactlistpage",
-                     .Style = WindowStyle::Child,
-                     .Parent = Wnd});
+  Desktop.AddWindow(
+      {.ClassName = "StandardWindow", .Text = "contactlistpage", .Style = WindowStyle::Child, .Parent = Wnd});
   EXPECT_EQ(MatchOf(Wnd), "");
   AddContactListChild(Wnd);
   EXPECT_EQ(MatchOf(Wnd), "TChatAssistant_AliIM");
@@ -116,7 +118,7 @@ TEST_F(ChatAssistantTest, ContactListChildMustBeADirectChildWithTheExactText) {
 
 TEST_F(ChatAssistantTest, SizeLimitIs350InBothDirections) {
   const std::pair<TRect, bool> Cases[] = {
-      {{0, 0, 350, 350}, true},   {{0, 0, 349, 600}, false}, {{0, 0, 600, 349}, false},
+      {{0, 0, 350, 350}, true},     {{0, 0, 349, 600}, false},     {{0, 0, 600, 349}, false},
       {{-10, -10, 340, 340}, true}, {{500, 500, 100, 100}, false},  // reversed rectangle
   };
   for (const auto& [Rect, Docks] : Cases) {
@@ -194,8 +196,8 @@ TEST_F(ChatAssistantTest, SendKeysComeFromEachMessengersSection) {
 
   const TMessageKey ForText[] = {TMessageKey::mkEnter, TMessageKey::mkCtrlEnter, TMessageKey::mkAltS,
                                  TMessageKey::mkNone, TMessageKey::mkCtrlEnter};
-  const TMessageKey ForFile[] = {TMessageKey::mkNone, TMessageKey::mkNone, TMessageKey::mkNone,
-                                 TMessageKey::mkNone, TMessageKey::mkCtrlEnter};
+  const TMessageKey ForFile[] = {TMessageKey::mkNone, TMessageKey::mkNone, TMessageKey::mkNone, TMessageKey::mkNone,
+                                 TMessageKey::mkCtrlEnter};
   const auto& Items = Assistants.Items();
   for (std::size_t i = 0; i < Items.size(); ++i) {
     EXPECT_EQ(Items[i]->GetMessageKey_ForSendText(), ForText[i]) << Items[i]->ClassName();
@@ -230,8 +232,8 @@ class LinuxRecognitionTest : public ChatAssistantTest, public ::testing::WithPar
 TEST_P(LinuxRecognitionTest, LinuxClientsAreRecognisedByTheirRows) {
   const TLinuxCase& C = GetParam();
   const TWnd Owner = AddWindow("Main", "", 0, 0);
-  const TWnd Wnd = Desktop.AddWindow({.ClassName = C.ClassName, .Text = C.Caption,
-                                      .Parent = C.Owned ? Owner : TWnd{0}, .NormalRect = C.Rect});
+  const TWnd Wnd = Desktop.AddWindow(
+      {.ClassName = C.ClassName, .Text = C.Caption, .Parent = C.Owned ? Owner : TWnd{0}, .NormalRect = C.Rect});
   EXPECT_EQ(MatchOf(Wnd), C.Expected) << C.Label;
 }
 

@@ -26,8 +26,7 @@ class DetectorTest : public TDesktopFixture {
                               .NormalRect = ARect});
   }
   TWnd AddWeChat() {
-    return Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信",
-                              .NormalRect = {0, 0, 800, 700}});
+    return Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {0, 0, 800, 700}});
   }
   TWnd AddOtherProgram() {
     return Desktop.AddWindow({.ClassName = "Notepad", .Text = "记事本", .NormalRect = {0, 0, 900, 900}});
@@ -133,12 +132,13 @@ TEST_F(DetectorTest, MinimisedChatWindowUndocks) {
 
 TEST_F(DetectorTest, AnyOtherWindowInFrontUndocksAndHides) {
   const TWnd Chat = AddQQChat();
-  const TWnd Profile = Desktop.AddWindow({.ClassName = "TXGuiFoundation", .Text = "张三的资料",
-                                          .Style = MessengerStyle::QQ, .StyleEx = MessengerStyle::QQEx,
+  const TWnd Profile = Desktop.AddWindow({.ClassName = "TXGuiFoundation",
+                                          .Text = "张三的资料",
+                                          .Style = MessengerStyle::QQ,
+                                          .StyleEx = MessengerStyle::QQEx,
                                           .NormalRect = {0, 0, 500, 500}});
   // The tray icon brings the program's own hidden application window forward.
-  const TWnd OwnApplication = Desktop.AddWindow({.ClassName = "TApplication", .Text = "Quillet",
-                                                 .Visible = false});
+  const TWnd OwnApplication = Desktop.AddWindow({.ClassName = "TApplication", .Text = "Quillet", .Visible = false});
   const TWnd Small = Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .NormalRect = {0, 0, 349, 700}});
   for (TWnd Front : {AddOtherProgram(), Profile, OwnApplication, Small, TWnd{0}}) {
     DockAt(Chat);
@@ -234,8 +234,8 @@ TEST_F(DetectorTest, SwitchedOffAdapterKeepsThePanelUntilTheWindowChanges) {
 }
 
 TEST_F(DetectorTest, BusyPanelIsNeitherMovedNorHidden) {
-  const TWnd Frame = Desktop.AddWindow({.ClassName = "TFrameKnowledge", .Style = WindowStyle::Child,
-                                        .Parent = Panel.Handle()});
+  const TWnd Frame =
+      Desktop.AddWindow({.ClassName = "TFrameKnowledge", .Style = WindowStyle::Child, .Parent = Panel.Handle()});
   struct TBusyCase {
     const char* Label;
     std::vector<TAssistantPanel::TOwnedComponent> Components;
@@ -269,8 +269,8 @@ TEST_F(DetectorTest, AnotherProgramsDialogDoesNotMakeThePanelBusy) {
   const TWnd Other = AddOtherProgram();
   Desktop.AddWindow({.ClassName = "#32770", .Text = "另存为", .Parent = Other});
   // A frame without a dialog below it does not count either.
-  const TWnd Frame = Desktop.AddWindow({.ClassName = "TFrameKnowledge", .Style = WindowStyle::Child,
-                                        .Parent = Panel.Handle()});
+  const TWnd Frame =
+      Desktop.AddWindow({.ClassName = "TFrameKnowledge", .Style = WindowStyle::Child, .Parent = Panel.Handle()});
   Panel.Components = {{Kind::ckFrame, Frame}, {Kind::ckOther, 0}};
   EXPECT_EQ(TickWith(Other), UndockByMatch);
 }

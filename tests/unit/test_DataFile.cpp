@@ -24,9 +24,10 @@ TEST(DataFile, BackupNameCarriesDateAndTimeWithLeadingZeros) {
 }
 
 TEST(DataFile, RestoreInstructionsAreTheEightLines) {
-  EXPECT_EQ(TDataFile::RestoreInstructionsText(),
-            "数据文件恢复步骤如下：\r\n\r\n1、关闭Vantorm客服聊天助手\r\n\r\n2、删除软件目录下的knowledge.fdb文件\r\n\r\n"
-            "3、将备份文件改名为knowledge.fdb，复制回软件目录\r\n");
+  EXPECT_EQ(
+      TDataFile::RestoreInstructionsText(),
+      "数据文件恢复步骤如下：\r\n\r\n1、关闭Vantorm客服聊天助手\r\n\r\n2、删除软件目录下的knowledge.fdb文件\r\n\r\n"
+      "3、将备份文件改名为knowledge.fdb，复制回软件目录\r\n");
 }
 
 TEST(DataFile, LocateShowsTheFileOrItsFolder) {

@@ -59,10 +59,9 @@ TEST_F(SnapshotTest, FillsCurrentParentAndRoot) {
 }
 
 TEST_F(SnapshotTest, OwnedTopLevelWindowKeepsItsScreenRectangle) {
-  const TWnd Owner = Desktop.AddWindow({.ClassName = "Owner", .NormalRect = {0, 0, 800, 600},
-                                        .ClientOrigin = {8, 31}});
-  const TWnd Chat = Desktop.AddWindow({.ClassName = "TXGuiFoundation", .Style = 0x960F0000u,
-                                       .Parent = Owner, .NormalRect = {300, 200, 900, 800}});
+  const TWnd Owner = Desktop.AddWindow({.ClassName = "Owner", .NormalRect = {0, 0, 800, 600}, .ClientOrigin = {8, 31}});
+  const TWnd Chat = Desktop.AddWindow(
+      {.ClassName = "TXGuiFoundation", .Style = 0x960F0000u, .Parent = Owner, .NormalRect = {300, 200, 900, 800}});
   TForegroundWindowParams S;
   S.Init_By(Chat);
   EXPECT_EQ(S.CurrentRect, (TRect{300, 200, 900, 800}));
@@ -85,8 +84,8 @@ TEST_F(SnapshotTest, NoWindowGivesAnEmptySnapshot) {
 }
 
 TEST_F(SnapshotTest, HungWindowGivesAnEmptyCaptionAndTheRest) {
-  const TWnd Wnd = Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信",
-                                      .NormalRect = {0, 0, 500, 500}, .Hung = true});
+  const TWnd Wnd = Desktop.AddWindow(
+      {.ClassName = "WeChatMainWndForPC", .Text = "微信", .NormalRect = {0, 0, 500, 500}, .Hung = true});
   TForegroundWindowParams S;
   S.Init_By(Wnd);
   EXPECT_EQ(S.CurrentCaption, "");
@@ -100,8 +99,8 @@ TEST_F(SnapshotTest, LongClassNameIsCutTo127Characters) {
 }
 
 TEST_F(SnapshotTest, ClearForgetsOnlyTheWindowAndItsRectangle) {
-  const TWnd Wnd = Desktop.AddWindow({.ClassName = "WeChatMainWndForPC", .Text = "微信",
-                                      .Style = 0x14CF0000u, .NormalRect = {1, 2, 3, 4}});
+  const TWnd Wnd = Desktop.AddWindow(
+      {.ClassName = "WeChatMainWndForPC", .Text = "微信", .Style = 0x14CF0000u, .NormalRect = {1, 2, 3, 4}});
   TForegroundWindowParams S;
   S.Init_By(Wnd);
   TForegroundWindowParams Expected = S;
@@ -126,9 +125,8 @@ TEST_F(SnapshotTest, RectangleIsWhereTheWindowStandsAndTheRestoredOneOnlyWhileMi
   // Taskbar at the left: the work area starts at 60,0. Snapped to the left
   // half, the window stands away from the rectangle it restores to.
   Desktop.WorkAreaRect = {60, 0, 1920, 1080};
-  const TWnd Wnd = Desktop.AddWindow({.ClassName = "WeChatMainWndForPC",
-                                      .NormalRect = {300, 200, 1000, 800},
-                                      .ScreenRect = TRect{60, 0, 990, 1080}});
+  const TWnd Wnd = Desktop.AddWindow(
+      {.ClassName = "WeChatMainWndForPC", .NormalRect = {300, 200, 1000, 800}, .ScreenRect = TRect{60, 0, 990, 1080}});
   struct TCase {
     bool Minimised;
     TRect Expected;
@@ -154,19 +152,14 @@ TEST_F(WindowInfoTest, EightRowsDescribeTheWindow) {
                                       .NormalRect = {-8, 10, 592, 610}});
   const auto Hex = [](TWnd H) {
     char B[64];
-    std::snprintf(B, sizeof B, "$%08llX, %llu", static_cast<unsigned long long>(H),
-                  static_cast<unsigned long long>(H));
+    std::snprintf(B, sizeof B, "$%08llX, %llu", static_cast<unsigned long long>(H), static_cast<unsigned long long>(H));
     return std::string(B);
   };
   const std::vector<TWindowInfoRow> Expected = {
-      {"Foreground.Caption", "客户甲"},
-      {"Foreground.ClassName", "TXGuiFoundation"},
-      {"Foreground.Handle", Hex(Wnd)},
-      {"Foreground.Rect", "(-8,10) - (592,610)"},
-      {"Foreground.W,H", "600,600"},
-      {"Foreground.Style", "$960F0000"},
-      {"Foreground.StyleEx", "$00080300"},
-      {"Foreground.Parent", Hex(Owner)},
+      {"Foreground.Caption", "客户甲"},    {"Foreground.ClassName", "TXGuiFoundation"},
+      {"Foreground.Handle", Hex(Wnd)},     {"Foreground.Rect", "(-8,10) - (592,610)"},
+      {"Foreground.W,H", "600,600"},       {"Foreground.Style", "$960F0000"},
+      {"Foreground.StyleEx", "$00080300"}, {"Foreground.Parent", Hex(Owner)},
   };
   EXPECT_EQ(MakeWindowInfoRows("Foreground", Wnd), Expected);
   EXPECT_TRUE(MakeWindowInfoRows("Foreground", 0).empty());

@@ -55,21 +55,22 @@ TEST_P(StoredValueTest, ReadsIntegersOrFallsBackToTheDefault) {
   EXPECT_EQ(Setting.QQ->MessageKey, C.MessageKey) << C.Stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredValueTest,
-    ::testing::Values(TValueCase{"0", false, 0}, TValueCase{"00", false, 0},
-                      TValueCase{"1", true, 1}, TValueCase{"2", true, 2},
-                      TValueCase{"-1", true, -1}, TValueCase{"0x3", true, 3},
-                      TValueCase{"0X1f", true, 31}, TValueCase{"$A", true, 10},
-                      TValueCase{"0x", true, 0},  // too short for a hex prefix: no number
-                      TValueCase{"false", true, 0}, TValueCase{"abc", true, 0},
-                      TValueCase{"", true, 0}, TValueCase{"1.5", true, 0},
-                      TValueCase{"2147483648", true, 0},  // out of range
-                      TValueCase{"-2147483648", true, -2147483647 - 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, StoredValueTest,
+                         ::testing::Values(TValueCase{"0", false, 0}, TValueCase{"00", false, 0},
+                                           TValueCase{"1", true, 1}, TValueCase{"2", true, 2},
+                                           TValueCase{"-1", true, -1}, TValueCase{"0x3", true, 3},
+                                           TValueCase{"0X1f", true, 31}, TValueCase{"$A", true, 10},
+                                           TValueCase{"0x", true, 0},  // too short for a hex prefix: no number
+                                           TValueCase{"false", true, 0}, TValueCase{"abc", true, 0},
+                                           TValueCase{"", true, 0}, TValueCase{"1.5", true, 0},
+                                           TValueCase{"2147483648", true, 0},  // out of range
+                                           TValueCase{"-2147483648", true, -2147483647 - 1}));
 
 TEST(SettingField, MessageKeyReadsAsTheEnumeration) {
   const std::pair<const char*, TMessageKey> Cases[] = {
-      {"2", TMessageKey::mkCtrlEnter}, {"0x3", TMessageKey::mkAltS}, {"abc", TMessageKey::mkDefault},
+      {"2", TMessageKey::mkCtrlEnter},
+      {"0x3", TMessageKey::mkAltS},
+      {"abc", TMessageKey::mkDefault},
       {"4", TMessageKey::mkNone},
   };
   for (const auto& [Stored, Key] : Cases) {

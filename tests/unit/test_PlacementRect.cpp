@@ -24,23 +24,22 @@ constexpr TRect Restored{100, 50, 800, 650};
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlacementRectTest,
     ::testing::Values(
-        TPlacementCase{"taskbar at the bottom",
-                       {TPlacementFrame::Workspace, Restored, Primary, {0, 0, 1920, 1040}, {}},
-                       Restored},
+        TPlacementCase{
+            "taskbar at the bottom", {TPlacementFrame::Workspace, Restored, Primary, {0, 0, 1920, 1040}, {}}, Restored},
         TPlacementCase{"taskbar at the left",
                        {TPlacementFrame::Workspace, Restored, Primary, {60, 0, 1920, 1080}, {}},
                        {160, 50, 860, 650}},
         TPlacementCase{"taskbar at the top",
                        {TPlacementFrame::Workspace, Restored, Primary, {0, 40, 1920, 1080}, {}},
                        {100, 90, 800, 690}},
-        TPlacementCase{"second monitor, its own taskbar at the left",
-                       {TPlacementFrame::Workspace, {2000, 100, 2600, 700}, {1920, 0, 3840, 1080},
-                        {1970, 0, 3840, 1080}, {}},
-                       {2050, 100, 2650, 700}},
-        TPlacementCase{"monitor left of the primary, taskbar at the top",
-                       {TPlacementFrame::Workspace, {-1200, 10, -600, 610}, {-1280, 0, 0, 1024},
-                        {-1280, 30, 0, 1024}, {}},
-                       {-1200, 40, -600, 640}},
+        TPlacementCase{
+            "second monitor, its own taskbar at the left",
+            {TPlacementFrame::Workspace, {2000, 100, 2600, 700}, {1920, 0, 3840, 1080}, {1970, 0, 3840, 1080}, {}},
+            {2050, 100, 2650, 700}},
+        TPlacementCase{
+            "monitor left of the primary, taskbar at the top",
+            {TPlacementFrame::Workspace, {-1200, 10, -600, 610}, {-1280, 0, 0, 1024}, {-1280, 30, 0, 1024}, {}},
+            {-1200, 40, -600, 640}},
         TPlacementCase{"tool window: screen coordinates already",
                        {TPlacementFrame::Screen, Restored, Primary, {60, 40, 1920, 1080}, {}},
                        Restored},

@@ -42,8 +42,11 @@ class SendTest : public TDesktopFixture {
   // Docks to a new chat window of the given messenger and puts it in front.
   TChatAssistant& DockTo(TAssistantName AName, TRect ARect = {100, 50, 800, 550}) {
     static const std::map<TAssistantName, TScriptedWindow> Windows = {
-        {TAssistantName::anQQ, {.ClassName = "TXGuiFoundation", .Text = "客户甲",
-                                .Style = MessengerStyle::QQ, .StyleEx = MessengerStyle::QQEx}},
+        {TAssistantName::anQQ,
+         {.ClassName = "TXGuiFoundation",
+          .Text = "客户甲",
+          .Style = MessengerStyle::QQ,
+          .StyleEx = MessengerStyle::QQEx}},
         {TAssistantName::anWeChat, {.ClassName = "WeChatMainWndForPC", .Text = "微信"}},
     };
     TScriptedWindow Window = Windows.at(AName);
@@ -57,9 +60,8 @@ class SendTest : public TDesktopFixture {
     return *CurrentChatAssistant;
   }
 
-  const TClipboardContent AgentClipboard = {{"CF_UNICODETEXT", {'a', 'g', 'e', 'n', 't'}},
-                                            {"CF_DIB", {'B', 'M', 1, 2, 3}},
-                                            {"Private", {9}}};
+  const TClipboardContent AgentClipboard = {
+      {"CF_UNICODETEXT", {'a', 'g', 'e', 'n', 't'}}, {"CF_DIB", {'B', 'M', 1, 2, 3}}, {"Private", {9}}};
   TChatAssistantList Assistants;
   TScriptedDialogs Dialogs;
   TTempDir Temp;
@@ -69,9 +71,10 @@ class SendTest : public TDesktopFixture {
 TEST_F(SendTest, TextIsPastedWithItsBlanksThenTheSendKey) {
   TChatAssistant& QQ = DockTo(TAssistantName::anQQ);
   EXPECT_TRUE(QQ.SendTextAndImage("  你好\r\n在吗  ", ""));
-  EXPECT_EQ(Desktop.Actions(),
-            Concat({{"clipboard text:  你好\r\n在吗  "}, CtrlV("text:  你好\r\n在吗  "), Settle, Restore,
-                    AltS, PumpAndSettle}));
+  EXPECT_EQ(
+      Desktop.Actions(),
+      Concat(
+          {{"clipboard text:  你好\r\n在吗  "}, CtrlV("text:  你好\r\n在吗  "), Settle, Restore, AltS, PumpAndSettle}));
   EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard);
 }
 
@@ -92,8 +95,13 @@ TEST_F(SendTest, TextAndPictureArePastedInTurn) {
   TChatAssistant& QQ = DockTo(TAssistantName::anQQ);
   const std::string Picture = Temp.WriteFile("报价.PNG", PngBytes);
   EXPECT_TRUE(QQ.PasteTextAndImage("价格表", Picture));
-  EXPECT_EQ(Desktop.Actions(), Concat({{"clipboard text:价格表"}, CtrlV("text:价格表"), Settle,
-                                       {"clipboard picture"}, CtrlV("picture"), Settle, Restore}));
+  EXPECT_EQ(Desktop.Actions(), Concat({{"clipboard text:价格表"},
+                                       CtrlV("text:价格表"),
+                                       Settle,
+                                       {"clipboard picture"},
+                                       CtrlV("picture"),
+                                       Settle,
+                                       Restore}));
   EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard);
 }
 
@@ -106,8 +114,8 @@ TEST_F(SendTest, PictureProblemsEndThePictureStepSilently) {
 
   Desktop.ClearActions();
   EXPECT_TRUE(QQ.PasteTextAndImage("在的", Garbage));
-  EXPECT_EQ(Desktop.Actions(), Concat({{"clipboard text:在的"}, CtrlV("text:在的"), Settle,
-                                       {"picture undecodable"}, Restore}));
+  EXPECT_EQ(Desktop.Actions(),
+            Concat({{"clipboard text:在的"}, CtrlV("text:在的"), Settle, {"picture undecodable"}, Restore}));
 
   // A picture alone that cannot be decoded writes nothing: nothing to give back.
   Desktop.ClearActions();
@@ -169,13 +177,16 @@ TEST_F(SendTest, FileIsPastedAsAFileListAndSentOnlyByWeChat) {
   TChatAssistant& QQ = DockTo(TAssistantName::anQQ);
   const Actions FilePaste = {"clipboard files:D:\\资料\\报价单.xls copy"};
   EXPECT_TRUE(QQ.SendFile("  D:\\资料\\报价单.xls \r\n"));
-  EXPECT_EQ(Desktop.Actions(),
-            Concat({FilePaste, CtrlV("files:D:\\资料\\报价单.xls"), PumpAndSettle, Restore}));
+  EXPECT_EQ(Desktop.Actions(), Concat({FilePaste, CtrlV("files:D:\\资料\\报价单.xls"), PumpAndSettle, Restore}));
 
   TChatAssistant& WeChat = DockTo(TAssistantName::anWeChat, {0, 0, 700, 500});
   EXPECT_TRUE(WeChat.SendFile("D:\\资料\\报价单.xls"));
-  EXPECT_EQ(Desktop.Actions(), Concat({{"click $" + std::to_string(Chat) + " 600,460"}, FilePaste,
-                                       CtrlV("files:D:\\资料\\报价单.xls"), PumpAndSettle, AltS, Restore}));
+  EXPECT_EQ(Desktop.Actions(), Concat({{"click $" + std::to_string(Chat) + " 600,460"},
+                                       FilePaste,
+                                       CtrlV("files:D:\\资料\\报价单.xls"),
+                                       PumpAndSettle,
+                                       AltS,
+                                       Restore}));
   EXPECT_EQ(Desktop.ClipboardContent(), AgentClipboard);
 }
 

@@ -14,8 +14,8 @@ TEST(CompareID_InIDs, ListedFirstInTextOrderUnlistedAfter) {
     int Expected;
   };
   const TCase Cases[] = {
-      {3, 3, "1,2", 0},   {1, 2, "2,1", 1},  {2, 1, "2,1", -1}, {5, 6, "1,2", 0},
-      {5, 1, "1,2", 1},   {1, 5, "1,2", -1}, {1, 2, "", 0},     {1, 11, "11,21", 1},  // 1 is not in 11
+      {3, 3, "1,2", 0},    {1, 2, "2,1", 1},   {2, 1, "2,1", -1},   {5, 6, "1,2", 0},
+      {5, 1, "1,2", 1},    {1, 5, "1,2", -1},  {1, 2, "", 0},       {1, 11, "11,21", 1},  // 1 is not in 11
       {3, 1, "3,3,1", -1}, {1, 3, "3,1,3", 1}, {-1, 2, "-1,2", -1}, {12, 3, "012,3", 1},
   };
   for (const TCase& C : Cases) {
@@ -77,7 +77,8 @@ TEST(SortByText, EachVariantAsTabled) {
 TEST(SortByText, MakeSortTextJoinsWithCommas) {
   EXPECT_EQ(MakeSortText({12, 3, 7}), "12,3,7");
   EXPECT_EQ(MakeSortText({}), "");
-  EXPECT_EQ(Sorted({1, 2, 3, 12, 7}, MakeSortText({12, 3, 7}).c_str(), TSortTextVariant::stvFolders), (V{12, 3, 7, 1, 2}));
+  EXPECT_EQ(Sorted({1, 2, 3, 12, 7}, MakeSortText({12, 3, 7}).c_str(), TSortTextVariant::stvFolders),
+            (V{12, 3, 7, 1, 2}));
 }
 
 TEST(AttachmentText, CountsLinesAndMakesTheHint) {

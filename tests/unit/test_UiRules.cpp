@@ -93,13 +93,13 @@ bool NothingTaken(const std::string&) { return false; }
 TEST(PictureChooserTest, OutsidePicturesAreCopiedWithATimeStampWhenTheNameIsTaken) {
   const std::tm Now{.tm_sec = 5, .tm_min = 4, .tm_hour = 3, .tm_mday = 2, .tm_mon = 0, .tm_year = 126};
   EXPECT_EQ(PictureTargetPath("/home/a/a.png", "/data/images/", &NothingTaken, Now), "/data/images/a.png");
-  EXPECT_EQ(PictureTargetPath("/home/a/a.png", "/data/images/", &NameTaken, Now),
-            "/data/images/a_20260102030405.png");
+  EXPECT_EQ(PictureTargetPath("/home/a/a.png", "/data/images/", &NameTaken, Now), "/data/images/a_20260102030405.png");
   EXPECT_EQ(PictureTargetPath("/DATA/IMAGES/b.gif", "/data/images/", &NameTaken, Now), "/DATA/IMAGES/b.gif");
 }
 
 TEST(BottomPageTest, AddressCarriesTheVersionAndPagesCanAskForAnUpdate) {
-  EXPECT_EQ(BottomPageUrl("https://v.example", "1.2.0"), "https://v.example/_Client/Client_Quillet/bottom.aspx?Version=1.2");
+  EXPECT_EQ(BottomPageUrl("https://v.example", "1.2.0"),
+            "https://v.example/_Client/Client_Quillet/bottom.aspx?Version=1.2");
   EXPECT_EQ(BottomPageUrl("https://v.example", "1.10.3"),
             "https://v.example/_Client/Client_Quillet/bottom.aspx?Version=1.103");
   EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?UPDATEACTION=Ask"), TPageUpdateRequest::purAsk);

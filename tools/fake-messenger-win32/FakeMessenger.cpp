@@ -33,8 +33,8 @@ bool GClipboardHeld = false;
 
 std::string Utf8(const std::wstring& AText) {
   if (AText.empty()) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int N =
+      WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0, nullptr, nullptr);
   std::string R(static_cast<size_t>(N), '\0');
   WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), R.data(), N, nullptr, nullptr);
   return R;
@@ -247,8 +247,7 @@ LRESULT CALLBACK FrameProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam)
       // Stops answering, like a program stuck in a long operation.
       Sleep(static_cast<DWORD>(AWParam));
       return 0;
-    case WM_CLOSE:
-      return 0;  // the driver decides when windows go
+    case WM_CLOSE: return 0;  // the driver decides when windows go
     default: break;
   }
   return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
@@ -296,8 +295,7 @@ LRESULT CALLBACK ControlProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALPara
         LogLine("clipboard-released");
       }
       return 0;
-    case CmdHang:
-      return PostMessageW(GWindows[wiHung], HangNow, AWParam, 0) ? 1 : 0;
+    case CmdHang: return PostMessageW(GWindows[wiHung], HangNow, AWParam, 0) ? 1 : 0;
     case CmdDestroy:
       if (AWParam < wiCount && !Windows[AWParam].OwnThread && GWindows[AWParam]) {
         DestroyWindow(GWindows[AWParam]);
@@ -306,9 +304,7 @@ LRESULT CALLBACK ControlProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALPara
         return 1;
       }
       return 0;
-    case CmdQuit:
-      PostQuitMessage(0);
-      return 1;
+    case CmdQuit: PostQuitMessage(0); return 1;
     default: break;
   }
   return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
@@ -368,8 +364,8 @@ int wmain(int argc, wchar_t** argv) {
   WaitForSingleObject(HungReady, INFINITE);
   CloseHandle(HungReady);
 
-  GControl = CreateWindowExW(0, ControlClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
-                             nullptr);
+  GControl =
+      CreateWindowExW(0, ControlClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   std::string Ready = "ready";
   for (int i = 0; i < wiCount; ++i) Ready += std::string("\t") + Windows[i].Tag + "=" + (GWindows[i] ? "ok" : "failed");
   LogLine(Ready);

@@ -34,7 +34,7 @@ enum TWindowIndex : int {
 };
 
 struct TWindowInfo {
-  const char* Tag;          // the name used in the log
+  const char* Tag;  // the name used in the log
   const wchar_t* ClassName;
   const wchar_t* Caption;
   DWORD Style;
@@ -42,7 +42,7 @@ struct TWindowInfo {
   int X, Y, Width, Height;  // outer rectangle at creation
   bool ContactListChild;    // AliIM's "StandardWindow" / "contactlistpagecontainer"
   bool Maximised;
-  bool OwnThread;           // created on a thread of its own (to hang it)
+  bool OwnThread;  // created on a thread of its own (to hang it)
 };
 
 // A captioned window always gets WS_EX_WINDOWEDGE from the system.
@@ -53,14 +53,12 @@ inline constexpr TWindowInfo Windows[wiCount] = {
     {"qqcrm", L"TXGuiFoundation", L"李四", 0x960E0000u, 0x00000300u, 60, 40, 660, 620, false, false, false},
     {"aliim", L"StandardFrame", L"王五", ChatStyle, WS_EX_WINDOWEDGE, 100, 60, 700, 640, true, false, false},
     {"aliwb", L"StandardFrame", L"赵六", 0x94030000u, 0x00040000u, 140, 80, 720, 660, false, false, false},
-    {"wechat", L"WeChatMainWndForPC", L"微信", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 180,
-     100, 700, 620, false, false, false},
-    {"qqprofile", L"TXGuiFoundation", L"张三的资料", 0x960F0000u, 0x00080300u, 220, 120, 620, 640, false, false,
-     false},
+    {"wechat", L"WeChatMainWndForPC", L"微信", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 180, 100,
+     700, 620, false, false, false},
+    {"qqprofile", L"TXGuiFoundation", L"张三的资料", 0x960F0000u, 0x00080300u, 220, 120, 620, 640, false, false, false},
     {"qqmax", L"TXGuiFoundation", L"王小二", 0x960F0000u, 0x00080300u, 260, 140, 640, 640, false, true, false},
     {"alimain", L"StandardFrame", L"阿里旺旺", ChatStyle, WS_EX_WINDOWEDGE, 300, 160, 620, 700, true, false, false},
-    {"qqcrmremote", L"TXGuiFoundation", L"远程桌面", 0x960E0000u, 0x00000300u, 340, 180, 640, 640, false, false,
-     false},
+    {"qqcrmremote", L"TXGuiFoundation", L"远程桌面", 0x960E0000u, 0x00000300u, 340, 180, 640, 640, false, false, false},
     {"hung", L"TXGuiFoundation", L"不响应的窗口", 0x960F0000u, 0x00080300u, 380, 200, 620, 620, false, false, true},
     {"vanishing", L"TXGuiFoundation", L"会消失的窗口", 0x960F0000u, 0x00080300u, 420, 220, 620, 620, false, false,
      false},

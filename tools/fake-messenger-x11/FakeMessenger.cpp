@@ -40,11 +40,16 @@ Atom A(const char* AName) { return XInternAtom(Dpy, AName, False); }
 std::string Escape(const std::string& AText) {
   std::string Out;
   for (char C : AText) {
-    if (C == '\\') Out += "\\\\";
-    else if (C == '\n') Out += "\\n";
-    else if (C == '\r') Out += "\\r";
-    else if (C == '\t') Out += "\\t";
-    else Out += C;
+    if (C == '\\')
+      Out += "\\\\";
+    else if (C == '\n')
+      Out += "\\n";
+    else if (C == '\r')
+      Out += "\\r";
+    else if (C == '\t')
+      Out += "\\t";
+    else
+      Out += C;
   }
   return Out;
 }
@@ -153,9 +158,9 @@ int RunWindows(const char* ALog, const char* AReady) {
     XSetWindowAttributes Attributes{};
     Attributes.background_pixel = WhitePixel(Dpy, DefaultScreen(Dpy));
     Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask | PropertyChangeMask;
-    const Window Wnd = XCreateWindow(Dpy, Root, W.X, W.Y, static_cast<unsigned>(W.Width),
-                                     static_cast<unsigned>(W.Height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                     CWBackPixel | CWEventMask, &Attributes);
+    const Window Wnd =
+        XCreateWindow(Dpy, Root, W.X, W.Y, static_cast<unsigned>(W.Width), static_cast<unsigned>(W.Height), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &Attributes);
     XClassHint Class{const_cast<char*>(W.Instance), const_cast<char*>(W.Class)};
     XSetClassHint(Dpy, Wnd, &Class);
     XStoreName(Dpy, Wnd, W.Tag);  // WM_NAME in Latin-1: the UTF-8 name must win

@@ -14,8 +14,8 @@ struct TWindowInfo {
   const char* Class;     // WM_CLASS class
   const char* Title;
   int X, Y, Width, Height;
-  bool Dialog;            // _NET_WM_WINDOW_TYPE_DIALOG, transient for the first window
-  const char* Expected;   // the adapter that should take it, "" for none
+  bool Dialog;           // _NET_WM_WINDOW_TYPE_DIALOG, transient for the first window
+  const char* Expected;  // the adapter that should take it, "" for none
 };
 
 // Built like the Linux clients' windows: WeChat's main window holds the chat;

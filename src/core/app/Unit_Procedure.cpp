@@ -13,8 +13,7 @@
 #include "platform/zPlatform.h"
 #include "platform/zUserDialogs.h"
 
-int TProcedure::MsgBox(TWnd AHandle, const std::string& AText, const std::string& ACaption,
-                       std::uint32_t AIconFlag) {
+int TProcedure::MsgBox(TWnd AHandle, const std::string& AText, const std::string& ACaption, std::uint32_t AIconFlag) {
   return TxWin::MsgBox(AHandle, AText, ACaption, AIconFlag);
 }
 
@@ -29,7 +28,8 @@ bool TProcedure::OpenWebBrowser_ByUrl(const std::string& AUrl) {
 
 bool TProcedure::OpenWebBrowser_CompanyWebsite() {
   const TCopyright Identity;
-  return OpenWebBrowser_ByUrl(Copyright != nullptr ? Copyright->CompanyWebsiteNoSlash() : Identity.CompanyWebsiteNoSlash());
+  return OpenWebBrowser_ByUrl(Copyright != nullptr ? Copyright->CompanyWebsiteNoSlash()
+                                                   : Identity.CompanyWebsiteNoSlash());
 }
 
 std::string TProcedure::MakeBaiduSearchUrl(const std::string& AKeyword) {
@@ -42,7 +42,9 @@ std::string TProcedure::MakeBaiduSearchUrl(const std::string& AKeyword) {
   return Url;
 }
 
-bool TProcedure::OpenWebBrowser_BaiduSearch() { return OpenWebBrowser_ByUrl(MakeBaiduSearchUrl("Vantorm客服聊天助手")); }
+bool TProcedure::OpenWebBrowser_BaiduSearch() {
+  return OpenWebBrowser_ByUrl(MakeBaiduSearchUrl("Vantorm客服聊天助手"));
+}
 
 std::string TProcedure::DesktopLinkFileName(const std::string& ADestLinkFileName, bool AWindowsLink) {
   const std::string Ending = AWindowsLink ? ".lnk" : ".desktop";
@@ -58,5 +60,6 @@ void TProcedure::CreateDesktopShortcut(const std::string& AExeFilePath) {
 #endif
   TSystemServices& System = TPlatform::System();
   const std::string Folder = TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).parent_path());
-  System.CreateShortcut(System.DesktopFolder() + DesktopLinkFileName(DesktopLinkName, WindowsLink), AExeFilePath, Folder);
+  System.CreateShortcut(System.DesktopFolder() + DesktopLinkFileName(DesktopLinkName, WindowsLink), AExeFilePath,
+                        Folder);
 }

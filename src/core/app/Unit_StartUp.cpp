@@ -60,8 +60,9 @@ bool SetDamagedFileAside() {
   std::error_code Error;
   fs::rename(TxFile::PathFromUtf8(App->fdbFilePath), TxFile::PathFromUtf8(Aside), Error);
   if (!Error) return true;
-  TProcedure::MsgBox(0, "不能把损坏的数据库文件改名保存，软件不能启动：#13#10" + App->fdbFilePath + "#13#10" + Error.message(),
-                     "数据库文件", MsgBoxFlag::IconStop);
+  TProcedure::MsgBox(
+      0, "不能把损坏的数据库文件改名保存，软件不能启动：#13#10" + App->fdbFilePath + "#13#10" + Error.message(),
+      "数据库文件", MsgBoxFlag::IconStop);
   return false;
 }
 
@@ -77,7 +78,8 @@ std::vector<TDiskCheck> MakeDiskChecks(const std::string& AExePath, const std::s
     return Checks;
   }
   Checks.push_back({ADataPath, DiskMessage(ADataPath)});
-  if (!AHomeFolder.empty() && !SameFolder(AHomeFolder, ADataPath)) Checks.push_back({AHomeFolder, DiskMessage(AHomeFolder)});
+  if (!AHomeFolder.empty() && !SameFolder(AHomeFolder, ADataPath))
+    Checks.push_back({AHomeFolder, DiskMessage(AHomeFolder)});
   return Checks;
 }
 
@@ -107,8 +109,8 @@ std::string TStartUp::DamagedFileName(const std::string& AFdbFilePath, const std
   std::snprintf(Stamp, sizeof Stamp, "%04d%02d%02d-%02d%02d%02d", ALocalTime.tm_year + 1900, ALocalTime.tm_mon + 1,
                 ALocalTime.tm_mday, ALocalTime.tm_hour, ALocalTime.tm_min, ALocalTime.tm_sec);
   const fs::path Path = TxFile::PathFromUtf8(AFdbFilePath);
-  return TxFile::PathToUtf8(Path.parent_path() / TxFile::PathFromUtf8(TxFile::PathToUtf8(Path.stem()) + "_损坏_" + Stamp +
-                                                                       TxFile::PathToUtf8(Path.extension())));
+  return TxFile::PathToUtf8(Path.parent_path() / TxFile::PathFromUtf8(TxFile::PathToUtf8(Path.stem()) + "_损坏_" +
+                                                                      Stamp + TxFile::PathToUtf8(Path.extension())));
 }
 
 bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
@@ -121,8 +123,7 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
       TProcedure::MsgBox(0, "不能建立新的数据库文件，软件不能启动：#13#10" + App->fdbFilePath, "数据库文件",
                          MsgBoxFlag::IconStop);
       return false;
-    default:
-      break;
+    default: break;
   }
   if (ConnectAndUpgrade(false)) return true;
   if (!TAnyDB_Firedac::IsDamagedFileError(AnyDB->LastExceptionMessage)) {
@@ -133,10 +134,9 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
   const std::string Damaged = "数据库文件无法打开，它可能已经损坏：#13#10" + App->fdbFilePath + "#13#10#13#10";
   const std::string Backup = NewestBackup(ABackupFolder);
   if (!Backup.empty()) {
-    const int Answer = TProcedure::MsgBox(0,
-                                          Damaged + "要用最新的备份恢复吗？#13#10" + Backup +
-                                              "#13#10#13#10损坏的文件会改名保存在原来的目录里。",
-                                          "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
+    const int Answer = TProcedure::MsgBox(
+        0, Damaged + "要用最新的备份恢复吗？#13#10" + Backup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。",
+        "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
     if (Answer == MsgBoxResult::Yes) {
       if (!SetDamagedFileAside()) return false;
       // Copied under a temporary name first, so a failed copy leaves no
@@ -176,7 +176,8 @@ TStartUpResult TStartUp::Run(TVarMan& AVarMan, const TStartUpOptions& AOptions, 
   AHost.PlaceMainForm();
 
   TSystemServices& System = TPlatform::System();
-  for (const TDiskCheck& Check : MakeDiskChecks(App->ExePath, App->DataPath, AOptions.DriveLetters, AOptions.HomeFolder)) {
+  for (const TDiskCheck& Check :
+       MakeDiskChecks(App->ExePath, App->DataPath, AOptions.DriveLetters, AOptions.HomeFolder)) {
     if (FreeMegabytes(System.FreeDiskSpace(Check.Path)) < MinimumFreeMegabytes) {
       TProcedure::MsgBox(0, Check.Message, "磁盘可用空间不足", MsgBoxFlag::IconStop);
       return TStartUpResult::srEnded;

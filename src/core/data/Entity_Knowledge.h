@@ -16,7 +16,6 @@ class TEntity_Knowledge : public TMyEntityInfo {
 
   QUILLET_ENTITY_CLASS(TEntity_Knowledge, nullptr, QUILLET_MEMBER(TEntity_Knowledge, KnowledgeID),
                        QUILLET_MEMBER(TEntity_Knowledge, FolderID), QUILLET_MEMBER(TEntity_Knowledge, ContentType),
-                       QUILLET_MEMBER(TEntity_Knowledge, Phrase),
-                       QUILLET_MEMBER(TEntity_Knowledge, AttachmentFilePath),
+                       QUILLET_MEMBER(TEntity_Knowledge, Phrase), QUILLET_MEMBER(TEntity_Knowledge, AttachmentFilePath),
                        QUILLET_MEMBER(TEntity_Knowledge, ImageFilePath))
 };

@@ -8,8 +8,8 @@ std::int32_t TEntityDB::InsertWithNewKey(const TKorBaseEntityInfo& AEntity, cons
   return DB->DoInsert_ReturnNewNextID(ATable, AKeyField);
 }
 
-bool TEntityDB::UpdateByKey(const TKorBaseEntityInfo& AEntity, const std::string& ATable,
-                            const std::string& AKeyField, std::int32_t AKey, const std::string& AMembers) {
+bool TEntityDB::UpdateByKey(const TKorBaseEntityInfo& AEntity, const std::string& ATable, const std::string& AKeyField,
+                            std::int32_t AKey, const std::string& AMembers) {
   TAnyDB* DB = ActiveAnyDB();
   if (DB == nullptr) return false;
   DB->AddInParams_FromEntifyInfo(AEntity, AMembers);

@@ -22,9 +22,9 @@ class TOwningEntityList {
   }
   // Frees the entity.
   void Remove(const T* AItem) {
-    FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
-                                [&](const std::unique_ptr<T>& P) { return P.get() == AItem; }),
-                 FItems.end());
+    FItems.erase(
+        std::remove_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<T>& P) { return P.get() == AItem; }),
+        FItems.end());
   }
 
   // Appends one entity per row of ASQL; the list is not emptied first.

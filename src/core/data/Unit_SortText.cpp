@@ -32,8 +32,8 @@ int TSortTextIndex::Compare(std::int32_t AID1, std::int32_t AID2) const {
   if (AID1 == AID2) return 0;
   const auto It1 = FFirstPlace.find(std::to_string(AID1));
   const auto It2 = FFirstPlace.find(std::to_string(AID2));
-  return CompareFound(It1 != FFirstPlace.end(), It1 != FFirstPlace.end() ? It1->second : 0,
-                      It2 != FFirstPlace.end(), It2 != FFirstPlace.end() ? It2->second : 0);
+  return CompareFound(It1 != FFirstPlace.end(), It1 != FFirstPlace.end() ? It1->second : 0, It2 != FFirstPlace.end(),
+                      It2 != FFirstPlace.end() ? It2->second : 0);
 }
 
 std::string MakeSortText(const std::vector<std::int32_t>& AIDs) {

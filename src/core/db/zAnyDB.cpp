@@ -185,8 +185,7 @@ std::string TAnyDB::AddWhereParams_FromEntityInfo(const TKorBaseEntityInfo& AInf
 std::string TAnyDB::AddInParams_FromObject(const TKorBaseEntityInfo& AObject, const std::string& AMemberExpression) {
   return AddEntityParams(AObject, AObject.GetObjectClassInfo(), AMemberExpression, TAnyParamDirection::pdIn);
 }
-std::string TAnyDB::AddWhereParams_FromObject(const TKorBaseEntityInfo& AObject,
-                                              const std::string& AMemberExpression) {
+std::string TAnyDB::AddWhereParams_FromObject(const TKorBaseEntityInfo& AObject, const std::string& AMemberExpression) {
   return AddEntityParams(AObject, AObject.GetObjectClassInfo(), AMemberExpression, TAnyParamDirection::pdWhere);
 }
 
@@ -360,8 +359,12 @@ T ConvertOr(const TAnyVariant& AValue, T ADefault, F AConvert) {
     return ADefault;
   }
 }
-std::int32_t ToInt(const TAnyVariant& V) { return ConvertOr<std::int32_t>(V, 0, [](auto& X) { return X.AsInteger(); }); }
-double ToFloat(const TAnyVariant& V) { return ConvertOr<double>(V, 0.0, [](auto& X) { return X.AsFloat(); }); }
+std::int32_t ToInt(const TAnyVariant& V) {
+  return ConvertOr<std::int32_t>(V, 0, [](auto& X) { return X.AsInteger(); });
+}
+double ToFloat(const TAnyVariant& V) {
+  return ConvertOr<double>(V, 0.0, [](auto& X) { return X.AsFloat(); });
+}
 }  // namespace
 
 std::int32_t TAnyDB::DoSelect_ScalarInt(const std::string& ASQL) { return ToInt(DoSelect_Scalar(ASQL)); }
@@ -511,8 +514,8 @@ std::string TAnyDB::NextDayNumber(const std::string& ADayPrefix, const TAnyVaria
   return ADayPrefix + Buf;
 }
 
-std::string TAnyDB::GetNextKeyNo(const std::string& ATableName, const std::string& AKeyFieldName,
-                                 TDateTime ADateTime, const std::string& APre) {
+std::string TAnyDB::GetNextKeyNo(const std::string& ATableName, const std::string& AKeyFieldName, TDateTime ADateTime,
+                                 const std::string& APre) {
   const std::string Prefix = APre + FormatDay(ADateTime);
   std::size_t Chars = 0;
   for (std::size_t Pos = 0; Pos < Prefix.size(); ++Chars) Utf8Next(Prefix, Pos);

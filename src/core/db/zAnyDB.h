@@ -119,8 +119,8 @@ class TAnyDB {
   bool DoSelect_ScalarVariant(const std::string& ASQL, TAnyVariant& AValue1, TAnyVariant& AValue2);
   bool DoSelect_ScalarVariant(const std::string& ASQL, TAnyVariant& AValue1, TAnyVariant& AValue2,
                               TAnyVariant& AValue3);
-  bool DoSelect_ScalarVariant(const std::string& ASQL, TAnyVariant& AValue1, TAnyVariant& AValue2,
-                              TAnyVariant& AValue3, TAnyVariant& AValue4);
+  bool DoSelect_ScalarVariant(const std::string& ASQL, TAnyVariant& AValue1, TAnyVariant& AValue2, TAnyVariant& AValue3,
+                              TAnyVariant& AValue4);
   bool DoSelect_ExistRecord(const std::string& ATableName, const std::string& AFieldName, const TAnyVariant& AValue);
   bool IsExistFieldValue(const std::string& ATableName, const std::string& AFieldName, const TAnyVariant& AValue);
   std::int32_t GetRecordCount_ByTableName(const std::string& ATableName);
@@ -170,8 +170,7 @@ class TAnyDB {
   virtual TAnyVariant SelectScalarText(bool AClearAfter) = 0;
   // A statement of the layer's own (keys, look-ups) that leaves the
   // caller's parameters and text alone. Closed on failure.
-  virtual std::unique_ptr<TAnyDataSet> OpenFreshQuery(const std::string& ASQL,
-                                                      const TAnyFieldParamList& AParams) = 0;
+  virtual std::unique_ptr<TAnyDataSet> OpenFreshQuery(const std::string& ASQL, const TAnyFieldParamList& AParams) = 0;
 
   // The guard of every statement, with its message box; when it refuses and
   // AClearAfter, the statement is cleared before the box shows.

@@ -78,14 +78,14 @@ bool TAnyDB_Firedac::IsTransliterationError(const std::string& AErrorMessage, bo
 std::string TAnyDB_Firedac::MakeConnectionFailureText(const std::string& AServer, const std::string& ADatabase,
                                                       const std::string& AErrorMessage, bool AIsClientError) {
   std::vector<std::string> Lines = {"数据库连接失败！", Separator,
-                                    AServer.empty() ? ADatabase : AServer + "@" + ADatabase, Separator,
-                                    AErrorMessage};
+                                    AServer.empty() ? ADatabase : AServer + "@" + ADatabase, Separator, AErrorMessage};
   if (IsTransliterationError(AErrorMessage, AIsClientError)) {
-    Lines.insert(Lines.end(),
-                 {Separator, "解决方法：", "1、将软件复制或者安装到全英文的目录中，目录路径中不能有中文汉字",
-                  "2、打开【控制面板\\区域和语言\\管理\\非Unicode程序的语言】，点击【更改系统区域设置】，将【当前系统区域设置】改为 "
-                  "中文(简体,中国)，然后重启计算机",
-                  "3、联系软件客服人员，qq远程协助解决"});
+    Lines.insert(
+        Lines.end(),
+        {Separator, "解决方法：", "1、将软件复制或者安装到全英文的目录中，目录路径中不能有中文汉字",
+         "2、打开【控制面板\\区域和语言\\管理\\非Unicode程序的语言】，点击【更改系统区域设置】，将【当前系统区域设置】改为 "
+         "中文(简体,中国)，然后重启计算机",
+         "3、联系软件客服人员，qq远程协助解决"});
   }
   // The engine's own text for a file another process holds is obscure.
   if (AErrorMessage.find("Database already opened with engine instance") != std::string::npos)
@@ -200,9 +200,9 @@ std::unique_ptr<TAnyDataSet> TAnyDB_Firedac::OpenFreshQuery(const std::string& A
 }
 
 bool TAnyDB_Firedac::TableExists(TFbConnection& AConnection, const std::string& ATableName) {
-  const auto Rows = LookupRows(AConnection,
-                               "select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0",
-                               TAnyFieldParamList());
+  const auto Rows =
+      LookupRows(AConnection, "select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0",
+                 TAnyFieldParamList());
   return std::any_of(Rows.begin(), Rows.end(),
                      [&](const auto& R) { return TxStr::SameText(Trimmed(R[0]), TxStr::Trim(ATableName)); });
 }
@@ -229,8 +229,8 @@ bool TAnyDB_Firedac::ExecSqlOnConnection(TFbConnection& AConnection, const std::
 
 bool TAnyDB_Firedac::IsDamagedFileError(const std::string& AErrorMessage) {
   const std::string Message = TxStr::LowerCaseAscii(AErrorMessage);
-  for (const char* Sign : {"is not a valid database", "file size is less than expected", "database file appears corrupt",
-                           "wrong page type", "checksum error"})
+  for (const char* Sign : {"is not a valid database", "file size is less than expected",
+                           "database file appears corrupt", "wrong page type", "checksum error"})
     if (Message.find(Sign) != std::string::npos) return true;
   return false;
 }

@@ -12,9 +12,9 @@ class TAnyDB_Firedac_Firebird : public TAnyDB_Firedac {
   void SetConnectionParams(const TFirebirdConnectionParams& AFirebirdParams);
   void SetConnectionParams_Local_UTF8(const std::string& AfdbFilePath);
   void SetConnectionParams_Local_NONE(const std::string& AfdbFilePath);
-  void SetConnectionParams_Remote(const std::string& AServerIP, std::int32_t AServerPort,
-                                  const std::string& AAliasName, const std::string& AUserName,
-                                  const std::string& APassword, const std::string& ACharSet);
+  void SetConnectionParams_Remote(const std::string& AServerIP, std::int32_t AServerPort, const std::string& AAliasName,
+                                  const std::string& AUserName, const std::string& APassword,
+                                  const std::string& ACharSet);
   // The server's current time stamp; 0 on failure.
   TDateTime GetServerDateTime();
 };

@@ -87,8 +87,7 @@ std::int32_t CheckedInt32(double AValue, const std::string& AText) {
 
 }  // namespace
 
-TDateTime TDateTime::Encode(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond,
-                            int AMilliSecond) {
+TDateTime TDateTime::Encode(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond, int AMilliSecond) {
   const std::int64_t Days =
       DaysFromCivil(AYear, static_cast<unsigned>(AMonth), static_cast<unsigned>(ADay)) - DelphiEpochDays;
   const double Frac = ((AHour * 60.0 + AMinute) * 60.0 + ASecond + AMilliSecond / 1000.0) / 86400.0;
@@ -211,8 +210,7 @@ TAnyFieldParam& TAnyFieldParamList::Add() {
 
 TAnyFieldParam* TAnyFieldParamList::Find(const std::string& AParamName, TAnyParamDirection ADirection) {
   for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
-    if ((*It)->ParamDirection == ADirection && TxStr::SameText((*It)->ParamName, AParamName))
-      return It->get();
+    if ((*It)->ParamDirection == ADirection && TxStr::SameText((*It)->ParamName, AParamName)) return It->get();
   return nullptr;
 }
 

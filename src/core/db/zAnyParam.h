@@ -18,10 +18,9 @@ struct TDateTime {
   double Value = 0;
   friend bool operator==(const TDateTime&, const TDateTime&) = default;
 
-  static TDateTime Encode(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0,
-                          int ASecond = 0, int AMilliSecond = 0);
-  void Decode(int& AYear, int& AMonth, int& ADay, int& AHour, int& AMinute, int& ASecond,
-              int& AMilliSecond) const;
+  static TDateTime Encode(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0, int ASecond = 0,
+                          int AMilliSecond = 0);
+  void Decode(int& AYear, int& AMonth, int& ADay, int& AHour, int& AMinute, int& ASecond, int& AMilliSecond) const;
 };
 
 struct TAnyNull {

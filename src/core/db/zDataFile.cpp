@@ -93,8 +93,8 @@ bool TDataFile::ProvisionIfMissing(const std::string& AFdbFilePath) {
 
 std::string TDataFile::DefaultQuickPhrasesText() {
   std::string Text;
-  for (const char* Line : {"你好", "", "在", "在的", "", "是", "是的", "", "好", "好的", "好了", "", "可以", "可以的", "",
-                           "没", "没有", "", "不能", "", "谢谢", "谢谢你"})
+  for (const char* Line : {"你好", "",     "在",     "在的", "",   "是",   "是的", "",     "好", "好的", "好了",
+                           "",     "可以", "可以的", "",     "没", "没有", "",     "不能", "",   "谢谢", "谢谢你"})
     Text += std::string(Line) + "\r\n";
   return Text;
 }

@@ -91,7 +91,7 @@ class TFbRef {
   explicit TFbRef(T* P = nullptr) : FP(P) {}
   ~TFbRef() {
     if (FP == nullptr) return;
-    if constexpr (requires(T* X) { X->release(); })
+    if constexpr (requires(T * X) { X->release(); })
       FP->release();
     else
       FP->dispose();
@@ -477,8 +477,7 @@ TFbStatementResult FbRunStatement(TFbConnection& AConnection, TFbTransaction* AT
       Own = std::make_unique<TOwnTransaction>(S, Att);
       Tra = Own->Get();
     }
-    TStatementHolder Stmt(Att->prepare(&S, Tra, 0, Sql.c_str(), SQL_DIALECT_V6,
-                                       IStatement::PREPARE_PREFETCH_METADATA));
+    TStatementHolder Stmt(Att->prepare(&S, Tra, 0, Sql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
     TFbRef<IMessageMetadata> Described(Stmt->getInputMetadata(&S));
     const unsigned Count = Described->getCount(&S);
 

@@ -11,8 +11,8 @@
 namespace {
 
 // Members that describe the entity's table rather than being columns.
-constexpr std::array<std::string_view, 6> NeverSelected = {"FTableName",  "FKeyIDName", "FKeyIDValue",
-                                                           "TableName",   "KeyIDName",  "KeyIDValue"};
+constexpr std::array<std::string_view, 6> NeverSelected = {"FTableName", "FKeyIDName", "FKeyIDValue",
+                                                           "TableName",  "KeyIDName",  "KeyIDValue"};
 
 std::string ReplaceAll(const std::string& S, std::string_view AFrom, std::string_view ATo) {
   std::string R;
@@ -86,8 +86,7 @@ std::string TKorBaseEntityInfo::ReadFromDataset(const TAnyDataSet& ADataset) {
     } catch (const std::exception& E) {
       std::string Text = E.what();
       Text += "\r\n记录编号：" + std::to_string(ADataset.RecNo()) + "/" + std::to_string(ADataset.RecordCount());
-      if (Index != 0)
-        Text += "\r\n关键字段：" + ADataset.FieldName(0) + "=" + ADataset.Fields(0).AsString();
+      if (Index != 0) Text += "\r\n关键字段：" + ADataset.FieldName(0) + "=" + ADataset.Fields(0).AsString();
       Text += "\r\n问题字段：" + ADataset.FieldName(Index) + "=" + ADataset.Fields(Index).AsString();
       TPlatform::Dialogs().MessageBox(0, Text, "读取DataSet记录时异常", MsgBoxFlag::IconStop);
       M.Clear(*this);

@@ -45,10 +45,14 @@ class TEntityClassInfo {
 namespace EntityDetail {
 template <class T>
 constexpr TEntityMemberKind KindOf() {
-  if constexpr (std::is_same_v<T, std::int32_t>) return TEntityMemberKind::Integer;
-  else if constexpr (std::is_same_v<T, std::string>) return TEntityMemberKind::Text;
-  else if constexpr (std::is_same_v<T, bool>) return TEntityMemberKind::Boolean;
-  else if constexpr (std::is_same_v<T, TDateTime>) return TEntityMemberKind::DateTime;
+  if constexpr (std::is_same_v<T, std::int32_t>)
+    return TEntityMemberKind::Integer;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return TEntityMemberKind::Text;
+  else if constexpr (std::is_same_v<T, bool>)
+    return TEntityMemberKind::Boolean;
+  else if constexpr (std::is_same_v<T, TDateTime>)
+    return TEntityMemberKind::DateTime;
   else {
     static_assert(std::is_same_v<T, double>, "a persisted member is int32, text, bool, TDateTime or double");
     return TEntityMemberKind::Float;
@@ -57,11 +61,16 @@ constexpr TEntityMemberKind KindOf() {
 
 template <class T>
 T Convert(const TAnyVariant& AValue) {
-  if constexpr (std::is_same_v<T, std::int32_t>) return AValue.AsInteger();
-  else if constexpr (std::is_same_v<T, std::string>) return AValue.AsString();
-  else if constexpr (std::is_same_v<T, bool>) return AValue.AsBoolean();
-  else if constexpr (std::is_same_v<T, TDateTime>) return AValue.AsDateTime();
-  else return AValue.AsFloat();
+  if constexpr (std::is_same_v<T, std::int32_t>)
+    return AValue.AsInteger();
+  else if constexpr (std::is_same_v<T, std::string>)
+    return AValue.AsString();
+  else if constexpr (std::is_same_v<T, bool>)
+    return AValue.AsBoolean();
+  else if constexpr (std::is_same_v<T, TDateTime>)
+    return AValue.AsDateTime();
+  else
+    return AValue.AsFloat();
 }
 }  // namespace EntityDetail
 
@@ -71,9 +80,7 @@ template <class TOwner, class TValue>
 TEntityMember EntityMember(const char* AName, TValue TOwner::*AField) {
   return TEntityMember{
       AName, EntityDetail::KindOf<TValue>(),
-      [AField](const TKorBaseEntityInfo& AInfo) {
-        return TAnyVariant(static_cast<const TOwner&>(AInfo).*AField);
-      },
+      [AField](const TKorBaseEntityInfo& AInfo) { return TAnyVariant(static_cast<const TOwner&>(AInfo).*AField); },
       [AField](TKorBaseEntityInfo& AInfo, const TAnyVariant& AValue) {
         static_cast<TOwner&>(AInfo).*AField = EntityDetail::Convert<TValue>(AValue);
       },
@@ -83,11 +90,11 @@ TEntityMember EntityMember(const char* AName, TValue TOwner::*AField) {
 // Declares the member table of a class inside its body: the class name,
 // the table of its base (nullptr when the base has none) and one
 // QUILLET_MEMBER per persisted member, in column order.
-#define QUILLET_ENTITY_CLASS(AClass, AParentInfo, ...)                     \
-  static const TEntityClassInfo& ClassInfo() {                            \
+#define QUILLET_ENTITY_CLASS(AClass, AParentInfo, ...)                       \
+  static const TEntityClassInfo& ClassInfo() {                               \
     static const TEntityClassInfo Info(#AClass, AParentInfo, {__VA_ARGS__}); \
-    return Info;                                                          \
-  }                                                                       \
+    return Info;                                                             \
+  }                                                                          \
   const TEntityClassInfo* GetObjectClassInfo() const override { return &ClassInfo(); }
 #define QUILLET_MEMBER(AClass, AName) EntityMember(#AName, &AClass::AName)
 

@@ -6,8 +6,7 @@
 bool TResSQL_FireDAC::DoAlterStruct() {
   for (const TScriptPiece& Piece : ParseStructureScript(FSQLTexts, FSpliter)) {
     if (Piece.Kind == TScriptPiece::TKind::pkSkip) continue;
-    if (Piece.Kind == TScriptPiece::TKind::pkCreateTable &&
-        TAnyDB_Firedac::TableExists(FConnection, Piece.TableName))
+    if (Piece.Kind == TScriptPiece::TKind::pkCreateTable && TAnyDB_Firedac::TableExists(FConnection, Piece.TableName))
       continue;
     TAnyDB_Firedac::ExecSqlOnConnection(FConnection, StatementForEngine(Piece.Statement));
   }

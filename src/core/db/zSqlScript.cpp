@@ -68,8 +68,8 @@ std::vector<TScriptPiece> ParseStructureScript(const std::string& AScript, const
       case 0: Result.push_back({TScriptPiece::TKind::pkRun, Piece, ""}); break;
       case 2: {
         const std::string Name = CreatedTableName(Rest);
-        Result.push_back({Name.empty() ? TScriptPiece::TKind::pkSkip : TScriptPiece::TKind::pkCreateTable,
-                          TxStr::Trim(Rest), Name});
+        Result.push_back(
+            {Name.empty() ? TScriptPiece::TKind::pkSkip : TScriptPiece::TKind::pkCreateTable, TxStr::Trim(Rest), Name});
         break;
       }
       default: Result.push_back({TScriptPiece::TKind::pkSkip, Piece, ""}); break;

@@ -33,8 +33,7 @@ void ReportClipboardBusy() {
 
 bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
   if (!TxStr::SameText(AParams.CurrentClassName, ClassName)) return false;
-  if (ChildMustExist &&
-      TxWnd::IsExistChildWindow(AParams.CurrentWnd, ChildClassName, ChildCaption) != *ChildMustExist)
+  if (ChildMustExist && TxWnd::IsExistChildWindow(AParams.CurrentWnd, ChildClassName, ChildCaption) != *ChildMustExist)
     return false;
   if (TxStr::IsMatchOne_All(AParams.CurrentCaption, ExcludedCaptions)) return false;
   if (TxStr::IsMatchOne_Right(AParams.CurrentCaption, ExcludedEndings)) return false;
@@ -89,8 +88,7 @@ TMessageKey TChatAssistant::GetMessageKey_ForSendFile() const {
 
 TRect TChatAssistant::GetRightSideRect() const {
   const TRect& Chat = ChatWindowParams.CurrentRect;
-  if (AssistantName() == TAssistantName::anQQ)
-    return {Chat.Right + 1, Chat.Top + 8, PanelRightEdge, Chat.Bottom - 8};
+  if (AssistantName() == TAssistantName::anQQ) return {Chat.Right + 1, Chat.Top + 8, PanelRightEdge, Chat.Bottom - 8};
   return {Chat.Right + 8, Chat.Top + 6, PanelRightEdge, Chat.Bottom - 6};
 }
 
@@ -169,17 +167,14 @@ void TChatAssistantList::InitAssistantList() {
   FItems.push_back(std::make_unique<TChatAssistant_WeChat>());
 }
 
-TChatAssistant* TChatAssistantList::GetMatchedAssistant(
-    const TForegroundWindowParams& AForegroundWindowParams) const {
+TChatAssistant* TChatAssistantList::GetMatchedAssistant(const TForegroundWindowParams& AForegroundWindowParams) const {
   // Asked of the window now, not taken from the snapshot.
   TWindowSystem& Ws = TPlatform::Windows();
   const TWnd Wnd = AForegroundWindowParams.CurrentWnd;
   if (Wnd == 0 || Ws.IsIconic(Wnd) || !Ws.IsWindowVisible(Wnd)) return nullptr;
-  if (AForegroundWindowParams.Width() < MinChatWindowSize ||
-      AForegroundWindowParams.Height() < MinChatWindowSize)
+  if (AForegroundWindowParams.Width() < MinChatWindowSize || AForegroundWindowParams.Height() < MinChatWindowSize)
     return nullptr;
   for (const auto& Assistant : FItems)
-    if (Assistant->IsUsed() && Assistant->CheckIsChatWindow(AForegroundWindowParams))
-      return Assistant.get();
+    if (Assistant->IsUsed() && Assistant->CheckIsChatWindow(AForegroundWindowParams)) return Assistant.get();
   return nullptr;
 }

@@ -11,7 +11,7 @@ class TChatAssistant_AliWorkBench : public TChatAssistant_ByRule {
         .ChildClassName = "StandardWindow",
         .ChildCaption = "contactlistpagecontainer",
         .ChildMustExist = false,
-        .Style = 0x94030000u,  // popup, visible, clip siblings, min/max boxes
+        .Style = 0x94030000u,    // popup, visible, clip siblings, min/max boxes
         .StyleEx = 0x00040000u,  // app window
     };
     return Value;

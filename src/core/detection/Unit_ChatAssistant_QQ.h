@@ -9,7 +9,7 @@ class TChatAssistant_QQ : public TChatAssistant_ByRule {
         .ClassName = "TXGuiFoundation",
         .ExcludedCaptions = "好友管理器,远程桌面",
         .ExcludedEndings = "的资料,消息盒子",
-        .Style = 0x960F0000u,  // popup, visible, clip siblings/children, sysmenu, sizing, min/max boxes
+        .Style = 0x960F0000u,    // popup, visible, clip siblings/children, sysmenu, sizing, min/max boxes
         .StyleEx = 0x00080300u,  // layered, client edge, window edge
     };
     return Value;

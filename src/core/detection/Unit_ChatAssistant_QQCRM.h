@@ -8,7 +8,7 @@ class TChatAssistant_QQCRM : public TChatAssistant_ByRule {
     static const TChatWindowRule Value{
         .ClassName = "TXGuiFoundation",
         .ExcludedCaptions = "远程桌面",
-        .Style = 0x960E0000u,  // as QQ, without the maximise box
+        .Style = 0x960E0000u,    // as QQ, without the maximise box
         .StyleEx = 0x00000300u,  // client edge, window edge
     };
     return Value;

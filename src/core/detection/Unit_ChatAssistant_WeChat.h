@@ -3,7 +3,8 @@
 
 class TChatAssistant_WeChat : public TChatAssistant_ByRule {
  public:
-  TChatAssistant_WeChat() : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anWeChat, "TChatAssistant_WeChat") {}
+  TChatAssistant_WeChat()
+      : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anWeChat, "TChatAssistant_WeChat") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "WeChatMainWndForPC",

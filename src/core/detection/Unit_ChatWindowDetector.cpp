@@ -37,8 +37,7 @@ void TChatWindowDetector::Tick() {
     return;
   }
 
-  const bool NothingChanged = W == ChatWindowParams.CurrentWnd && W != 0 && Ws.IsWindow(W) &&
-                              FPanel->Visible() &&
+  const bool NothingChanged = W == ChatWindowParams.CurrentWnd && W != 0 && Ws.IsWindow(W) && FPanel->Visible() &&
                               TxMath::SameRect(S.CurrentRect, ChatWindowParams.CurrentRect) &&
                               S.IsIcon == ChatWindowParams.IsIcon;
   if (NothingChanged) return;

@@ -17,9 +17,7 @@ std::string Format(const char* AFormat, TArgs... AArgs) {
   return Buffer;
 }
 
-std::string HandleText(TWnd AWnd) {
-  return Format("$%08" PRIXPTR ", %" PRIuPTR, AWnd, AWnd);
-}
+std::string HandleText(TWnd AWnd) { return Format("$%08" PRIXPTR ", %" PRIuPTR, AWnd, AWnd); }
 
 }  // namespace
 

@@ -29,8 +29,7 @@ class TClipboard {
   // Decodes the picture file (BMP, GIF, JPEG, PNG) and puts it on the clipboard.
   virtual bool WritePicture(const std::string& AFilePath, bool ATemporary) = 0;
   // A shell file list (Unicode paths) with its preferred drop effect.
-  virtual bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
-                             bool ATemporary) = 0;
+  virtual bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect, bool ATemporary) = 0;
 
   // Everything the clipboard holds that the backend can carry; nullopt when
   // the clipboard cannot be opened.

@@ -32,8 +32,7 @@ class TUserDialogs {
   // A modal message box owned by AOwner (0: the backend's choice of this
   // program's active window). Text and caption are UTF-8; returns the
   // button pressed (MsgBoxResult).
-  virtual int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
-                         std::uint32_t AFlags) = 0;
+  virtual int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption, std::uint32_t AFlags) = 0;
 
   // Opens the system's regional settings on their administrative page (on
   // Windows the page with the language for non-Unicode programs). A

@@ -38,8 +38,7 @@ class TWindowSystem {
   // Maps a point from the client area of AWnd to the screen; unchanged for 0.
   virtual TPoint ClientToScreen(TWnd AWnd, TPoint APoint) = 0;
   // A direct child of AParent with exactly this class and text, or 0.
-  virtual TWnd FindChildWindow(TWnd AParent, const std::string& AClassName,
-                               const std::string& AText) = 0;
+  virtual TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) = 0;
   // All top-level windows of a class, in z-order.
   virtual std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) = 0;
 

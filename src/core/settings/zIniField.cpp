@@ -1,7 +1,7 @@
 #include "settings/zIniField.h"
 
-void TIniPart::ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                            const std::string& AKey, bool& AMember, bool ADefault) {
+void TIniPart::ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
+                            bool& AMember, bool ADefault) {
   if (AOp == TIniOperation::ioRead) {
     AMember = AIni.ReadBool(ASection, AKey, ADefault);
   } else {
@@ -10,8 +10,7 @@ void TIniPart::ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::stri
 }
 
 void TIniPart::ExchangeInteger(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                               const std::string& AKey, std::int32_t& AMember,
-                               std::int32_t ADefault) {
+                               const std::string& AKey, std::int32_t& AMember, std::int32_t ADefault) {
   if (AOp == TIniOperation::ioRead) {
     AMember = AIni.ReadInteger(ASection, AKey, ADefault);
   } else {
@@ -19,8 +18,8 @@ void TIniPart::ExchangeInteger(TMemIniDoc& AIni, TIniOperation AOp, const std::s
   }
 }
 
-void TIniPart::ExchangeText(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                            const std::string& AKey, std::string& AMember) {
+void TIniPart::ExchangeText(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
+                            std::string& AMember) {
   if (AOp == TIniOperation::ioRead)
     AMember = AIni.ReadString(ASection, AKey, AMember);
   else

@@ -19,13 +19,12 @@ class TIniPart {
  protected:
   // Member exchange by kind; a read falls back to the default (the current
   // value for text) when the key is missing or unreadable.
-  static void ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                           const std::string& AKey, bool& AMember, bool ADefault);
-  static void ExchangeInteger(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                              const std::string& AKey, std::int32_t& AMember,
-                              std::int32_t ADefault);
-  static void ExchangeText(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection,
-                           const std::string& AKey, std::string& AMember);
+  static void ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
+                           bool& AMember, bool ADefault);
+  static void ExchangeInteger(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
+                              std::int32_t& AMember, std::int32_t ADefault);
+  static void ExchangeText(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
+                           std::string& AMember);
 };
 
 // A whole INI text made of parts; the field owns its parts.

@@ -1,6 +1,5 @@
 #include "settings/zMemIniDoc.h"
 
-
 #include "util/xStr.h"
 
 namespace {
@@ -28,7 +27,8 @@ void TMemIniDoc::SetText(std::string_view AText) {
     if (Current == nullptr) continue;
     const std::size_t Eq = Line.find('=');
     if (Eq == std::string::npos) continue;
-    Current->Keys.push_back({TxStr::Trim(std::string_view(Line).substr(0, Eq)), TxStr::Trim(std::string_view(Line).substr(Eq + 1))});
+    Current->Keys.push_back(
+        {TxStr::Trim(std::string_view(Line).substr(0, Eq)), TxStr::Trim(std::string_view(Line).substr(Eq + 1))});
   }
 }
 
@@ -65,8 +65,7 @@ std::string TMemIniDoc::ReadString(std::string_view ASection, std::string_view A
   return Value ? *Value : ADefault;
 }
 
-std::int32_t TMemIniDoc::ReadInteger(std::string_view ASection, std::string_view AKey,
-                                     std::int32_t ADefault) const {
+std::int32_t TMemIniDoc::ReadInteger(std::string_view ASection, std::string_view AKey, std::int32_t ADefault) const {
   const std::string* Value = FindValue(ASection, AKey);
   if (!Value) return ADefault;
   return ParseInteger(*Value).value_or(ADefault);
@@ -76,8 +75,7 @@ bool TMemIniDoc::ReadBool(std::string_view ASection, std::string_view AKey, bool
   return ReadInteger(ASection, AKey, ADefault ? 1 : 0) != 0;
 }
 
-void TMemIniDoc::WriteString(std::string_view ASection, std::string_view AKey,
-                             std::string_view AValue) {
+void TMemIniDoc::WriteString(std::string_view ASection, std::string_view AKey, std::string_view AValue) {
   TSection& Section = SectionForWrite(ASection);
   for (TKey& Key : Section.Keys) {
     if (TxStr::SameText(Key.Name, AKey)) {
@@ -113,8 +111,7 @@ std::optional<std::int32_t> TMemIniDoc::ParseInteger(std::string_view AValue) {
   }
   if (S.empty()) return std::nullopt;
   // Hexadecimal may use all 32 bits (wrapping to negative); decimal must fit.
-  const std::uint64_t Limit = Base == 16 ? 0xFFFFFFFFull
-                                         : (Negative ? 0x80000000ull : 0x7FFFFFFFull);
+  const std::uint64_t Limit = Base == 16 ? 0xFFFFFFFFull : (Negative ? 0x80000000ull : 0x7FFFFFFFull);
   std::uint64_t Magnitude = 0;
   for (char C : S) {
     const int Digit = Base == 16 ? HexDigit(C) : ((C >= '0' && C <= '9') ? C - '0' : -1);

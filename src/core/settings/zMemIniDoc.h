@@ -16,10 +16,8 @@ class TMemIniDoc {
   void SetText(std::string_view AText);
   std::string Text() const;
 
-  std::string ReadString(std::string_view ASection, std::string_view AKey,
-                         const std::string& ADefault) const;
-  std::int32_t ReadInteger(std::string_view ASection, std::string_view AKey,
-                           std::int32_t ADefault) const;
+  std::string ReadString(std::string_view ASection, std::string_view AKey, const std::string& ADefault) const;
+  std::int32_t ReadInteger(std::string_view ASection, std::string_view AKey, std::int32_t ADefault) const;
   bool ReadBool(std::string_view ASection, std::string_view AKey, bool ADefault) const;
 
   void WriteString(std::string_view ASection, std::string_view AKey, std::string_view AValue);

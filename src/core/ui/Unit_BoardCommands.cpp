@@ -68,11 +68,11 @@ bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, const std::funct
   if (Board == nullptr) return false;
   const int Count = KnowledgeList->GetCount_ByBoardID(ABoardID);
   if (Count > 0) {
-    TxWin::MsgBox(AOwner,
-                  Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s",
-                                Board->BoardName),
-                         "%d", std::to_string(Count)),
-                  "不允许删除", MsgBoxFlag::IconStop);
+    TxWin::MsgBox(
+        AOwner,
+        Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s", Board->BoardName), "%d",
+               std::to_string(Count)),
+        "不允许删除", MsgBoxFlag::IconStop);
     return false;
   }
   const int Answer = TxWin::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",

@@ -4,18 +4,18 @@
 // What the OK button of the board and folder dialogs does with a name.
 enum class TNameCheck {
   ncAccept,
-  ncEmpty,        // "内容不能为空！", the dialog stays open
-  ncAcceptLong,   // a board name over 8 GBK bytes: told, then accepted
+  ncEmpty,       // "内容不能为空！", the dialog stays open
+  ncAcceptLong,  // a board name over 8 GBK bytes: told, then accepted
 };
 TNameCheck CheckBoardName(const std::string& AName);
 TNameCheck CheckFolderName(const std::string& AName);
 
 // A picture file's name split for the rename dialog.
 struct TRenameParts {
-  std::string Folder;    // with its trailing separator
-  std::string FileName;  // name with extension
-  std::string Stem;      // before the last dot
-  std::string Extension; // from the last dot, dot included
+  std::string Folder;     // with its trailing separator
+  std::string FileName;   // name with extension
+  std::string Stem;       // before the last dot
+  std::string Extension;  // from the last dot, dot included
 };
 TRenameParts SplitForRename(const std::string& AFullPath);
 

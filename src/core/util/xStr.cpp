@@ -32,8 +32,7 @@ bool TxStr::EndsText(std::string_view ASuffix, std::string_view S) {
 
 bool TxStr::SameText(std::string_view A, std::string_view B) {
   return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(),
-                    [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
+         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
 }
 
 std::string TxStr::LowerCaseAscii(std::string_view S) {
@@ -90,14 +89,12 @@ std::vector<std::string> TxStr::SplitListText(std::string_view AStringsText, std
 
 bool TxStr::IsMatchOne_All(std::string_view AMain, std::string_view AStringsText) {
   const auto Pieces = SplitListText(AStringsText);
-  return std::any_of(Pieces.begin(), Pieces.end(),
-                     [&](const std::string& P) { return SameText(AMain, P); });
+  return std::any_of(Pieces.begin(), Pieces.end(), [&](const std::string& P) { return SameText(AMain, P); });
 }
 
 bool TxStr::IsMatchOne_Right(std::string_view AMain, std::string_view APartsText) {
   const auto Pieces = SplitListText(APartsText);
-  return std::any_of(Pieces.begin(), Pieces.end(),
-                     [&](const std::string& P) { return EndsText(P, AMain); });
+  return std::any_of(Pieces.begin(), Pieces.end(), [&](const std::string& P) { return EndsText(P, AMain); });
 }
 
 int TxStr::AnsiLength(std::string_view S) {

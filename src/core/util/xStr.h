@@ -26,8 +26,7 @@ class TxStr {
 
   // Pieces of a list separated by any character of ASeparators, empty
   // pieces dropped, not trimmed.
-  static std::vector<std::string> SplitListText(std::string_view AStringsText,
-                                                std::string_view ASeparators = ",");
+  static std::vector<std::string> SplitListText(std::string_view AStringsText, std::string_view ASeparators = ",");
   // AMain equals one of the list's pieces (ASCII case ignored).
   static bool IsMatchOne_All(std::string_view AMain, std::string_view AStringsText);
   // AMain ends with one of the list's pieces (ASCII case ignored).
@@ -40,6 +39,5 @@ class TxStr {
   // replaced by one blank. S unchanged when it fits.
   static std::string AnsiCopyLeft(std::string_view S, int ANWidth);
   // Like AnsiCopyLeft, but room is kept for AMore, which ends the cut text.
-  static std::string AnsiCopyLeft_AddMore(std::string_view S, int ANWidth,
-                                          std::string_view AMore);
+  static std::string AnsiCopyLeft_AddMore(std::string_view S, int ANWidth, std::string_view AMore);
 };

@@ -20,11 +20,9 @@ void TxWin::SendKey_Ctrl_Enter() { SendKey(VK::Control, VK::Return); }
 void TxWin::SendKey_Alt_S() { SendKey(VK::Menu, VK::S); }
 
 bool TxWin::CopyOrCutFileToClipboard(const std::string& AFilePath, bool AIsCopy) {
-  return TPlatform::Clipboard().WriteFileList(
-      {AFilePath}, AIsCopy ? TDropEffect::deCopy : TDropEffect::deMove, true);
+  return TPlatform::Clipboard().WriteFileList({AFilePath}, AIsCopy ? TDropEffect::deCopy : TDropEffect::deMove, true);
 }
 
-int TxWin::MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
-                  std::uint32_t AFlags) {
+int TxWin::MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption, std::uint32_t AFlags) {
   return TPlatform::Dialogs().MessageBox(AOwner, TxStr::ExpandLineBreakMarks(AText), ACaption, AFlags);
 }

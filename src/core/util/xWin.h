@@ -19,13 +19,10 @@ class TxWin {
   // copy or cut. The content is marked temporary. False when the clipboard
   // refused it.
   static bool CopyOrCutFileToClipboard(const std::string& AFilePath, bool AIsCopy);
-  static bool CopyFileToClipboard(const std::string& AFilePath) {
-    return CopyOrCutFileToClipboard(AFilePath, true);
-  }
+  static bool CopyFileToClipboard(const std::string& AFilePath) { return CopyOrCutFileToClipboard(AFilePath, true); }
 
   // The system's message box owned by AOwner (0: this program's active
   // window), every "#13#10" in AText shown as a line break. Returns the
   // button pressed (MsgBoxResult).
-  static int MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
-                    std::uint32_t AFlags);
+  static int MsgBox(TWnd AOwner, const std::string& AText, const std::string& ACaption, std::uint32_t AFlags);
 };

@@ -60,8 +60,7 @@ TWnd TxWnd::Get32770Handle(TWnd AOwner) {
   return 0;
 }
 
-bool TxWnd::IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName,
-                               const std::string& ACaption) {
+bool TxWnd::IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName, const std::string& ACaption) {
   if (AParentWindow == 0) return false;
   return Ws().FindChildWindow(AParentWindow, AClassName, ACaption) != 0;
 }

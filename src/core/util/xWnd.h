@@ -21,6 +21,5 @@ class TxWnd {
   // First top-level standard dialog ("#32770") with AOwner on its parent chain, or 0.
   static TWnd Get32770Handle(TWnd AOwner);
   static bool IsExist32770(TWnd AOwner) { return Get32770Handle(AOwner) != 0; }
-  static bool IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName,
-                                 const std::string& ACaption);
+  static bool IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName, const std::string& ACaption);
 };

@@ -24,7 +24,9 @@ QLabel* AddLabel(QWidget* AParent, const QString& AName, const QString& AText, i
 }  // namespace
 
 TDlgSplash::TDlgSplash(QWidget* AOwner, int ADelayMilliSeconds)
-    : QDialog(AOwner, Qt::Window | Qt::FramelessWindowHint), tmrClose(new QTimer(this)), FRemaining(ADelayMilliSeconds) {
+    : QDialog(AOwner, Qt::Window | Qt::FramelessWindowHint),
+      tmrClose(new QTimer(this)),
+      FRemaining(ADelayMilliSeconds) {
   setObjectName(QStringLiteral("DlgSplash"));
   ApplySongTiFont(this);
   setFixedSize(396, 210);

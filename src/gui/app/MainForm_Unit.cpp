@@ -35,8 +35,8 @@ constexpr const char* TrayHint = "Vantorm·客服聊天助手（支持QQ、微�
 }
 
 TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       tmrDetectChatWindow(new QTimer(this)),
       tmrStatus(new QTimer(this)),
       TrayIcon1(new QSystemTrayIcon(this)),
@@ -92,11 +92,13 @@ TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
 TMainForm::~TMainForm() { Shutdown(); }
 
 void TMainForm::CreateTrayMenu() {
-  PopupMenuTray->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,
-                           [] { TProcedure::OpenWebBrowser_CompanyWebsite(); })
+  PopupMenuTray
+      ->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,
+                  [] { TProcedure::OpenWebBrowser_CompanyWebsite(); })
       ->setObjectName(QStringLiteral("popOpenWebsite"));
-  PopupMenuTray->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this,
-                           [] { TProcedure::OpenWebBrowser_BaiduSearch(); })
+  PopupMenuTray
+      ->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this,
+                  [] { TProcedure::OpenWebBrowser_BaiduSearch(); })
       ->setObjectName(QStringLiteral("popSearchBaidu"));
   PopupMenuTray->addSeparator();
   QAction* Splash = PopupMenuTray->addAction(QStringLiteral("启动界面"), this, [] { TDlgSplash_UI::Show2(5000); });

@@ -47,8 +47,7 @@ THintPanel* TProcedure_UI::ShowWaitingText_Full(QWidget* ABaseControl, const QSt
 
 void TProcedure_UI::CloseWaitingPanel(QWidget* ABaseControl) { THintPanel_UI::CloseHintPanel(ABaseControl); }
 
-void TProcedure_UI::ShowMessageText(QWidget* ABaseControl, const QString& AText, int AIconFlag,
-                                    std::uint32_t ASleep) {
+void TProcedure_UI::ShowMessageText(QWidget* ABaseControl, const QString& AText, int AIconFlag, std::uint32_t ASleep) {
   ShowWaitingText(ABaseControl, AText, AIconFlag);
   TPlatform::System().Sleep(static_cast<int>(ASleep));
   CloseWaitingPanel(ABaseControl);

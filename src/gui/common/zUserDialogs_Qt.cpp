@@ -34,8 +34,9 @@ int TUserDialogs_Qt::MessageBox(TWnd AOwner, const std::string& AText, const std
     case QMessageBox::Yes: return MsgBoxResult::Yes;
     case QMessageBox::No: return MsgBoxResult::No;
     case QMessageBox::Cancel: return MsgBoxResult::Cancel;
-    default: return (Buttons & QMessageBox::Ok) && (Buttons & QMessageBox::Cancel) && Pressed != QMessageBox::Ok
-                        ? MsgBoxResult::Cancel
-                        : MsgBoxResult::Ok;
+    default:
+      return (Buttons & QMessageBox::Ok) && (Buttons & QMessageBox::Cancel) && Pressed != QMessageBox::Ok
+                 ? MsgBoxResult::Cancel
+                 : MsgBoxResult::Ok;
   }
 }

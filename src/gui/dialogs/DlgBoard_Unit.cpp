@@ -34,8 +34,7 @@ bool TDlgBoard::CanAccept() {
       TProcedure::MsgBox(WidgetHandle(this), "版块名称超出8个字符或者4个汉字，软件只能显示8个字符或者4个汉字!", "",
                          MsgBoxFlag::IconInformation);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

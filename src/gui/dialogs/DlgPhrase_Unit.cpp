@@ -112,8 +112,7 @@ void TDlgPhrase::SetImageFilePath(const std::string& AValue) {
   Image1->setPixmap(Picture.width() > Image1->width() || Picture.height() > Image1->height()
                         ? Picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         : Picture);
-  lblFileName->setText(QStringLiteral("图片文件：") +
-                       Q(TxFile::PathToUtf8(TxFile::PathFromUtf8(AValue).filename())));
+  lblFileName->setText(QStringLiteral("图片文件：") + Q(TxFile::PathToUtf8(TxFile::PathFromUtf8(AValue).filename())));
 }
 
 void TDlgPhrase::Sub_SelectImage() {

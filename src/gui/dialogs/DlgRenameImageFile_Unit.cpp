@@ -38,15 +38,12 @@ std::string TDlgRenameImageFile::NewFileName() const { return RenamedFileName(FP
 
 bool TDlgRenameImageFile::CanAccept() {
   switch (CheckRename(FParts, U(Edit1->text()), &TxFile::FileExists)) {
-    case TRenameCheck::rcEmpty:
-      Edit1->setFocus();
-      return false;
+    case TRenameCheck::rcEmpty: Edit1->setFocus(); return false;
     case TRenameCheck::rcExists:
       TProcedure::MsgBox(WidgetHandle(this), "新文件已经存在，文件名不能重复！", "", MsgBoxFlag::IconStop);
       Edit1->setFocus();
       return false;
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -42,7 +42,8 @@ void TFrameKnowledge::BuildNodes_All() {
       auto* ItemNode = new QTreeWidgetItem(FolderNode);
       ItemNode->setData(0, KindRole, KnowledgeKind);
       ItemNode->setData(0, IDRole, Item->KnowledgeID);
-      ItemNode->setText(0, Q(Item->Phrase).replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+      ItemNode->setText(
+          0, Q(Item->Phrase).replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
       ++Count;
     }
     FolderNode->setText(0, QStringLiteral("%1 (%2)").arg(Q(Folder->FolderName)).arg(Count));

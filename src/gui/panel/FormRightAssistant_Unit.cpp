@@ -245,13 +245,14 @@ void TFormRightAssistant::CreateMenus() {
   const TCopyright Identity;
   Help->addAction(QStringLiteral("Vantorm官网 ") + Q(Identity.CompanyWebsiteNoSlash()), this,
                   [] { TProcedure::OpenWebBrowser_CompanyWebsite(); });
-  Help->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this, [] { TProcedure::OpenWebBrowser_BaiduSearch(); });
+  Help->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this,
+                  [] { TProcedure::OpenWebBrowser_BaiduSearch(); });
   Help->addSeparator();
   Help->addAction(QStringLiteral("关于..."), this, [this] { TDlgAbout_UI::Show(this); });
 
   MenuForBoard->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });
-  FModifyBoardAction =
-      MenuForBoard->addAction(QStringLiteral("修改版块"), this, [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
+  FModifyBoardAction = MenuForBoard->addAction(QStringLiteral("修改版块"), this,
+                                               [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
   FDeleteBoardAction =
       MenuForBoard->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
   MenuForBoard->addSeparator();
@@ -295,7 +296,8 @@ void TFormRightAssistant::ShowToChatWindowSide() {
 
 void TFormRightAssistant::ShowToCenterManual() {
   FIsManualShown = true;
-  if (FAssistantWindowState == TRightAssistantWindowState::rsRight) SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
+  if (FAssistantWindowState == TRightAssistantWindowState::rsRight)
+    SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
   const TPoint P = TWindowPlacement::PanelFree(TPlatform::System().WorkArea(), width(), height());
   move(P.X, P.Y);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
@@ -311,8 +313,7 @@ void TFormRightAssistant::ShowAfterStartup() {
 void TFormRightAssistant::SetAssistantWindowState(TRightAssistantWindowState AValue) {
   FAssistantWindowState = AValue;
   const bool Min = AValue == TRightAssistantWindowState::rsMin;
-  for (QWidget* Part : {static_cast<QWidget*>(ButtonGroup1), pnlFrames, pnlPhrases, pnlBottom})
-    Part->setVisible(!Min);
+  for (QWidget* Part : {static_cast<QWidget*>(ButtonGroup1), pnlFrames, pnlPhrases, pnlBottom}) Part->setVisible(!Min);
   if (auto* Line = findChild<QFrame*>(QStringLiteral("Bevel2"), Qt::FindDirectChildrenOnly)) Line->setVisible(!Min);
   if (Min) {
     const int MenuHeight = MainMenu1->sizeHint().height();
@@ -433,8 +434,8 @@ void TFormRightAssistant::Sub_Board_Sort() {
 }
 
 std::int32_t TFormRightAssistant::Sub_Board_Add() {
-  const std::int32_t BoardID = TBoardCommands::Add(
-      Handle(), [this](std::string& AName) { return TDlgBoard_UI::Show_Add(this, AName); });
+  const std::int32_t BoardID =
+      TBoardCommands::Add(Handle(), [this](std::string& AName) { return TDlgBoard_UI::Show_Add(this, AName); });
   if (BoardID <= 0) return 0;
   Button_AddOne(*BoardList->Find_ByBoardID(BoardID));
   SetActiveBoardID(BoardID);
@@ -518,7 +519,8 @@ void TFormRightAssistant::Sub_BackupDataFile() {
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setDefaultSuffix(QStringLiteral("fdb"));
     Dialog.selectFile(Q(Proposed));
-    if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()) Chosen = U(Dialog.selectedFiles().front());
+    if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty())
+      Chosen = U(Dialog.selectedFiles().front());
   }
   if (Chosen.empty()) return;
   if (!TDataFile::BackupTo(*AnyDB, App->fdbFilePath, Chosen)) {

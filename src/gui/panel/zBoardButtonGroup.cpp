@@ -23,8 +23,10 @@ void TBoardButtonGroup::AddButton(const QString& ACaption, std::int32_t ABoardID
 void TBoardButtonGroup::RemoveButton(int AIndex) {
   if (AIndex < 0 || AIndex >= Count()) return;
   FButtons.erase(FButtons.begin() + AIndex);
-  if (FItemIndex == AIndex) FItemIndex = -1;
-  else if (FItemIndex > AIndex) --FItemIndex;
+  if (FItemIndex == AIndex)
+    FItemIndex = -1;
+  else if (FItemIndex > AIndex)
+    --FItemIndex;
   FHotIndex = -1;
   update();
 }

@@ -21,8 +21,7 @@ int TxCodePage::GbkByteCount(char32_t ACodePoint) {
   }
   char Out[8];
   BOOL UsedDefault = FALSE;
-  const int Count = WideCharToMultiByte(GbkCodePage, 0, Units, UnitCount, Out, sizeof Out, nullptr,
-                                        &UsedDefault);
+  const int Count = WideCharToMultiByte(GbkCodePage, 0, Units, UnitCount, Out, sizeof Out, nullptr, &UsedDefault);
   // A character the code page cannot hold becomes the default character.
   if (Count <= 0 || UsedDefault) return 1;
   return Count;

@@ -158,8 +158,8 @@ struct TClipboard_Win32::TImpl {
     Class.hInstance = GetModuleHandleW(nullptr);
     Class.lpszClassName = OwnerClassName;
     RegisterClassExW(&Class);  // fails harmlessly when a second instance registers it again
-    Owner = CreateWindowExW(0, OwnerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+    Owner = CreateWindowExW(0, OwnerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
   }
   ~TImpl() {
     if (Owner) DestroyWindow(Owner);
@@ -204,8 +204,7 @@ bool TClipboard_Win32::WritePicture(const std::string& AFilePath, bool ATemporar
   return true;
 }
 
-bool TClipboard_Win32::WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
-                                     bool ATemporary) {
+bool TClipboard_Win32::WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect, bool ATemporary) {
   if (AFilePaths.empty()) return false;
   // DROPFILES, then each path in UTF-16 with its NUL, then one more NUL.
   std::wstring List;

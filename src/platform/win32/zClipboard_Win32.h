@@ -17,8 +17,7 @@ class TClipboard_Win32 : public TClipboard {
   std::optional<std::string> ReadText() override;
   bool WriteText(const std::string& AText, bool ATemporary) override;
   bool WritePicture(const std::string& AFilePath, bool ATemporary) override;
-  bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect,
-                     bool ATemporary) override;
+  bool WriteFileList(const std::vector<std::string>& AFilePaths, TDropEffect AEffect, bool ATemporary) override;
   std::optional<TClipboardContent> TakeSnapshot() override;
   bool RestoreSnapshot(const TClipboardContent& AContent) override;
   std::uint64_t SequenceNumber() override;

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // Larger pictures are refused rather than risking a huge allocation.
@@ -40,8 +39,8 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
   if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
 
   TComPtr<IWICImagingFactory> Factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, Factory.ReceiveVoid())))
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              Factory.ReceiveVoid())))
     return std::nullopt;
   TComPtr<IWICStream> Stream;
   if (FAILED(Factory->CreateStream(Stream.Receive())) ||
@@ -58,13 +57,13 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
   TComPtr<IWICFormatConverter> Converter;
   if (FAILED(Factory->CreateFormatConverter(Converter.Receive())) ||
       // 32-bit BGRA is the one target every decoder's format converts to.
-      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
     return std::nullopt;
   UINT Width = 0;
   UINT Height = 0;
-  if (FAILED(Converter->GetSize(&Width, &Height)) || Width == 0 || Height == 0 ||
-      Width > MaxPictureSide || Height > MaxPictureSide)
+  if (FAILED(Converter->GetSize(&Width, &Height)) || Width == 0 || Height == 0 || Width > MaxPictureSide ||
+      Height > MaxPictureSide)
     return std::nullopt;
 
   const UINT SourceStride = Width * 4;

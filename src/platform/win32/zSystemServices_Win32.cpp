@@ -21,8 +21,8 @@ class TMutexLock : public TInstanceLock {
 
 bool ShellOpen(const std::wstring& AFile, const wchar_t* AVerb) {
   if (AFile.empty()) return false;
-  const auto Result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, AVerb, AFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto Result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, AVerb, AFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return Result > 32;  // ShellExecute's documented success threshold
 }
 
@@ -129,8 +129,7 @@ bool TSystemServices_Win32::StartProgram(const std::string& AFilePath, const std
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Info{};
   // The program path goes separately, so the line is never searched for it.
-  if (!CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
-                      &Info))
+  if (!CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
     return false;
   win32::TKernelHandle Process(Info.hProcess);
   win32::TKernelHandle Thread(Info.hThread);
@@ -157,8 +156,7 @@ bool TSystemServices_Win32::CreateShortcut(const std::string& ALinkFilePath, con
   win32::TComScope Com;
   if (!Com.Usable()) return false;
   win32::TComPtr<IShellLinkW> Link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              Link.ReceiveVoid())))
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, Link.ReceiveVoid())))
     return false;
   if (FAILED(Link->SetPath(win32::Widen(ATargetPath).c_str())) ||
       FAILED(Link->SetWorkingDirectory(win32::Widen(AWorkingFolder).c_str())))
@@ -189,8 +187,8 @@ std::optional<std::string> TSystemServices_Win32::ReadAutostartEntry(const std::
 
 bool TSystemServices_Win32::WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) {
   win32::TRegKey Key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, Key.Receive(),
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, Key.Receive(), nullptr) !=
+      ERROR_SUCCESS)
     return false;
   const std::wstring Value = win32::Widen(ACommand);
   return RegSetValueExW(Key.Get(), win32::Widen(AValueName).c_str(), 0, REG_SZ,

@@ -1,7 +1,7 @@
 #include "win32/zUserDialogs_Win32.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "win32/zWin32Util.h"
 

@@ -7,7 +7,6 @@
 // Message boxes of the system, and its regional settings.
 class TUserDialogs_Win32 : public TUserDialogs {
  public:
-  int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
-                 std::uint32_t AFlags) override;
+  int MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption, std::uint32_t AFlags) override;
   void OpenRegionalSettings() override;
 };

@@ -15,12 +15,12 @@ std::wstring Widen(std::string_view AText) {
 
 std::string Narrow(std::wstring_view AText) {
   if (AText.empty()) return {};
-  const int Length = WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr,
-                                         0, nullptr, nullptr);
+  const int Length =
+      WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0, nullptr, nullptr);
   if (Length <= 0) return {};
   std::string Result(static_cast<std::size_t>(Length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), Result.data(), Length,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), Result.data(), Length, nullptr,
+                      nullptr);
   return Result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Private to the Win32 backend: includes <windows.h>.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 // Our interfaces use these plain names; the A/W macros would rename them.
 #undef GetClassName
 #undef GetWindowText

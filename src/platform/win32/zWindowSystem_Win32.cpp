@@ -9,7 +9,7 @@ using win32::FromHwnd;
 using win32::ToHwnd;
 
 namespace {
-constexpr int ClassNameCapacity = 128;   // the NUL included
+constexpr int ClassNameCapacity = 128;    // the NUL included
 constexpr int WindowTextCapacity = 4000;  // the NUL included
 // More dialogs than this at once means a runaway program; stop counting.
 constexpr int MaxTopLevelWindows = 4096;
@@ -23,9 +23,7 @@ bool TWindowSystem_Win32::IsWindow(TWnd AWnd) { return AWnd != 0 && ::IsWindow(T
 
 bool TWindowSystem_Win32::IsIconic(TWnd AWnd) { return AWnd != 0 && ::IsIconic(ToHwnd(AWnd)) != FALSE; }
 
-bool TWindowSystem_Win32::IsWindowVisible(TWnd AWnd) {
-  return AWnd != 0 && ::IsWindowVisible(ToHwnd(AWnd)) != FALSE;
-}
+bool TWindowSystem_Win32::IsWindowVisible(TWnd AWnd) { return AWnd != 0 && ::IsWindowVisible(ToHwnd(AWnd)) != FALSE; }
 
 std::string TWindowSystem_Win32::GetClassName(TWnd AWnd) {
   wchar_t Buffer[ClassNameCapacity] = {};
@@ -39,9 +37,9 @@ std::string TWindowSystem_Win32::GetWindowText(TWnd AWnd) {
   std::vector<wchar_t> Buffer(WindowTextCapacity, L'\0');
   DWORD_PTR Copied = 0;
   // A window that does not answer in time (or is hung) gives an empty caption.
-  const LRESULT Ok = ::SendMessageTimeoutW(ToHwnd(AWnd), WM_GETTEXT, WindowTextCapacity,
-                                           reinterpret_cast<LPARAM>(Buffer.data()),
-                                           SMTO_ABORTIFHUNG | SMTO_BLOCK, TextTimeoutMs, &Copied);
+  const LRESULT Ok =
+      ::SendMessageTimeoutW(ToHwnd(AWnd), WM_GETTEXT, WindowTextCapacity, reinterpret_cast<LPARAM>(Buffer.data()),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, TextTimeoutMs, &Copied);
   if (Ok == 0) return {};
   Buffer.back() = L'\0';
   const std::size_t Length = Copied < WindowTextCapacity ? static_cast<std::size_t>(Copied) : WindowTextCapacity - 1;
@@ -101,8 +99,7 @@ TPoint TWindowSystem_Win32::ClientToScreen(TWnd AWnd, TPoint APoint) {
   return {P.x, P.y};
 }
 
-TWnd TWindowSystem_Win32::FindChildWindow(TWnd AParent, const std::string& AClassName,
-                                          const std::string& AText) {
+TWnd TWindowSystem_Win32::FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) {
   if (AParent == 0) return 0;
   const std::wstring ClassName = win32::Widen(AClassName);
   const std::wstring Text = win32::Widen(AText);

@@ -26,8 +26,8 @@ constexpr std::size_t MaxDirectBytes = 256u * 1024;
 constexpr std::size_t IncrementChunk = 64u * 1024;
 
 // Targets that are requests, not content.
-constexpr const char* NotContent[] = {"TARGETS",          "MULTIPLE",        "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-                                      "INSERT_SELECTION", "INSERT_PROPERTY", "INCR"};
+constexpr const char* NotContent[] = {"TARGETS", "MULTIPLE",         "TIMESTAMP",       "SAVE_TARGETS",
+                                      "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY", "INCR"};
 
 // A snapshot's format name: the target, and the type after a line break when
 // the owner answered with another type (TEXT answered as UTF8_STRING).
@@ -228,8 +228,8 @@ struct TClipboard_X11::TImpl {
       if (It->Requestor != ARequestor || It->Property != AProperty) continue;
       const std::size_t Size = std::min(IncrementChunk, It->Data.size() - It->Offset);
       x11::TErrorTrap Trap(Conn.Dpy());
-      XChangeProperty(Conn.Dpy(), ARequestor, AProperty, It->Type, 8, PropModeReplace,
-                      It->Data.data() + It->Offset, static_cast<int>(Size));
+      XChangeProperty(Conn.Dpy(), ARequestor, AProperty, It->Type, 8, PropModeReplace, It->Data.data() + It->Offset,
+                      static_cast<int>(Size));
       XFlush(Conn.Dpy());
       It->Offset += Size;
       It->Deadline = Now + std::chrono::milliseconds(IncrementalWaitMs);
@@ -283,7 +283,8 @@ struct TClipboard_X11::TImpl {
     XConvertSelection(Dpy, Clipboard, ATarget, ReadProperty, Owner.Get(), CurrentTime);
     XFlush(Dpy);
     const auto Deadline = TClock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    if (!Conn.WaitUntil(Deadline, [&] { return Notified && Notified->target == ATarget; }, true)) {
+    if (!Conn.WaitUntil(
+            Deadline, [&] { return Notified && Notified->target == ATarget; }, true)) {
       ATimedOut = true;
       return std::nullopt;
     }
@@ -300,7 +301,8 @@ struct TClipboard_X11::TImpl {
     const auto Deadline = TClock::now() + std::chrono::milliseconds(IncrementalWaitMs);
     for (;;) {
       PropertyArrived = false;
-      if (!Conn.WaitUntil(Deadline, [&] { return PropertyArrived; }, true)) {
+      if (!Conn.WaitUntil(
+              Deadline, [&] { return PropertyArrived; }, true)) {
         ATimedOut = true;
         return std::nullopt;
       }

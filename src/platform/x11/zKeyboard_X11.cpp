@@ -38,8 +38,9 @@ constexpr std::array<TKeyName, 17> Keys{{
 }};
 
 // The keys whose being held would turn our stroke into another one.
-constexpr std::array<KeySym, 12> Modifiers{XK_Control_L, XK_Control_R, XK_Alt_L,   XK_Alt_R,   XK_Shift_L, XK_Shift_R,
-                                           XK_Super_L,   XK_Super_R,   XK_Meta_L,  XK_Meta_R,  XK_Hyper_L, XK_ISO_Level3_Shift};
+constexpr std::array<KeySym, 12> Modifiers{XK_Control_L, XK_Control_R, XK_Alt_L,   XK_Alt_R,
+                                           XK_Shift_L,   XK_Shift_R,   XK_Super_L, XK_Super_R,
+                                           XK_Meta_L,    XK_Meta_R,    XK_Hyper_L, XK_ISO_Level3_Shift};
 
 }  // namespace
 

@@ -246,8 +246,8 @@ std::optional<TRgbaPicture> DecodeBmp(const std::string& APath) {
       } else {
         const std::size_t At = Row + static_cast<std::size_t>(X) * (Bits / 8);
         const std::uint32_t V = Bits == 16 ? Le16(B, At) : Le32(B, At);
-        Rgb = static_cast<std::uint32_t>(Field(V, Masks[0])) << 16 | static_cast<std::uint32_t>(Field(V, Masks[1])) << 8 |
-              Field(V, Masks[2]);
+        Rgb = static_cast<std::uint32_t>(Field(V, Masks[0])) << 16 |
+              static_cast<std::uint32_t>(Field(V, Masks[1])) << 8 | Field(V, Masks[2]);
         if (Masks[3] != 0) {
           Alpha = Field(V, Masks[3]);
           AnyAlpha = AnyAlpha || Alpha != 0;

@@ -175,9 +175,7 @@ std::string UnescapeValue(const std::string& AText) {
       case 't': Out += '\t'; break;
       case 'r': Out += '\r'; break;
       case '\\': Out += '\\'; break;
-      default:
-        Out += '\\';
-        Out += AText[i];
+      default: Out += '\\'; Out += AText[i];
     }
   }
   return Out;
@@ -357,7 +355,8 @@ bool TSystemServices_X11::OpenAddress(const std::string& AUrl) {
   if (AUrl.empty() || Colon == std::string::npos || Colon == 0) return false;
   for (std::size_t i = 0; i < Colon; ++i) {
     const char C = AUrl[i];
-    if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (i > 0 && ((C >= '0' && C <= '9') || C == '+' || C == '.' || C == '-'))))
+    if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') ||
+          (i > 0 && ((C >= '0' && C <= '9') || C == '+' || C == '.' || C == '-'))))
       return false;
   }
   if (const std::string Opener = FindProgram("xdg-open"); !Opener.empty()) return SpawnDetached({Opener, AUrl});
@@ -491,8 +490,8 @@ bool TSystemServices_X11::WriteAutostartEntry(const std::string& AValueName, con
   const std::vector<std::string> Arguments = xdg::SplitCommandLine(ACommand);
   if (!File || Arguments.empty()) return false;
   const std::string Text = DesktopEntryText(AValueName, xdg::ExecLine(Arguments), "", true);
-  return WriteFileAtomically(*File, Text, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                              fs::perms::others_read);
+  return WriteFileAtomically(
+      *File, Text, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 bool TSystemServices_X11::DeleteAutostartEntry(const std::string& AValueName) {

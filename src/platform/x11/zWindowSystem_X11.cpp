@@ -95,7 +95,7 @@ struct TWindowFacts {
 struct TWindowSystem_X11::TImpl {
   x11::TX11Connection& Conn;
   std::unordered_map<Window, TWindowFacts> Cache;
-  std::optional<Window> ActiveWindow;  // cached _NET_ACTIVE_WINDOW
+  std::optional<Window> ActiveWindow;            // cached _NET_ACTIVE_WINDOW
   std::optional<std::vector<Window>> TopLevels;  // top first
   std::optional<Window> Manager;
 
@@ -138,7 +138,8 @@ struct TWindowSystem_X11::TImpl {
         return false;
       case DestroyNotify:
         Cache.erase(AEvent.xdestroywindow.window);
-        for (auto& [Wnd, Facts] : Cache) Facts.HaveTree = Facts.HaveTree && Facts.XParent != AEvent.xdestroywindow.window;
+        for (auto& [Wnd, Facts] : Cache)
+          Facts.HaveTree = Facts.HaveTree && Facts.XParent != AEvent.xdestroywindow.window;
         TopLevels.reset();
         if (ActiveWindow && *ActiveWindow == AEvent.xdestroywindow.window) ActiveWindow.reset();
         return false;
@@ -389,8 +390,7 @@ struct TWindowSystem_X11::TImpl {
   }
 };
 
-TWindowSystem_X11::TWindowSystem_X11(x11::TX11Connection& AConnection)
-    : FImpl(std::make_unique<TImpl>(AConnection)) {}
+TWindowSystem_X11::TWindowSystem_X11(x11::TX11Connection& AConnection) : FImpl(std::make_unique<TImpl>(AConnection)) {}
 
 TWindowSystem_X11::~TWindowSystem_X11() = default;
 

@@ -107,8 +107,7 @@ void TX11Connection::DispatchPending() {
   }
 }
 
-bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate,
-                               bool ARunExtra) {
+bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function<bool()>& APredicate, bool ARunExtra) {
   for (;;) {
     DispatchPending();
     if (APredicate()) return true;
@@ -150,7 +149,7 @@ TProperty TX11Connection::GetProperty(Window AWnd, Atom AProperty, long AMaxByte
   unsigned long After = 0;
   unsigned char* Data = nullptr;
   const int Got = XGetWindowProperty(FDpy, AWnd, AProperty, 0, (AMaxBytes + 3) / 4, ADelete ? True : False,
-                                        AnyPropertyType, &Type, &Format, &Count, &After, &Data);
+                                     AnyPropertyType, &Type, &Format, &Count, &After, &Data);
   if (Got != Success || Trap.Failed() || Type == 0) {
     if (Data != nullptr) XFree(Data);
     return Result;
