@@ -1,7 +1,9 @@
 #include "win32/zUserDialogs_Win32.h"
 
-#include <shellapi.h>
+// <windows.h> first: the other Win32 headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "win32/zWin32Util.h"
 

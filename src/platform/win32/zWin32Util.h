@@ -1,7 +1,9 @@
 #pragma once
 // Private to the Win32 backend: includes <windows.h>.
-#include <objbase.h>
+// <windows.h> first: the other Win32 headers build on it.
 #include <windows.h>
+
+#include <objbase.h>
 // Our interfaces use these plain names; the A/W macros would rename them.
 #undef GetClassName
 #undef GetWindowText
