@@ -87,19 +87,18 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   };
   if (ATune) ATune(Options);
 
-  TMainForm* Running = nullptr;
+  // Taken over once the program is up; during the start a signal ends the
+  // process at once (a new database is built beside and moved into place,
+  // so nothing half-written stays).
   std::unique_ptr<QSocketNotifier> SignalNotifier;
-  EndOnSignals(
-      [&Running] {
-        if (Running != nullptr) Running->ActionSystem_ExitExecute();
-      },
-      SignalNotifier);
-  Options.OnRunning = [&Running, Tuned = Options.OnRunning](TMainForm& AMainForm) {
-    Running = &AMainForm;
+  Options.OnRunning = [&SignalNotifier, Tuned = Options.OnRunning](TMainForm& AMainForm) {
+    EndOnSignals([&AMainForm] { AMainForm.ActionSystem_ExitExecute(); }, SignalNotifier);
     if (Tuned) Tuned(AMainForm);
   };
   const int ExitCode = RunQuillet(Options);
-  Running = nullptr;
+  // From here on a signal ends the process again.
+  for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(Signal, SIG_DFL);
+  SignalNotifier.reset();
   FbShutdownEngine();
   TPlatform::SetUserDialogs(nullptr);
   return ExitCode;
