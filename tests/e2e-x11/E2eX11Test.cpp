@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,23 +52,6 @@ using namespace x11e2e;
 namespace {
 
 constexpr int PanelWidth = 240;
-
-std::string Escape(const std::string& AText) {
-  std::string Out;
-  for (char C : AText) {
-    if (C == '\\')
-      Out += "\\\\";
-    else if (C == '\n')
-      Out += "\\n";
-    else if (C == '\r')
-      Out += "\\r";
-    else if (C == '\t')
-      Out += "\\t";
-    else
-      Out += C;
-  }
-  return Out;
-}
 
 // The side panel as a real window of this process that never takes the focus.
 class TE2ePanel : public TAssistantPanel {
@@ -227,18 +211,17 @@ class E2eX11 : public ::testing::Test {
   // A picture file: a noisy square (large enough to travel in pieces), with
   // a transparent top-left corner when asked.
   fs::path MakePicture(const std::string& AName, int ASide, bool ATransparentCorner) {
-    TRgbaPicture P;
-    P.Width = P.Height = ASide;
-    P.Pixels.resize(static_cast<std::size_t>(ASide) * ASide * 4);
-    std::uint32_t Seed = 12345;
-    for (std::size_t i = 0; i < P.Pixels.size(); ++i) {
-      Seed = Seed * 1103515245u + 12345u;
-      P.Pixels[i] = static_cast<std::uint8_t>(Seed >> 16);
-      if (i % 4 == 3) P.Pixels[i] = 255;
-    }
+    TRgbaPicture Picture;
+    Picture.Width = Picture.Height = ASide;
+    Picture.Pixels.resize(static_cast<std::size_t>(ASide) * ASide * 4);
+    // Noise does not compress: the file stays large. A fixed start keeps
+    // every run's picture the same.
+    std::minstd_rand Noise(7);
+    for (std::size_t i = 0; i < Picture.Pixels.size(); ++i)
+      Picture.Pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(Noise() >> 8);
     if (ATransparentCorner)
-      for (int i = 0; i < 4; ++i) P.Pixels[static_cast<std::size_t>(i)] = 0;
-    const auto Png = EncodePngKeepingAlpha(P);
+      for (int i = 0; i < 4; ++i) Picture.Pixels[static_cast<std::size_t>(i)] = 0;
+    const auto Png = EncodePngKeepingAlpha(Picture);
     const fs::path Path = GDesktop->Temp.Path() / AName;
     std::ofstream(Path, std::ios::binary)
         .write(reinterpret_cast<const char*>(Png.data()), static_cast<std::streamsize>(Png.size()));
@@ -342,7 +325,7 @@ TEST_F(E2eX11, TextAndPictureArePastedAndSentAndTheAgentsClipboardComesBack) {
                                         "click\t" + std::to_string(ClickX) + "\t" + std::to_string(ClickY),
                                         "key\tControl_L\t-",
                                         "key\tv\tC",
-                                        "paste\ttext\t" + Escape(" 您好，\n请稍等 ") + "\tsecret",
+                                        "paste\ttext\t" + fakemsg::Escape(" 您好，\n请稍等 ") + "\tsecret",
                                         "key\tControl_L\t-",
                                         "key\tv\tC",
                                         // The transparent corner reaches the chat white.
@@ -369,7 +352,8 @@ TEST_F(E2eX11, AFileIsPastedAsAFileListAndTheClipboardComesBack) {
   const std::string Uri = "file://" + GDesktop->Temp.Path().string() + "/%E6%8A%A5%E4%BB%B7%20%E5%8D%95%231.pdf";
   const auto Strokes_ = Strokes("wechat-main");
   ASSERT_GE(Strokes_.size(), 5u);
-  EXPECT_EQ(Strokes_[3], "paste\tfiles\t" + Escape(Uri + "\r\n") + "\t" + Escape("copy\n" + Uri) + "\tsecret");
+  EXPECT_EQ(Strokes_[3],
+            "paste\tfiles\t" + fakemsg::Escape(Uri + "\r\n") + "\t" + fakemsg::Escape("copy\n" + Uri) + "\tsecret");
   EXPECT_EQ(Strokes_.back(), "key\tReturn\t-");
   auto After = DumpClipboard();
   EXPECT_EQ(After["text"], Before["text"]);

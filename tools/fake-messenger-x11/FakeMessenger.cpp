@@ -37,23 +37,6 @@ Window Root = 0;
 
 Atom A(const char* AName) { return XInternAtom(Dpy, AName, False); }
 
-std::string Escape(const std::string& AText) {
-  std::string Out;
-  for (char C : AText) {
-    if (C == '\\')
-      Out += "\\\\";
-    else if (C == '\n')
-      Out += "\\n";
-    else if (C == '\r')
-      Out += "\\r";
-    else if (C == '\t')
-      Out += "\\t";
-    else
-      Out += C;
-  }
-  return Out;
-}
-
 // "WxH rrggbb" of a PNG, the colour of its top-left pixel.
 std::string PngFacts(const Bytes& AData) {
   png_image Image;
@@ -233,13 +216,14 @@ int RunWindows(const char* ALog, const char* AReady) {
         if (Has(Targets, "x-special/gnome-copied-files") || Has(Targets, "text/uri-list")) {
           const auto Uris = ReadTarget(Event.xkey.window, A("text/uri-list"));
           const auto Gnome = ReadTarget(Event.xkey.window, A("x-special/gnome-copied-files"));
-          Line += "files\t" + Escape(Uris ? Text(Uris->second) : "") + "\t" + Escape(Gnome ? Text(Gnome->second) : "");
+          Line += "files\t" + fakemsg::Escape(Uris ? Text(Uris->second) : "") + "\t" +
+                  fakemsg::Escape(Gnome ? Text(Gnome->second) : "");
         } else if (Has(Targets, "image/png")) {
           const auto Png = ReadTarget(Event.xkey.window, A("image/png"));
           Line += Png ? "png\t" + PngFacts(Png->second) : "png\tunreadable";
         } else if (Has(Targets, "UTF8_STRING")) {
           const auto Utf8 = ReadTarget(Event.xkey.window, A("UTF8_STRING"));
-          Line += Utf8 ? "text\t" + Escape(Text(Utf8->second)) : "text\tunreadable";
+          Line += Utf8 ? "text\t" + fakemsg::Escape(Text(Utf8->second)) : "text\tunreadable";
         } else {
           Line += "none";
         }
@@ -351,7 +335,8 @@ int RunDump(const char* AOut) {
   if (Owner != 0) {
     const auto Targets = ReadTargets(Wnd);
     for (const auto& T : Targets) Out << "target\t" << T << '\n';
-    if (const auto Utf8 = ReadTarget(Wnd, A("UTF8_STRING"))) Out << "text\t" << Escape(Text(Utf8->second)) << '\n';
+    if (const auto Utf8 = ReadTarget(Wnd, A("UTF8_STRING")))
+      Out << "text\t" << fakemsg::Escape(Text(Utf8->second)) << '\n';
     if (const auto Png = ReadTarget(Wnd, A("image/png")))
       Out << "png\t" << Png->second.size() << '\t' << fakemsg::Fnv(Png->second) << '\n';
   }

@@ -8,6 +8,25 @@
 
 namespace fakemsg {
 
+// A log field: backslash, line breaks and tabs written as escapes, so one
+// event stays one tab-separated line.
+inline std::string Escape(const std::string& AText) {
+  std::string Out;
+  for (char C : AText) {
+    if (C == '\\')
+      Out += "\\\\";
+    else if (C == '\n')
+      Out += "\\n";
+    else if (C == '\r')
+      Out += "\\r";
+    else if (C == '\t')
+      Out += "\\t";
+    else
+      Out += C;
+  }
+  return Out;
+}
+
 struct TWindowInfo {
   const char* Tag;       // the name in the log and the ready file
   const char* Instance;  // WM_CLASS instance

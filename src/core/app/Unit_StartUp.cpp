@@ -18,6 +18,7 @@
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
+#include "util/xDateTime.h"
 #include "util/xFile.h"
 #include "util/xStr.h"
 
@@ -29,17 +30,6 @@ constexpr double MinimumFreeMegabytes = 100.0;
 
 std::string DiskMessage(const std::string& APlace) {
   return "【" + APlace + "】可用空间小于100MB，软件无法运行，请删除一些无用文件以腾出磁盘空间。";
-}
-
-std::tm LocalTimeNow() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Local{};
-#ifdef _WIN32
-  localtime_s(&Local, &Now);
-#else
-  localtime_r(&Now, &Local);
-#endif
-  return Local;
 }
 
 bool SameFolder(const std::string& A, const std::string& B) {
@@ -56,7 +46,7 @@ bool ConnectAndUpgrade(bool AShowError) {
 
 // Moves the damaged file aside; false (and the agent told) when it cannot.
 bool SetDamagedFileAside() {
-  const std::string Aside = TStartUp::DamagedFileName(App->fdbFilePath, LocalTimeNow());
+  const std::string Aside = TStartUp::DamagedFileName(App->fdbFilePath, TxDateTime::LocalNow());
   std::error_code Error;
   fs::rename(TxFile::PathFromUtf8(App->fdbFilePath), TxFile::PathFromUtf8(Aside), Error);
   if (!Error) return true;

@@ -4,23 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/xDateTime.h"
 #include "util/xFile.h"
 #include "util/xStr.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-std::tm LocalNow() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Local{};
-#ifdef _WIN32
-  localtime_s(&Local, &Now);
-#else
-  localtime_r(&Now, &Local);
-#endif
-  return Local;
-}
-}  // namespace
 
 bool PictureIsInImagesFolder(const std::string& AChosenPath, const std::string& AImagesFolder) {
   return !AImagesFolder.empty() && TxStr::StartsText(AImagesFolder, AChosenPath);
@@ -40,7 +28,7 @@ std::string PictureTargetPath(const std::string& AChosenPath, const std::string&
 }
 
 std::string KeepPictureInImagesFolder(const std::string& AChosenPath, const std::string& AImagesFolder) {
-  const std::string Target = PictureTargetPath(AChosenPath, AImagesFolder, &TxFile::FileExists, LocalNow());
+  const std::string Target = PictureTargetPath(AChosenPath, AImagesFolder, &TxFile::FileExists, TxDateTime::LocalNow());
   if (Target == AChosenPath) return Target;
   std::error_code Error;
   fs::create_directories(TxFile::PathFromUtf8(AImagesFolder), Error);

@@ -44,6 +44,7 @@
 #include "ui/Unit_BoardCommands.h"
 #include "ui/Unit_BottomPage.h"
 #include "ui/Unit_WindowPlacement.h"
+#include "util/xDateTime.h"
 #include "util/xFile.h"
 
 TFormRightAssistant* FormRightAssistant = nullptr;
@@ -73,17 +74,6 @@ TSettingPart_Software* AssistantSetting(int AIndex) {
     case 3: return S.AliWorkBench;
     default: return S.WeChat;
   }
-}
-
-std::tm LocalNow() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Local{};
-#ifdef _WIN32
-  localtime_s(&Local, &Now);
-#else
-  localtime_r(&Now, &Local);
-#endif
-  return Local;
 }
 
 }  // namespace
@@ -510,7 +500,7 @@ void TFormRightAssistant::Sub_BackupDataFile() {
 #else
   const bool HasDriveD = false;
 #endif
-  const std::string Proposed = TDataFile::ProposeBackupFilePath(LocalNow(), HasDriveD, BackupFolder);
+  const std::string Proposed = TDataFile::ProposeBackupFilePath(TxDateTime::LocalNow(), HasDriveD, BackupFolder);
   std::string Chosen;
   if (AskBackupPath) {
     Chosen = AskBackupPath(Proposed);

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "x11/zPicture_X11.h"
+#include "x11/zSystemServices_X11.h"
 
 using x11::TClock;
 using x11::TProperty;
@@ -33,36 +34,10 @@ constexpr const char* NotContent[] = {"TARGETS", "MULTIPLE",         "TIMESTAMP"
 // the owner answered with another type (TEXT answered as UTF8_STRING).
 constexpr char TypeSeparator = '\n';
 
-std::string Latin1ToUtf8(const std::vector<unsigned char>& ABytes) {
-  std::string Out;
-  for (unsigned char C : ABytes) {
-    if (C < 0x80) {
-      Out += static_cast<char>(C);
-    } else {
-      Out += static_cast<char>(0xC0 | (C >> 6));
-      Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-  }
-  return Out;
-}
-
 std::string UriList(const std::vector<std::string>& APaths, const char* ASeparator, bool ATrailing) {
-  static const char Hex[] = "0123456789ABCDEF";
   std::string Out;
   for (std::size_t i = 0; i < APaths.size(); ++i) {
-    std::string Uri = "file://";
-    for (unsigned char C : APaths[i]) {
-      const bool Plain = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '/' ||
-                         C == '-' || C == '.' || C == '_' || C == '~';
-      if (Plain) {
-        Uri += static_cast<char>(C);
-      } else {
-        Uri += '%';
-        Uri += Hex[C >> 4];
-        Uri += Hex[C & 0xF];
-      }
-    }
-    Out += Uri;
+    Out += xdg::FileUri(APaths[i]);
     if (ATrailing || i + 1 < APaths.size()) Out += ASeparator;
   }
   return Out;
@@ -329,7 +304,7 @@ struct TClipboard_X11::TImpl {
       if (TimedOut) return std::nullopt;
     }
     auto Answer = Convert(XA_STRING, TimedOut);
-    if (Answer) return Latin1ToUtf8(Answer->Data);
+    if (Answer) return x11::Latin1ToUtf8(std::string(Answer->Data.begin(), Answer->Data.end()));
     return std::nullopt;
   }
 };

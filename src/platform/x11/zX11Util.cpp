@@ -218,22 +218,24 @@ Window TX11Connection::WindowManager() {
   return Self && *Self == *Check ? *Check : 0;
 }
 
+std::string Latin1ToUtf8(const std::string& ABytes) {
+  std::string Out;
+  for (unsigned char C : ABytes) {
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+    } else {
+      Out += static_cast<char>(0xC0 | (C >> 6));
+      Out += static_cast<char>(0x80 | (C & 0x3F));
+    }
+  }
+  return Out;
+}
+
 std::string PropertyText(Display* ADpy, const TProperty& AProperty, Atom AUtf8String) {
   if (AProperty.Format != 8 || AProperty.Bytes.empty()) return {};
   const std::string Raw(AProperty.Bytes.begin(), AProperty.Bytes.end());
   if (AProperty.Type == AUtf8String) return Raw;
-  if (AProperty.Type == XA_STRING) {
-    std::string Out;
-    for (unsigned char C : Raw) {
-      if (C < 0x80) {
-        Out += static_cast<char>(C);
-      } else {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-      }
-    }
-    return Out;
-  }
+  if (AProperty.Type == XA_STRING) return Latin1ToUtf8(Raw);
   // COMPOUND_TEXT and other encodings: Xlib converts them.
   XTextProperty Text{};
   Text.value = const_cast<unsigned char*>(AProperty.Bytes.data());

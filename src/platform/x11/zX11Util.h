@@ -109,6 +109,8 @@ void RegisterOwnDisplay(Display* ADpy, bool AOwn);
 
 // Text of a name property: UTF-8 as it is, STRING (Latin-1) converted,
 // COMPOUND_TEXT through Xlib.
+// ISO 8859-1 bytes (STRING) as UTF-8.
+std::string Latin1ToUtf8(const std::string& ABytes);
 std::string PropertyText(Display* ADpy, const TProperty& AProperty, Atom AUtf8String);
 
 // Our unmapped helper window, destroyed with the holder.
