@@ -18,6 +18,11 @@
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
 #include "dialogs/DlgRenameImageFile_Unit.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Sys.h"
+#include "lists/DlgInputText_Unit.h"
+#include "lists/DlgPublicLists_Unit.h"
+#include "settings/FormSetting_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "platform/zPlatform.h"
 #include "support/ScriptedDesktop.h"
@@ -93,6 +98,26 @@ int main(int argc, char** argv) {
     Save(&About, "dlg-about");
     TDlgSplash Splash(nullptr, 60000);
     Save(&Splash, "splash");
+    TFormSetting Setting(FormRightAssistant);
+    Save(&Setting, "dlg-settings");
+    TDlgInputText Input(FormRightAssistant);
+    Input.setWindowTitle(QStringLiteral("添加常用回复"));
+    Input.Memo1->setPlainText(QStringLiteral("亲，在的，请问有什么可以帮您？"));
+    Save(&Input, "dlg-input-text");
+  }
+  {
+    const std::string Pictures = Folder.WriteFile("笑脸.png", "x");
+    Sys->PublicPhrasesText = "亲，在的\r\n请稍等，马上为您查询\r\n\r\n谢谢惠顾#13#10欢迎下次光临";
+    Sys->PublicImagesText = Pictures + "\r\n\r\n" + Folder.FilePath("images/已删除.gif") + "\r\n";
+    Sys->PublicAttachmentsText = Folder.WriteFile("价目表.xlsx", "x") + "\r\n";
+    TDlgPublicPhrases Phrases(FormRightAssistant);
+    Save(&Phrases, "dlg-public-phrases");
+    TDlgPublicImages Images(FormRightAssistant);
+    Save(&Images, "dlg-public-images");
+    TDlgPublicAttachments Attachments(FormRightAssistant);
+    Save(&Attachments, "dlg-public-attachments");
+    TDlgQuickPhrases Quick(FormRightAssistant);
+    Save(&Quick, "dlg-quick-phrases");
   }
 
   MainForm.ActionSystem_ExitExecute();

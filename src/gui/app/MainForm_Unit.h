@@ -38,6 +38,7 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void FinishStartup() override;
 
   void ActionSystem_ShowRightForm();
+  void ActionSystem_SettingExecute();
   // Detection off, the panel saved and freed, then every global.
   void ActionSystem_ExitExecute();
   void DisplayWindowInfo(const std::string& AWindowName, TWnd AWnd);
