@@ -826,6 +826,11 @@ void TDriver::CheckSystemServices() {
   if (File) File->Release();
   if (Link) Link->Release();
   FChecks.Expect(lstrcmpiW(Target, Self) == 0, "the shortcut points at the program", Narrow(Target));
+  // A shortcut dropped on a list counts as its target.
+  const std::optional<std::string> Read = System.ShortcutTarget(Narrow(LinkPath));
+  FChecks.Expect(Read && lstrcmpiW(win32::Widen(*Read).c_str(), Self) == 0, "a shortcut's target is read back",
+                 Read.value_or("(none)"));
+  FChecks.Expect(!System.ShortcutTarget(Narrow(FFilesDir + L"\\没有.lnk")), "a missing shortcut has no target");
 
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'A'), 1, "GBK: ASCII counts 1");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");

@@ -375,3 +375,19 @@ TEST_F(ListsTest, TheQuickPhraseDialogFromThePanelRebuildsTheBar) {
   for (const char* Name : {"MenuPublicPhrases", "MenuPublicImages", "MenuPublicAttachments"})
     EXPECT_NE(Panel()->MenuSetting->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
 }
+
+TEST_F(ListsTest, QuickLabelsTurnLimeUnderTheMouseAndBackAfter) {
+  Sys->QuickPhrasesText = "你好";
+  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  Bar->BuildLabels();
+  for (QLabel* Label : {static_cast<QLabel*>(Bar->PhraseLabels()[0]), static_cast<QLabel*>(Bar->lblPhraseMore)}) {
+    QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(Label, &Enter);
+    EXPECT_TRUE(Label->autoFillBackground());
+    EXPECT_EQ(Label->palette().color(QPalette::Window), QColor(0, 255, 0));
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(Label, &Leave);
+    EXPECT_FALSE(Label->autoFillBackground());
+    EXPECT_EQ(Label->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+}
