@@ -254,6 +254,7 @@ class TDriver {
     return FSetting.QQ;
   }
 
+  void CheckDpiAwareness();
   bool StartFake();
   bool StartClients();
   void CheckClientWindows();
@@ -1102,7 +1103,38 @@ void TDriver::WriteGbkWidths() {
                  "the widths of every BMP code point are written");
 }
 
+void TDriver::CheckDpiAwareness() {
+  FChecks.Section("DPI awareness");
+  // Windows 10 1607 and later (and Wine): asked by name, as the program is
+  // built for older systems too.
+  using TContext = HANDLE;
+  using TGetThreadContext = TContext(WINAPI*)();
+  using TAwarenessOf = int(WINAPI*)(TContext);
+  using TSameContext = BOOL(WINAPI*)(TContext, TContext);
+  HMODULE User = GetModuleHandleW(L"user32.dll");
+  const auto GetThreadContext = reinterpret_cast<TGetThreadContext>(
+      reinterpret_cast<void*>(GetProcAddress(User, "GetThreadDpiAwarenessContext")));
+  const auto AwarenessOf = reinterpret_cast<TAwarenessOf>(
+      reinterpret_cast<void*>(GetProcAddress(User, "GetAwarenessFromDpiAwarenessContext")));
+  const auto SameContext =
+      reinterpret_cast<TSameContext>(reinterpret_cast<void*>(GetProcAddress(User, "AreDpiAwarenessContextsEqual")));
+  if (!FChecks.Expect(GetThreadContext && AwarenessOf && SameContext, "the DPI awareness calls exist")) return;
+  const TContext Context = GetThreadContext();
+  const TContext PerMonitorV2 = reinterpret_cast<TContext>(static_cast<std::intptr_t>(-4));
+  constexpr int PerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
+  FChecks.ExpectEq(AwarenessOf(Context), PerMonitorAware, "the manifest makes the program per-monitor aware");
+  // Wine 8 knows no second version (its context is invalid there): the
+  // manifest's fallback, the first version, is then in force.
+  const TContext PerMonitorV1 = reinterpret_cast<TContext>(static_cast<std::intptr_t>(-3));
+  const bool KnowsV2 = AwarenessOf(PerMonitorV2) == PerMonitorAware;
+  FChecks.Expect(SameContext(Context, KnowsV2 ? PerMonitorV2 : PerMonitorV1) != FALSE,
+                 KnowsV2 ? "in its second version" : "in its first version, the fallback where v2 is unknown (Wine)",
+                 "context " + std::to_string(reinterpret_cast<std::intptr_t>(Context)));
+  FChecks.Note(KnowsV2 ? "per-monitor v2 known here" : "this system knows no per-monitor v2 (Wine 8)");
+}
+
 int TDriver::Run() {
+  CheckDpiAwareness();
   TWin32Platform Platform;
   TPlatform::SetUserDialogs(&FDialogs);
   SetActiveSetting(&FSetting);
