@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "search/Unit_SearchIndex.h"
 #include "search/Unit_SearchMatcher.h"
 #include "search/xPinyinTable.h"
+#include "util/zUtf8.h"
 
 namespace {
 
@@ -260,6 +262,57 @@ TEST(SearchMatcher, RankingOrder) {
     ASSERT_EQ(Hits.size(), C.Ordered.size());
     for (std::size_t i = 0; i < Hits.size(); ++i) EXPECT_EQ(Hits[i].ID, static_cast<std::int32_t>(100 - i)) << C.Query;
   }
+}
+
+// The automaton against a plain search that tries every start and every
+// reading, on random texts and terms.
+std::optional<TSearchScore> ReferenceMatch(const TSearchText& AText, const std::vector<char32_t>& ATerm) {
+  const auto Units = AText.Units();
+  const std::size_t N = Units.size(), M = ATerm.size();
+  // Can the term from position p on be matched from unit i on; AToEnd: and end at the last unit.
+  auto Can = [&](auto&& Self, std::size_t i, std::size_t p, bool AToEnd) -> bool {
+    if (p == M) return !AToEnd || i == N;
+    if (i == N) return false;
+    const auto& U = Units[i];
+    if (U.Code == ATerm[p] && Self(Self, i + 1, p + 1, AToEnd)) return true;
+    for (const auto Y : TxPinyin::SetSyllables(TxPinyin::ReadingSet(U.Code))) {
+      const auto S = TxPinyin::Syllable(Y);
+      for (std::size_t k = 1; k <= S.size() && p + k <= M && ATerm[p + k - 1] == static_cast<unsigned char>(S[k - 1]);
+           ++k)
+        if (Self(Self, i + 1, p + k, AToEnd)) return true;
+    }
+    return false;
+  };
+  const auto Length = static_cast<std::uint32_t>(N);
+  if (Can(Can, 0, 0, true)) return TSearchScore{MC::smWhole, Length};
+  if (Can(Can, 0, 0, false)) return TSearchScore{MC::smPrefix, Length};
+  for (std::size_t s = 1; s < N; ++s)
+    if ((Units[s].Flags & TSearchUnit::ufWordStart) && Can(Can, s, 0, false))
+      return TSearchScore{MC::smWordStart, Length};
+  for (std::size_t s = 1; s < N; ++s)
+    if (Can(Can, s, 0, false)) return TSearchScore{MC::smInner, Length};
+  return std::nullopt;
+}
+
+TEST(SearchMatcher, AgreesWithAPlainSearch) {
+  const std::vector<std::string> TextPieces = {"你", "好", "行", "长", "乐", "绿", "女", "嗯", "a", "N",
+                                               "h",  " ",  "，", "Ａ", "g",  "x",  "中", "重", "1"};
+  const std::vector<std::string> TermPieces = {"n", "i", "h", "a", "o",  "x",  "g",  "c",  "z", "l",  "v",
+                                               "u", "e", "y", "1", "你", "好", "行", "ａ", "N", "，", "，"};
+  std::mt19937 Random(11);
+  int Matches = 0;
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::string Text, Term;
+    for (auto n = Random() % 9; n > 0; --n) Text += TextPieces[Random() % TextPieces.size()];
+    for (auto n = 1 + Random() % 6; n > 0; --n) Term += TermPieces[Random() % TermPieces.size()];
+    const TSearchText Prepared(Text);
+    std::vector<char32_t> Folded;
+    for (std::size_t Pos = 0; Pos < Term.size();) Folded.push_back(FoldSearchChar(Utf8Next(Term, Pos)));
+    const auto Expected = ReferenceMatch(Prepared, Folded);
+    ASSERT_EQ(TSearchQuery(Term).Match(Prepared), Expected) << "\"" << Term << "\" in \"" << Text << "\"";
+    Matches += Expected.has_value();
+  }
+  EXPECT_GT(Matches, 500);  // the random cases do exercise matches
 }
 
 // ---- index ----
