@@ -37,7 +37,7 @@ std::vector<TSearchEntry> MakeItems() {
     }
     E.Phrase += std::to_string(i);
     if (i % 7 == 0) E.PictureFile = "images/图片" + std::to_string(i) + ".png";
-    if (i % 11 == 0) E.AttachmentFile = "D:\\资料\\说明书" + std::to_string(i) + ".pdf";
+    if (i % 11 == 0) E.AttachmentFiles = "D:\\资料\\说明书" + std::to_string(i) + ".pdf";
     Items.push_back(std::move(E));
   }
   return Items;

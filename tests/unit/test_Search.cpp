@@ -333,7 +333,7 @@ TSearchEntry Item(std::int32_t AID, std::int32_t ABoard, std::int32_t AFolder, s
           .FolderID = AFolder,
           .Phrase = std::move(APhrase),
           .PictureFile = std::move(APicture),
-          .AttachmentFile = std::move(AFile)};
+          .AttachmentFiles = std::move(AFile)};
 }
 
 TEST(SearchIndex, AddChangeRemove) {
@@ -342,7 +342,8 @@ TEST(SearchIndex, AddChangeRemove) {
   Index.Put(Item(2, 1, 10, "快递已发出"));
   Index.Put(Item(3, 2, 20, "", "images/快递单.png"));
   Index.Put(Item(4, 2, 20, "", "", "C:\\资料\\退货说明.docx"));
-  EXPECT_EQ(Index.Count(), 4u);
+  Index.Put(Item(5, 2, 20, "", "", "C:\\a\\报价单.xlsx\r\nD:/b/合同.pdf\r\n"));
+  EXPECT_EQ(Index.Count(), 5u);
 
   struct TStep {
     const char* Query;
@@ -358,23 +359,26 @@ TEST(SearchIndex, AddChangeRemove) {
          {"images", {}},  // folders of a path are not searched
          {"资料", {}},
          {"png", {3}},
+         {"bjd", {5}},  // each attachment's name
+         {"htpdf", {}},
+         {"ht.pdf", {5}},
          {"xyz", {}}},
         "added");
 
   Index.Put(Item(2, 1, 10, "包裹已签收"));  // changed
-  EXPECT_EQ(Index.Count(), 4u);
+  EXPECT_EQ(Index.Count(), 5u);
   Check({{"kd", {3}}, {"bgyqs", {2}}}, "changed");
 
   EXPECT_TRUE(Index.Remove(TSearchKind::skKnowledge, 3));
   EXPECT_FALSE(Index.Remove(TSearchKind::skKnowledge, 3));
   EXPECT_FALSE(Index.Remove(TSearchKind::skPublicPhrase, 1));
-  EXPECT_EQ(Index.Count(), 3u);
+  EXPECT_EQ(Index.Count(), 4u);
   Check({{"kd", {}}, {"nh", {1}}, {"bg", {2}}, {"ths", {4}}}, "removed");
 
   // Same identifier in another kind is another entry.
   Index.Put({.ID = 1, .Kind = TSearchKind::skPublicPhrase, .Phrase = "您好，在的"});
   Index.Put({.ID = 1, .Kind = TSearchKind::skQuickPhrase, .Phrase = "你好"});
-  EXPECT_EQ(Index.Count(), 5u);
+  EXPECT_EQ(Index.Count(), 6u);
   const auto Hits = Index.Query("nh");
   ASSERT_EQ(Hits.size(), 3u);
   EXPECT_EQ(Hits[0].Kind, TSearchKind::skQuickPhrase);   // whole

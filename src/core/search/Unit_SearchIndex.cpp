@@ -32,7 +32,12 @@ void TSearchIndex::Put(const TSearchEntry& AEntry) {
   TItem Item{AEntry.Kind, AEntry.ID, AEntry.BoardID, AEntry.FolderID, TSearchText()};
   Item.Text.AddField(AEntry.Phrase);
   Item.Text.AddField(FileNameOf(AEntry.PictureFile));
-  Item.Text.AddField(FileNameOf(AEntry.AttachmentFile));
+  const std::string_view Files = AEntry.AttachmentFiles;
+  for (std::size_t Start = 0; Start < Files.size();) {
+    const auto End = std::min(Files.find_first_of("\r\n", Start), Files.size());
+    Item.Text.AddField(FileNameOf(Files.substr(Start, End - Start)));
+    Start = End + 1;
+  }
   const auto Key = KeyOf(AEntry.Kind, AEntry.ID);
   if (auto It = FSlotOfKey.find(Key); It != FSlotOfKey.end()) {
     FItems[It->second] = std::move(Item);

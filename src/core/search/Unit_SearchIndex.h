@@ -16,8 +16,8 @@ enum class TSearchKind : std::uint8_t {
   skQuickPhrase,   // a line of the quick phrase list
 };
 
-// One searchable entry as the caller knows it. Of the two file paths only
-// the file name is searched (a folder such as "images" would match them all).
+// One searchable entry as the caller knows it. Of file paths only the file
+// names are searched (a folder such as "images" would match them all).
 struct TSearchEntry {
   std::int32_t ID = 0;
   TSearchKind Kind = TSearchKind::skKnowledge;
@@ -25,7 +25,8 @@ struct TSearchEntry {
   std::int32_t FolderID = 0;  // 0: in no folder
   std::string Phrase;
   std::string PictureFile;
-  std::string AttachmentFile;
+  // An item's attachment list: paths one per line (CR LF, CR or LF).
+  std::string AttachmentFiles;
 };
 
 struct TSearchHit {
