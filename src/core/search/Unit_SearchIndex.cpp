@@ -150,11 +150,13 @@ std::vector<TSearchHit> TSearchIndex::Query(const TSearchQuery& AQuery, std::siz
         TSearchHit{Item.Kind, Item.ID, Item.BoardID, Item.FolderID, {Rank->Class, Rank->Length}, Rank->ByFolderName});
   }
 
+  // A lambda, not the function's address, so that the comparison is inlined.
+  const auto Before = [](const TSearchHit& A, const TSearchHit& B) { return OrderKey(A) < OrderKey(B); };
   if (Hits.size() > AMaxHits) {
-    std::partial_sort(Hits.begin(), Hits.begin() + static_cast<std::ptrdiff_t>(AMaxHits), Hits.end(), SearchHitBefore);
+    std::partial_sort(Hits.begin(), Hits.begin() + static_cast<std::ptrdiff_t>(AMaxHits), Hits.end(), Before);
     Hits.resize(AMaxHits);
   } else {
-    std::sort(Hits.begin(), Hits.end(), SearchHitBefore);
+    std::sort(Hits.begin(), Hits.end(), Before);
   }
   return Hits;
 }
