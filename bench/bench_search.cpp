@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/Unit_SearchIndex.h"
+#include "util/zUtf8.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ std::vector<TSearchEntry> MakeItems() {
   return Items;
 }
 
+// Characters the items' texts hold, for the cost per character.
+double CharCount(const std::vector<TSearchEntry>& AItems) {
+  double Count = 0;
+  for (const auto& E : AItems)
+    for (const std::string* Text : {&E.Phrase, &E.PictureFile, &E.AttachmentFiles})
+      for (std::size_t Pos = 0; Pos < Text->size(); ++Count) Utf8Next(*Text, Pos);
+  return Count;
+}
+
 void Fill(TSearchIndex& AIndex, const std::vector<TSearchEntry>& AItems) {
   for (int f = 1; f <= FolderCount; ++f) AIndex.PutFolder(f, 1 + f % 10, "文件夹" + std::to_string(f));
   for (const auto& E : AItems) AIndex.Put(E);
@@ -71,6 +81,7 @@ void BM_SearchQuery(benchmark::State& AState, const char* AQuery) {
     benchmark::DoNotOptimize(Result.data());
   }
   AState.counters["hits"] = static_cast<double>(Hits);
+  AState.counters["chars"] = CharCount(Items);
 }
 BENCHMARK_CAPTURE(BM_SearchQuery, initials_kd, "kd")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchQuery, syllables_kuaidi, "kuaidi")->Unit(benchmark::kMillisecond);

@@ -232,27 +232,21 @@ TSearchQuery::TSearchQuery(std::string_view AText) {
     Words.back().push_back(C);
   }
   if (Words.size() > MaxTerms) Words.resize(MaxTerms);
-  auto AddPlan = [this](std::vector<std::vector<char32_t>> ATerms) {
-    FPlans.emplace_back(FTerms.size(), ATerms.size());
-    for (auto& T : ATerms) {
-      if (T.size() > MaxTermLength) T.resize(MaxTermLength);
-      FTerms.emplace_back(T);
-    }
+  FWordCount = Words.size();
+  auto Add = [this](std::vector<char32_t> AChars) {
+    if (AChars.size() > MaxTermLength) AChars.resize(MaxTermLength);
+    FTerms.emplace_back(AChars);
   };
-  if (Words.empty()) return;
-  // Word by word first (Combine relies on it), then the whole query as one
-  // term without its blanks and with one blank between the words.
   std::vector<char32_t> Joined, Spaced;
   for (const auto& W : Words) {
     if (!Spaced.empty()) Spaced.push_back(U' ');
     Joined.insert(Joined.end(), W.begin(), W.end());
     Spaced.insert(Spaced.end(), W.begin(), W.end());
   }
-  const bool Several = Words.size() > 1;
-  AddPlan(std::move(Words));
-  if (Several) {
-    AddPlan({Joined});
-    AddPlan({Spaced});
+  for (auto& W : Words) Add(std::move(W));
+  if (FWordCount > 1) {
+    Add(std::move(Joined));
+    Add(std::move(Spaced));
   }
 }
 

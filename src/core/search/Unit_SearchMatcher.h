@@ -82,7 +82,7 @@ class TSearchQuery {
   ~TSearchQuery();
 
   // No terms: the query matches nothing.
-  bool IsEmpty() const { return FPlans.empty(); }
+  bool IsEmpty() const { return FWordCount == 0; }
 
   // The best score of the text's fields: for each way to read the query, the
   // worst of its terms' best scores, and of those the best; nullopt when no
@@ -105,32 +105,33 @@ class TSearchQuery {
 
  private:
   struct TTerm;
+  // The words, then (with more than one) the words joined, then the words
+  // with one blank between them.
   std::vector<TTerm> FTerms;
-  // Ways to read the query: runs of FTerms that must all occur.
-  std::vector<std::pair<std::size_t, std::size_t>> FPlans;
+  std::size_t FWordCount = 0;
 };
 
 template <class TRank, class TTermRank>
 std::optional<TRank> TSearchQuery::Combine(TTermRank ATermRank) const {
-  // Every reading of the query begins with its first word, and a text that
-  // matches a term matches each beginning of it: without the first word
-  // nothing matches. The word-by-word plan comes first and starts with it.
-  if (FPlans.empty()) return std::nullopt;
-  const std::optional<TRank> FirstWord = ATermRank(FPlans.front().first);
-  if (!FirstWord) return std::nullopt;
-  std::optional<TRank> Best;
-  for (const auto& [First, Count] : FPlans) {
-    std::optional<TRank> Worst;
-    bool All = true;
-    for (std::size_t t = First; t < First + Count; ++t) {
-      const std::optional<TRank> Rank = t == FPlans.front().first ? FirstWord : ATermRank(t);
-      if (!Rank) {
-        All = false;
-        break;
-      }
-      if (!Worst || *Worst < *Rank) Worst = Rank;
-    }
-    if (All && Worst && (!Best || *Worst < *Best)) Best = Worst;
+  if (FWordCount == 0) return std::nullopt;
+  // Word by word, the worst word counting. A text that matches a term
+  // matches each beginning of it, and every reading of the query begins with
+  // its first word: without that, nothing matches.
+  std::optional<TRank> Words = ATermRank(0);
+  if (!Words) return std::nullopt;
+  for (std::size_t t = 1; t < FWordCount && Words; ++t) {
+    const std::optional<TRank> Rank = ATermRank(t);
+    if (!Rank)
+      Words.reset();
+    else if (*Words < *Rank)
+      Words = Rank;
   }
+  if (FWordCount == 1) return Words;
+  std::optional<TRank> Best = Words;
+  // The words joined ("ni hao" finds "你好").
+  if (const std::optional<TRank> Joined = ATermRank(FWordCount); Joined && (!Best || *Joined < *Best)) Best = Joined;
+  // The words with one blank between them: where that occurs, each word does.
+  if (Words)
+    if (const std::optional<TRank> Spaced = ATermRank(FWordCount + 1); Spaced && *Spaced < *Best) Best = Spaced;
   return Best;
 }
