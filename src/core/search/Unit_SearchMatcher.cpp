@@ -50,9 +50,7 @@ void TSearchText::AddField(std::string_view AText) {
   TCharKind Previous = TCharKind::ckSeparator;
   for (std::size_t Pos = 0; Pos < AText.size();) {
     const char32_t C = FoldSearchChar(Utf8Next(AText, Pos));
-    if (First) {
-      if (!FUnits.empty()) FUnits.push_back(TSearchUnit{});
-    }
+    if (First && !FUnits.empty()) FUnits.push_back(TSearchUnit{});  // between two fields
     TSearchUnit U;
     // A NUL inside a text must not end the field: it becomes a blank.
     U.Code = C == 0 ? U' ' : C;
@@ -199,14 +197,14 @@ struct TSearchQuery::TTerm {
     const std::size_t FirstEnd = FirstMatchEnd(Units);
     if (FirstEnd == Units.size()) return std::nullopt;
     std::optional<TSearchScore> Result;
-    std::size_t Start = FirstEnd;
-    while (Start > 0 && Units[Start - 1].Code != 0) --Start;
-    while (Start < Units.size()) {
-      std::size_t End = Start;
+    std::size_t FieldStart = FirstEnd;
+    while (FieldStart > 0 && Units[FieldStart - 1].Code != 0) --FieldStart;
+    while (FieldStart < Units.size()) {
+      std::size_t End = FieldStart;
       while (End < Units.size() && Units[End].Code != 0) ++End;
-      const auto Field = Units.subspan(Start, End - Start);
-      const bool HoldsFirst = Start <= FirstEnd;
-      Start = End + 1;
+      const auto Field = Units.subspan(FieldStart, End - FieldStart);
+      const bool HoldsFirst = FieldStart <= FirstEnd;
+      FieldStart = End + 1;
       // A field cannot do better than being matched whole.
       const auto FieldLength = static_cast<std::uint32_t>(Field.size());
       if (Result && *Result <= TSearchScore{TSearchMatchClass::smWhole, FieldLength}) continue;
