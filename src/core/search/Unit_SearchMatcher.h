@@ -100,7 +100,7 @@ class TSearchQuery {
 
   // Longest term kept; a longer one is cut (a bit per character).
   static constexpr std::size_t MaxTermLength = 63;
-  // Terms beyond this many are ignored.
+  // Words of a query beyond this many are ignored.
   static constexpr std::size_t MaxTerms = 16;
 
  private:
