@@ -433,23 +433,38 @@ void TFrameKnowledge::BuildNodes_All() {
   std::vector<TFolder*> Folders = FolderList->PickFolderList_ByBoardID(FBoardID);
   if (Board != nullptr)
     SortByText(Folders, Board->FolderSortText, TSortTextVariant::stvFolders, [](TFolder* F) { return F->FolderID; });
-  std::unordered_map<std::int32_t, QTreeWidgetItem*> FolderNodes;
-  for (TFolder* Folder : Folders) FolderNodes.emplace(Folder->FolderID, AddFolderNode(Folder->FolderID));
-
+  // Rows are put together outside the tree and handed over in one go: a
+  // row added to a shown tree costs a model update each.
+  QList<QTreeWidgetItem*> FolderNodes;
+  std::unordered_map<std::int32_t, QTreeWidgetItem*> NodeOfFolder;
+  for (TFolder* Folder : Folders) {
+    QTreeWidgetItem* Node =
+        TFaceForTreeNode::MakeNode(std::make_unique<TFace_Folder>(FFileIcons.get(), &FImages, Folder->FolderID));
+    FolderNodes.push_back(Node);
+    NodeOfFolder.emplace(Folder->FolderID, Node);
+  }
   std::vector<TKnowledge*> Items;
   for (const auto& Item : KnowledgeList->Items())
-    if (FolderNodes.contains(Item->FolderID)) Items.push_back(Item.get());
+    if (NodeOfFolder.contains(Item->FolderID)) Items.push_back(Item.get());
   if (Board != nullptr)
     SortByText(Items, Board->KnowledgeSortText, TSortTextVariant::stvKnowledge,
                [](TKnowledge* K) { return K->KnowledgeID; });
   for (TKnowledge* Item : Items) {
     auto Face = std::make_unique<TFace_Knowledge>(FFileIcons.get(), &FImages, Item->KnowledgeID);
     TFace_Knowledge* Raw = Face.get();
-    Raw->AddToChild(tvMain, FolderNodes.at(Item->FolderID), std::move(Face));
+    NodeOfFolder.at(Item->FolderID)->addChild(TFaceForTreeNode::MakeNode(std::move(Face)));
     Raw->DisplayItem(Item);
   }
+  for (QTreeWidgetItem* Folder : FolderNodes) {
+    auto Face = std::make_unique<TFace_Splitter>(FFileIcons.get(), &FImages);
+    TFace_Splitter* Raw = Face.get();
+    Folder->addChild(TFaceForTreeNode::MakeNode(std::move(Face)));
+    Raw->Display();
+  }
+  tvMain->addTopLevelItems(FolderNodes);
   BuildNodes_InsertSplitter();
-  for (int I = 0; I < tvMain->topLevelItemCount(); ++I) ExpandWithDescendants(tvMain->topLevelItem(I));
+  // Only folders have rows below them.
+  for (QTreeWidgetItem* Folder : FolderNodes) Folder->setExpanded(true);
   RefreshFolderNodes();
   if (tvMain->topLevelItemCount() > 0) {
     tvMain->setCurrentItem(tvMain->topLevelItem(0));

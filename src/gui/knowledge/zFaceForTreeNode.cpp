@@ -49,13 +49,18 @@ int TImageListExtForShell::GetImageIndex_ByFilePath(const std::string& AFilePath
 
 TTreeNode* TFaceForTreeNode::AddToChild(QTreeWidget* ATreeView, QTreeWidgetItem* AParentNode,
                                         std::unique_ptr<TFaceForTreeNode> ASelf) {
-  auto* Node = new TTreeNode;
+  TTreeNode* Node = MakeNode(std::move(ASelf));
   if (AParentNode != nullptr)
     AParentNode->addChild(Node);
   else
     ATreeView->addTopLevelItem(Node);
-  FNode = Node;
-  Node->SetFace(std::move(ASelf));
+  return Node;
+}
+
+TTreeNode* TFaceForTreeNode::MakeNode(std::unique_ptr<TFaceForTreeNode> AFace) {
+  auto* Node = new TTreeNode;
+  AFace->FNode = Node;
+  Node->SetFace(std::move(AFace));
   return Node;
 }
 

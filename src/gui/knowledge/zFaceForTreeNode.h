@@ -59,6 +59,8 @@ class TFaceForTreeNode {
   // Appends a new last child of AParentNode (a top-level row when none),
   // owning this face; returns it.
   TTreeNode* AddToChild(QTreeWidget* ATreeView, QTreeWidgetItem* AParentNode, std::unique_ptr<TFaceForTreeNode> ASelf);
+  // A row for the face that is in no tree yet (building many rows at once).
+  static TTreeNode* MakeNode(std::unique_ptr<TFaceForTreeNode> AFace);
   virtual void Display() {}
   virtual TNodeKind Kind() const { return TNodeKind::nkNone; }
   TTreeNode* FNode = nullptr;
