@@ -46,6 +46,7 @@
 #include "settings/Unit_SettingField.h"
 #include "ui/Unit_BoardCommands.h"
 #include "ui/Unit_BottomPage.h"
+#include "ui/Unit_KnowledgeCommands.h"
 #include "ui/Unit_WindowPlacement.h"
 #include "util/xDateTime.h"
 #include "util/xFile.h"
@@ -205,6 +206,20 @@ void TFormRightAssistant::CreateMenus() {
   Board->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
   Board->addSeparator();
   Board->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
+  // Knowledge commands on the active board's tree; the frame picks the folder.
+  Board->addAction(QStringLiteral("新建文件夹"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Folder_Add();
+  });
+  Board->addSeparator();
+  Board->addAction(QStringLiteral("添加回复(文字短语)"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddPhrase(nullptr);
+  });
+  Board->addAction(QStringLiteral("添加回复(图片表情)"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddImage(nullptr);
+  });
+  Board->addAction(QStringLiteral("添加文件"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddAttachment(nullptr);
+  });
 
   MenuSetting = MainMenu1->addMenu(QStringLiteral("设置"));
   MenuSetting->setObjectName(QStringLiteral("MenuSetting"));
@@ -476,19 +491,11 @@ void TFormRightAssistant::SaveSortText_Board() {
 }
 
 void TFormRightAssistant::SaveSortText_Folder() {
-  if (BoardList == nullptr || AnyDB == nullptr) return;
-  for (TFrameKnowledge* Frame : frmList.Items()) {
-    TBoard* Board = BoardList->Find_ByBoardID(Frame->FBoardID);
-    if (Board == nullptr) continue;
-    const std::string Folders = Frame->MakeSortText_Folders();
-    const std::string Items = Frame->MakeSortText_Knowledges();
-    if (Folders == Board->FolderSortText && Items == Board->KnowledgeSortText) continue;
-    Board->FolderSortText = Folders;
-    Board->KnowledgeSortText = Items;
-    AnyDB->AddInParam("FolderSortText", TAnyVariant(Folders));
-    AnyDB->AddInParam("KnowledgeSortText", TAnyVariant(Items));
-    AnyDB->DoUpdate("t_Board", "BoardID", TAnyVariant(Board->BoardID));
-  }
+  if (BoardList == nullptr) return;
+  // Every reorder is stored when it happens; this catches anything left.
+  for (TFrameKnowledge* Frame : frmList.Items())
+    TKnowledgeCommands::SaveBoardOrder(0, Frame->FBoardID, Frame->MakeSortText_Folders(),
+                                       Frame->MakeSortText_Knowledges());
 }
 
 void TFormRightAssistant::Sub_ToggleAssistantUsed(int AAssistantIndex) {
