@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
+#include "dialogs/DlgRenameImageFile_Unit.h"
 #include "knowledge/FrameKnowledge_Unit.h"
 #include "knowledge/Unit_QuickSendButton.h"
 #include "support/DesktopFixture.h"
@@ -530,6 +532,42 @@ TEST_F(KnowledgeTreeTest, RenamingAPictureMakesEveryReferenceFollow) {
   }
   EXPECT_EQ(Sys->PublicImagesText, "C:\\other.png\r\n" + New + "\r\n");
   EXPECT_EQ(Stored("select PublicImagesText from t_Sys"), TxStr::Trim(Sys->PublicImagesText));
+}
+
+TEST_F(KnowledgeTreeTest, APictureRenamedInThePhraseDialogStaysRenamedForEveryPhraseAfterCancel) {
+  std::filesystem::create_directories(App->imagesFolderPath);
+  const std::string Old = App->imagesFolderPath + "笑脸.png";
+  std::ofstream(Old) << "png";
+  const std::int32_t A = AddItem(1, {TKnowledgeContentType::ctPhrase, "甲", Old, ""});
+  const std::int32_t B = AddItem(9, {TKnowledgeContentType::ctPhrase, "乙", Old, ""});
+  Rebuild();
+  WhenDialogOpens([](QWidget* ADialog) {
+    auto* Phrase = qobject_cast<TDlgPhrase*>(ADialog);
+    ASSERT_NE(Phrase, nullptr);
+    // The rename dialog opens on top of the phrase dialog.
+    auto* Poll = new QTimer;
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, [Poll] {
+      auto* Rename = qobject_cast<TDlgRenameImageFile*>(QApplication::activeModalWidget());
+      if (Rename == nullptr || !Rename->isVisible()) return;
+      Poll->stop();
+      Poll->deleteLater();
+      Rename->Edit1->setText(QStringLiteral("开心"));
+      QTest::mouseClick(Rename->btnOK, Qt::LeftButton);
+    });
+    Poll->start();
+    QTest::mouseClick(Phrase->btnRename, Qt::LeftButton);
+    QTest::mouseClick(Phrase->btnCancel, Qt::LeftButton);
+  });
+  Frame()->Sub_Knowledge_Modify(Frame()->FindNode_ByKnowledgeID(A));
+  const std::string New = App->imagesFolderPath + "开心.png";
+  EXPECT_TRUE(std::filesystem::exists(New));
+  for (const std::int32_t ID : {A, B}) {
+    EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(ID)->ImageFilePath, New);
+    EXPECT_EQ(Stored("select ImageFilePath from t_Knowledge where KnowledgeID = " + std::to_string(ID)), New);
+  }
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(A)->text(0).toStdString(), "甲[开心.png]");
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(B)->text(0).toStdString(), "乙[开心.png]");
 }
 
 // ----------------------------------------------------------- reordering
