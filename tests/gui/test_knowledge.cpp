@@ -263,7 +263,14 @@ TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSe
 
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
   ASSERT_FALSE(Expected.empty());
-  QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  // Held down, the picture sits one pixel down and right.
+  QTest::mousePress(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  EXPECT_TRUE(Frame()->FButtonSend->IsDown());
+  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(1, 1));
+  EXPECT_TRUE(Desktop.Actions().empty());
+  QTest::mouseRelease(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  EXPECT_FALSE(Frame()->FButtonSend->IsDown());
+  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(0, 0));
   EXPECT_EQ(Desktop.Actions(), Expected);
 
   // The splitter and folders carry no button; the wheel hides it.
@@ -474,6 +481,14 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
   EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
   EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 6"), "0");
   EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(6), nullptr);
+
+  // With Ctrl held the reply goes without the question.
+  const std::size_t Asked = Dialogs.MessageBoxes().size();
+  Frame()->IsCtrlDown = [] { return true; };
+  Frame()->Sub_Knowledge_DeleteAsked(Frame()->FindNode_ByKnowledgeID(7));
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), nullptr);
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), Asked);
+  EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 7"), "0");
 }
 
 TEST_F(KnowledgeTreeTest, AFailedDeleteLeavesTreeListsAndDatabaseInStepAndShowsTheReason) {
