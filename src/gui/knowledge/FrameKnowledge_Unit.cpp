@@ -501,6 +501,14 @@ void TFrameKnowledge::Sort_ForBottomSpliter() {
   }
 }
 
+void TFrameKnowledge::RefreshKnowledgeRows() {
+  for (int I = 0; I < tvMain->topLevelItemCount(); ++I) {
+    QTreeWidgetItem* Folder = tvMain->topLevelItem(I);
+    for (int J = 0; J < Folder->childCount(); ++J)
+      if (TFace_Knowledge* Face = KnowledgeFace(Folder->child(J))) Face->Display();
+  }
+}
+
 void TFrameKnowledge::RefreshFolderNodes() {
   for (int I = 0; I < tvMain->topLevelItemCount(); ++I)
     if (TFace_Folder* Face = FolderFace(tvMain->topLevelItem(I))) Face->Display();
@@ -983,8 +991,16 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
   std::string Text = Item->Phrase;
   std::string Image = Item->ImageFilePath;
   QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  const std::string PictureBefore = Item->ImageFilePath;
   const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
-  // A picture renamed in the dialog has changed the stored item already.
+  // A picture renamed in the dialog has changed every phrase that shows it,
+  // on any board, whether the dialog was confirmed or not.
+  if (ItemOf(ANode) != nullptr && ItemOf(ANode)->ImageFilePath != PictureBefore) {
+    if (TFormRightAssistant* PanelForm = Panel())
+      for (TFrameKnowledge* Frame : PanelForm->frmList.Items()) Frame->RefreshKnowledgeRows();
+    else
+      RefreshKnowledgeRows();
+  }
   bool Changed = false;
   if (Confirmed)
     Changed = TKnowledgeCommands::UpdateItem(

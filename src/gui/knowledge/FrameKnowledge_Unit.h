@@ -73,6 +73,8 @@ class TFrameKnowledge : public QWidget {
   void Sort_ForBottomSpliter();
   void RefreshFolderNodes();
   void RefreshFolder_Count() { RefreshFolderNodes(); }
+  // Every reply row shown anew (after a picture it shows was renamed).
+  void RefreshKnowledgeRows();
   QTreeWidgetItem* FindNode_ByFolderID(std::int32_t AFolderID) const;
   QTreeWidgetItem* FindNode_ByKnowledgeID(std::int32_t AKnowledgeID) const;
   bool SelectNode_ByFolderID(std::int32_t AFolderID);
