@@ -34,6 +34,7 @@
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
 #include "knowledge/Unit_QuickSendButton.h"
+#include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
@@ -774,22 +775,30 @@ void TFrameKnowledge::FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const 
   Template->setVisible(false);
 }
 
+void TFrameKnowledge::AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen) {
+  AMenu->addSeparator();
+  AMenu->addAction(ACaption, this, std::move(AOpen));
+}
+
 void TFrameKnowledge::FillMenu_PublicPhrases() {
   FillPublicMenu(PopupMenuPublicPhrases, TPublicListKind::plPhrases, Sys != nullptr ? Sys->PublicPhrasesText : "",
                  QStringLiteral("发送短语"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicPhrases, QStringLiteral("常用短语设置"),
+                      [this] { TDlgPublicPhrases_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicImages() {
   FillPublicMenu(PopupMenuPublicImages, TPublicListKind::plImages, Sys != nullptr ? Sys->PublicImagesText : "",
                  QStringLiteral("发送图片"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicImages, QStringLiteral("常用图片设置"),
+                      [this] { TDlgPublicImages_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicAttachments() {
   FillPublicMenu(PopupMenuPublicAttachments, TPublicListKind::plAttachments,
                  Sys != nullptr ? Sys->PublicAttachmentsText : "", QStringLiteral("发送附件"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicAttachments, QStringLiteral("常用文件设置"),
+                      [this] { TDlgPublicAttachments_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::SendPublicEntry(TPublicListKind AKind, const std::string& ALine) {

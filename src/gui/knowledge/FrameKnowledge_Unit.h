@@ -133,6 +133,8 @@ class TFrameKnowledge : public QWidget {
   void FillMenu_PublicPhrases();
   void FillMenu_PublicImages();
   void FillMenu_PublicAttachments();
+  // The separator and the item that opens the list's dialog, after the entries.
+  void AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen);
 
   QAction* ActionFolder_Add;
   QAction* ActionFolder_Modify;
