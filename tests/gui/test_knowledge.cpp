@@ -345,7 +345,9 @@ TEST_F(KnowledgeTreeTest, PublicListMenusAreBuiltFromTheSystemRecordAndSend) {
   std::vector<std::string> Items;
   for (QAction* A : Frame()->PopupMenuPublicImages->actions())
     if (A->isVisible()) Items.push_back(A->isSeparator() ? "-" : A->text().toStdString());
-  EXPECT_EQ(Items, (std::vector<std::string>{"1.png", "2.png", "3.png", "4.png", "-", "5.png", "6.png"}));
+  // The list's settings item closes the menu.
+  EXPECT_EQ(Items,
+            (std::vector<std::string>{"1.png", "2.png", "3.png", "4.png", "-", "5.png", "6.png", "-", "常用图片设置"}));
 
   DockToWeChat();
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好\r\n欢迎光临", ""); });
