@@ -156,6 +156,15 @@ TEST_F(DialogTest, ThePhraseDialogKeepsThePictureOnCancelAndShowsAMissingOneWith
   EXPECT_EQ(Dialog.Image1->pixmap().isNull(), true);
 }
 
+TEST_F(DialogTest, NamesHoldNoMoreThanTheirStoredColumns) {
+  TDlgBoard Board(Panel());
+  Board.EditBoardName->setText(QString(30, QChar(u'版')));
+  EXPECT_EQ(Board.EditBoardName->text().size(), 20);
+  TDlgFolder Folder(Panel());
+  Folder.EditFolderName->setText(QString(120, QChar(u'夹')));
+  EXPECT_EQ(Folder.EditFolderName->text().size(), 100);
+}
+
 TEST_F(DialogTest, ThePhraseMemoHoldsAtMost500Characters) {
   TDlgPhrase Dialog(Panel());
   Dialog.Memo1->setPlainText(QString(600, QChar(u'字')));

@@ -15,6 +15,8 @@ TDlgBoard::TDlgBoard(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 361, 191), Edit
   Caption->move(44, 56);
   EditBoardName->setObjectName(QStringLiteral("EditBoardName"));
   EditBoardName->setGeometry(108, 52, 189, 20);
+  // The stored column holds 20 characters.
+  EditBoardName->setMaxLength(20);
   auto* Note1 = new QLabel(QStringLiteral("1、软件最多支持 %1 个版块").arg(TBoardCommands::MaxBoardCount), this);
   Note1->move(44, 88);
   auto* Note2 = new QLabel(QStringLiteral("2、版块名称最多%1个中文字符(%2个英文字符)").arg(4).arg(8), this);

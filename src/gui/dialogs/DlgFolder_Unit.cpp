@@ -14,6 +14,9 @@ TDlgFolder::TDlgFolder(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 334, 177), Ed
   Caption->move(28, 56);
   EditFolderName->setObjectName(QStringLiteral("EditFolderName"));
   EditFolderName->setGeometry(104, 52, 181, 20);
+  // The stored column holds 100 characters; a longer name would be cut
+  // without a word.
+  EditFolderName->setMaxLength(100);
   EditFolderName->setFocus();
 }
 
