@@ -43,6 +43,10 @@ class E2eApp : public ::testing::Test {
     setenv("HOME", (Folder.Path() / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (Folder.Path() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (Folder.Path() / "runtime").c_str(), 1);
+    // Firebird reads its lock folder once per process and hands the setting
+    // down to the programs we start: it must outlive every test's folders.
+    static const TTempDir LockFolder;
+    setenv("FIREBIRD_LOCK", LockFolder.Path().c_str(), 1);
   }
   void TearDown() override { Platform.reset(); }
 

@@ -64,12 +64,21 @@ class TChild {
     return true;
   }
   // Asks the child to end and waits for it; its exit code, or -1 when a
-  // signal ended it.
+  // signal ended it. A child that does not end within 20 s (one stuck in a
+  // message box, say) is killed, so a failing test fails instead of hanging.
   int Stop() {
     if (FPid <= 0) return -1;
     kill(FPid, SIGTERM);
     int WaitStatus = 0;
-    waitpid(FPid, &WaitStatus, 0);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(FPid, &WaitStatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > Deadline) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, &WaitStatus, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     FPid = -1;
     return WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
   }
