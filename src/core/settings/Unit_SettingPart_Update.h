@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+#include "settings/zIniField.h"
+
+// Section "Update": where the update comes from and how it is opened and
+// checked. Changed only by the maker's deployment, never by the agent.
+class TSettingPart_Update : public TIniPart {
+ public:
+  // Scheme and host of the update server, without a trailing "/".
+  static constexpr const char* DefaultServerUrl = "https://vantorm.example.com";
+  // The classic ZIP password of the packages.
+  static constexpr const char* DefaultZipPassword = "PondWeaver417205";
+  // The maker's Ed25519 release key (32 bytes as 64 hexadecimal digits);
+  // every executable of a package must carry a signature made with it.
+  static constexpr const char* DefaultPublicKey = "ea8d1bbe9393dc5bfe2d41d8e2d9a84b7f585069870da74ef654d28ad69ac108";
+
+  std::string ServerUrl = DefaultServerUrl;
+  std::string ZipPassword = DefaultZipPassword;
+  std::string PublicKey = DefaultPublicKey;
+
+  static constexpr const char* SectionName = "Update";
+  void ExchangeWithIni(TMemIniDoc& AIni, TIniOperation AOp) override {
+    ExchangeText(AIni, AOp, SectionName, "ServerUrl", ServerUrl);
+    ExchangeText(AIni, AOp, SectionName, "ZipPassword", ZipPassword);
+    ExchangeText(AIni, AOp, SectionName, "PublicKey", PublicKey);
+  }
+};
