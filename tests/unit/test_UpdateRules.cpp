@@ -148,6 +148,7 @@ TEST(UpdateRulesTest, UpdateSettingsHaveDocumentedDefaultsAndRoundTrip) {
   EXPECT_EQ(Setting.Update->ServerUrl, "https://vantorm.example.com");
   EXPECT_EQ(Setting.Update->ZipPassword, "PondWeaver417205");
   EXPECT_EQ(Setting.Update->PublicKey.size(), 64u);
+  EXPECT_EQ(Setting.BlobText().find("[Update]"), std::string::npos);
   Setting.Update->ServerUrl = "https://mirror.example.org";
   Setting.Update->PublicKey = std::string(64, 'a');
   TSettingField Read;
@@ -155,6 +156,10 @@ TEST(UpdateRulesTest, UpdateSettingsHaveDocumentedDefaultsAndRoundTrip) {
   EXPECT_EQ(Read.Update->ServerUrl, "https://mirror.example.org");
   EXPECT_EQ(Read.Update->ZipPassword, "PondWeaver417205");
   EXPECT_EQ(Read.Update->PublicKey, std::string(64, 'a'));
+  // Back to the defaults when the text no longer names them.
+  Read.SetBlobText("");
+  EXPECT_EQ(Read.Update->ServerUrl, "https://vantorm.example.com");
+  EXPECT_EQ(Read.Update->PublicKey, TSettingPart_Update::DefaultPublicKey);
 }
 
 }  // namespace

@@ -20,9 +20,20 @@ class TSettingPart_Update : public TIniPart {
   std::string PublicKey = DefaultPublicKey;
 
   static constexpr const char* SectionName = "Update";
+  // Written only when changed, so the settings text of an ordinary
+  // installation stays as it always was.
   void ExchangeWithIni(TMemIniDoc& AIni, TIniOperation AOp) override {
-    ExchangeText(AIni, AOp, SectionName, "ServerUrl", ServerUrl);
-    ExchangeText(AIni, AOp, SectionName, "ZipPassword", ZipPassword);
-    ExchangeText(AIni, AOp, SectionName, "PublicKey", PublicKey);
+    Exchange(AIni, AOp, "ServerUrl", ServerUrl, DefaultServerUrl);
+    Exchange(AIni, AOp, "ZipPassword", ZipPassword, DefaultZipPassword);
+    Exchange(AIni, AOp, "PublicKey", PublicKey, DefaultPublicKey);
+  }
+
+ private:
+  static void Exchange(TMemIniDoc& AIni, TIniOperation AOp, const char* AKey, std::string& AMember,
+                       const char* ADefault) {
+    if (AOp == TIniOperation::ioRead)
+      AMember = AIni.ReadString(SectionName, AKey, ADefault);
+    else if (AMember != ADefault)
+      AIni.WriteString(SectionName, AKey, AMember);
   }
 };
