@@ -75,6 +75,12 @@ TEST(UpdateRulesTest, RandomIsAppendedOnceWithTheRightMark) {
     EXPECT_EQ(TxUrl::AppendRandom(Url), Url);
 }
 
+TEST(UpdateRulesTest, ServerIsTheSettingOrElseTheMakersSite) {
+  EXPECT_EQ(TUpdateRules::ServerUrl("", "https://site.example.com"), "https://site.example.com");
+  EXPECT_EQ(TUpdateRules::ServerUrl(" ", "https://site.example.com"), "https://site.example.com");
+  EXPECT_EQ(TUpdateRules::ServerUrl("https://u.example.org", "https://site.example.com"), "https://u.example.org");
+}
+
 TEST(UpdateRulesTest, FormatFillsTheOneValue) {
   EXPECT_EQ(TUpdateRules::Format(UpdateText::NewVersionCaption, "1.3.0"), "发现新版本 V1.3.0");
   EXPECT_EQ(TUpdateRules::Format(UpdateText::ReplaceMissingFile, "_Main"), "升级失败！升级包不完整。缺少文件_Main");
@@ -145,7 +151,7 @@ TEST(UpdateRulesTest, ExecutableNamesNeedASignature) {
 
 TEST(UpdateRulesTest, UpdateSettingsHaveDocumentedDefaultsAndRoundTrip) {
   TSettingField Setting;
-  EXPECT_EQ(Setting.Update->ServerUrl, "https://vantorm.example.com");
+  EXPECT_EQ(Setting.Update->ServerUrl, "");
   EXPECT_EQ(Setting.Update->ZipPassword, "PondWeaver417205");
   EXPECT_EQ(Setting.Update->PublicKey.size(), 64u);
   EXPECT_EQ(Setting.BlobText().find("[Update]"), std::string::npos);
@@ -158,7 +164,7 @@ TEST(UpdateRulesTest, UpdateSettingsHaveDocumentedDefaultsAndRoundTrip) {
   EXPECT_EQ(Read.Update->PublicKey, std::string(64, 'a'));
   // Back to the defaults when the text no longer names them.
   Read.SetBlobText("");
-  EXPECT_EQ(Read.Update->ServerUrl, "https://vantorm.example.com");
+  EXPECT_EQ(Read.Update->ServerUrl, "");
   EXPECT_EQ(Read.Update->PublicKey, TSettingPart_Update::DefaultPublicKey);
 }
 

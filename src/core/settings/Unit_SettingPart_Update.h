@@ -7,8 +7,9 @@
 // checked. Changed only by the maker's deployment, never by the agent.
 class TSettingPart_Update : public TIniPart {
  public:
-  // Scheme and host of the update server, without a trailing "/".
-  static constexpr const char* DefaultServerUrl = "https://vantorm.example.com";
+  // Scheme and host of the update server, without a trailing "/"; empty:
+  // the maker's web site (the product identity's address).
+  static constexpr const char* DefaultServerUrl = "";
   // The classic ZIP password of the packages.
   static constexpr const char* DefaultZipPassword = "PondWeaver417205";
   // The maker's Ed25519 release key (32 bytes as 64 hexadecimal digits);

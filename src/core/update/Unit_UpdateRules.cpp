@@ -1,6 +1,7 @@
 #include "update/Unit_UpdateRules.h"
 
 #include "settings/zMemIniDoc.h"
+#include "util/xStr.h"
 
 std::string TUpdateRules::Format(const std::string& AFormat, const std::string& AValue) {
   std::string Text = AFormat;
@@ -15,6 +16,11 @@ std::string ServerBase(std::string AServerUrl) {
   return AServerUrl;
 }
 }  // namespace
+
+std::string TUpdateRules::ServerUrl(const std::string& ASetting, const std::string& AWebsite) {
+  const std::string Setting = TxStr::Trim(ASetting);
+  return Setting.empty() ? AWebsite : Setting;
+}
 
 std::string TUpdateRules::VersionFileUrl(const std::string& AServerUrl) {
   return ServerBase(AServerUrl) + "/update/Quillet/exe/Quillet_Update.txt";

@@ -37,6 +37,8 @@ class TUpdateRules {
   // AFormat with its "%s" replaced by AValue.
   static std::string Format(const std::string& AFormat, const std::string& AValue);
 
+  // The update server: the setting, or the maker's web site without one.
+  static std::string ServerUrl(const std::string& ASetting, const std::string& AWebsite);
   // The update server's files below its scheme and host (a trailing "/" of
   // AServerUrl is dropped).
   static std::string VersionFileUrl(const std::string& AServerUrl);
