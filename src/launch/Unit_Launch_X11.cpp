@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 
 #include "app/MainForm_Unit.h"
@@ -27,10 +28,23 @@ QString DataFolder() {
 }
 
 int GSignalPipe[2] = {-1, -1};
+// Depth of the message passes a send makes while it waits for the
+// messenger; the program must not end under a send in progress.
+int GSendPumpDepth = 0;
 
 void OnEndSignal(int) {
   const char Byte = 1;
   [[maybe_unused]] const ssize_t Written = write(GSignalPipe[1], &Byte, 1);
+}
+
+// A signal that arrives during a send (its waits pass the messages on) would
+// free the adapter and the panel under it: the end waits for the send.
+void EndWhenNoSend(const std::function<void()>& AEnd) {
+  if (GSendPumpDepth == 0) {
+    AEnd();
+    return;
+  }
+  QTimer::singleShot(50, [AEnd] { EndWhenNoSend(AEnd); });
 }
 
 // A logout or `kill` ends the program as its exit command does, so the
@@ -42,7 +56,7 @@ void EndOnSignals(const std::function<void()>& AEnd, std::unique_ptr<QSocketNoti
     char Byte = 0;
     while (read(GSignalPipe[0], &Byte, 1) == 1) {
     }
-    AEnd();
+    EndWhenNoSend(AEnd);
   });
   struct sigaction Action {};
   Action.sa_handler = OnEndSignal;
@@ -71,7 +85,11 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    [&Desktop] { Desktop->DispatchEvents(); });
   // The agent's clicks wait until a send is over; paints and replies go on.
-  Desktop->SetExtraMessageProcessing([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  Desktop->SetExtraMessageProcessing([] {
+    ++GSendPumpDepth;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --GSendPumpDepth;
+  });
 
   TEntryOptions Options;
   Options.StartUp.Location.ExeFilePath = U(QApplication::applicationFilePath());

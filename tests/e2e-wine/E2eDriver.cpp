@@ -6,8 +6,11 @@
 #include <shlobj.h>
 #include <wincodec.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "E2eCheck.h"
 #include "E2eSupport.h"
@@ -33,6 +36,7 @@
 #include "win32/zWin32Platform.h"
 
 using namespace e2e;
+using fakemsg::ClientWindows;
 using fakemsg::Windows;
 
 namespace {
@@ -158,6 +162,41 @@ std::vector<std::string> SplitList(const std::string& AText, char ASep) {
   return R;
 }
 
+bool EndsWithText(const std::string& AText, const std::string& AEnd) {
+  if (AText.size() < AEnd.size()) return false;
+  return std::equal(AEnd.begin(), AEnd.end(), AText.end() - static_cast<std::ptrdiff_t>(AEnd.size()),
+                    [](char A, char B) {
+                      return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
+                    });
+}
+
+// A PNG held in memory as top-down 32-bit BGRA pixels (straight alpha);
+// empty when it does not decode.
+std::vector<std::uint8_t> DecodePngBgra(const std::vector<std::uint8_t>& APng, UINT& AWidth, UINT& AHeight) {
+  using win32::TComPtr;
+  AWidth = AHeight = 0;
+  TComPtr<IWICImagingFactory> Factory;
+  TComPtr<IWICStream> Stream;
+  TComPtr<IWICBitmapDecoder> Decoder;
+  TComPtr<IWICBitmapFrameDecode> Frame;
+  TComPtr<IWICFormatConverter> Converter;
+  if (APng.empty() ||
+      FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              Factory.ReceiveVoid())) ||
+      FAILED(Factory->CreateStream(Stream.Receive())) ||
+      FAILED(Stream->InitializeFromMemory(const_cast<BYTE*>(APng.data()), static_cast<DWORD>(APng.size()))) ||
+      FAILED(Factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, Decoder.Receive())) ||
+      FAILED(Decoder->Initialize(Stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
+      FAILED(Decoder->GetFrame(0, Frame.Receive())) || FAILED(Factory->CreateFormatConverter(Converter.Receive())) ||
+      FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(Converter->GetSize(&AWidth, &AHeight)) || AWidth == 0 || AHeight == 0)
+    return {};
+  std::vector<std::uint8_t> Pixels(static_cast<std::size_t>(AWidth) * AHeight * 4);
+  if (FAILED(Converter->CopyPixels(nullptr, AWidth * 4, static_cast<UINT>(Pixels.size()), Pixels.data()))) return {};
+  return Pixels;
+}
+
 // Child mode of the mutex check: 0 when the lock was won, 1 when refused.
 int TryLockChild() {
   TSystemServices_Win32 System;
@@ -205,7 +244,22 @@ class TDriver {
     return CurrentChatAssistant ? CurrentChatAssistant->ClassName() : std::string();
   }
 
+  HWND Client(int AIndex) {
+    return reinterpret_cast<HWND>(FakeCommand(fakemsg::CmdWindowHandle, AIndex, ClientWindows[AIndex].Program));
+  }
+  TFakeLog& ClientLog(int AIndex) { return FClientLogs.at(ClientWindows[AIndex].Program); }
+  TSettingPart_Software* SettingOf(const std::string& AAdapter) {
+    if (AAdapter == "TChatAssistant_WeChat") return FSetting.WeChat;
+    if (AAdapter == "TChatAssistant_AliWorkBench") return FSetting.AliWorkBench;
+    return FSetting.QQ;
+  }
+
+  void CheckDpiAwareness();
   bool StartFake();
+  bool StartClients();
+  void CheckClientWindows();
+  void CheckClientRecognition();
+  void CheckClientSending();
   void CheckWindowSystem();
   void CheckWindowRects();
   void CheckRecognition();
@@ -231,6 +285,7 @@ class TDriver {
   std::unique_ptr<TE2ePanel> FPanel;
   std::unique_ptr<TChatWindowDetector> FDetector;
   std::map<std::string, std::wstring> FPictures;
+  std::map<std::wstring, TFakeLog> FClientLogs;
 };
 
 bool TDriver::StartFake() {
@@ -598,8 +653,28 @@ void TDriver::CheckPictures() {
                  "transparent PNG: on the clipboard");
   const auto Content = Clipboard().TakeSnapshot();
   std::vector<std::uint8_t> Dib;
-  for (const auto& Item : Content ? *Content : TClipboardContent{})
+  std::vector<std::uint8_t> Png;
+  for (const auto& Item : Content ? *Content : TClipboardContent{}) {
     if (Item.Format == "CF_DIB") Dib = Item.Data;
+    if (Item.Format == "PNG") Png = Item.Data;
+  }
+  // Beside the DIB goes a PNG that keeps the transparency.
+  UINT PngWidth = 0;
+  UINT PngHeight = 0;
+  const auto Bgra = DecodePngBgra(Png, PngWidth, PngHeight);
+  FChecks.Expect(Png.size() > 8 && Png[0] == 0x89 && Png[1] == 'P' && Png[2] == 'N' && Png[3] == 'G',
+                 "transparent PNG: a \"PNG\" format beside CF_DIB", std::to_string(Png.size()) + " bytes");
+  FChecks.Expect(PngWidth == PictureWidth && PngHeight == PictureHeight, "transparent PNG: the PNG has the size",
+                 std::to_string(PngWidth) + "x" + std::to_string(PngHeight));
+  for (int Band = 0; Band < 3 && !Bgra.empty(); ++Band) {
+    const TBand& B = TransparentBands[Band];
+    const std::size_t At =
+        (static_cast<std::size_t>(PictureHeight / 2) * PngWidth + PictureWidth * (2 * Band + 1) / 6) * 4;
+    const bool Same =
+        Bgra[At + 3] == B.Alpha && (B.Alpha == 0 || (Bgra[At + 2] == B.R && Bgra[At + 1] == B.G && Bgra[At] == B.B));
+    FChecks.Expect(Same, "transparent PNG: band " + std::to_string(Band) + " keeps its colour and alpha in the PNG",
+                   "alpha " + std::to_string(Bgra[At + 3]));
+  }
   for (int Band = 0; Band < 3; ++Band) {
     const TBand& B = TransparentBands[Band];
     auto Blend = [&](unsigned AChannel) { return (AChannel * B.Alpha + 255u * (255u - B.Alpha) + 127u) / 255u; };
@@ -735,7 +810,8 @@ void TDriver::CheckVanishingWindow() {
   FChecks.Expect(!Ws().IsWindow(Gone) && !Ws().IsWindowVisible(Gone) && !Ws().IsIconic(Gone), "no longer a window");
   FChecks.Expect(Ws().GetClassName(Gone).empty() && Ws().GetWindowText(Gone).empty() && Ws().GetStyle(Gone) == 0 &&
                      Ws().GetStyleEx(Gone) == 0 && !Ws().GetScreenRect(Gone) &&
-                     Ws().FindChildWindow(Gone, "EDIT", "") == 0,
+                     Ws().FindChildWindow(Gone, "EDIT", "") == 0 && Ws().GetProcessImageName(Gone).empty() &&
+                     !Ws().IsCloaked(Gone),
                  "every query of the stale handle is empty");
   Ws().ClickClientPoint(Gone, {10, 10});
   Ws().SetForegroundWindow(Gone);
@@ -826,6 +902,11 @@ void TDriver::CheckSystemServices() {
   if (File) File->Release();
   if (Link) Link->Release();
   FChecks.Expect(lstrcmpiW(Target, Self) == 0, "the shortcut points at the program", Narrow(Target));
+  // A shortcut dropped on a list counts as its target.
+  const std::optional<std::string> Read = System.ShortcutTarget(Narrow(LinkPath));
+  FChecks.Expect(Read && lstrcmpiW(win32::Widen(*Read).c_str(), Self) == 0, "a shortcut's target is read back",
+                 Read.value_or("(none)"));
+  FChecks.Expect(!System.ShortcutTarget(Narrow(FFilesDir + L"\\没有.lnk")), "a missing shortcut has no target");
 
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'A'), 1, "GBK: ASCII counts 1");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");
@@ -845,6 +926,178 @@ void TDriver::CheckSystemServices() {
   FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
 }
 
+bool TDriver::StartClients() {
+  FChecks.Section("today's clients: copies of the fake under their program names");
+  const std::wstring Dir = FWorkDir + L"\\clients";
+  CreateDirectoryW(Dir.c_str(), nullptr);
+  bool Ok = true;
+  for (const wchar_t* Program : fakemsg::ClientPrograms) {
+    const std::wstring Exe = Dir + L"\\" + Program;
+    const std::wstring Log = Dir + L"\\" + Program + L".log";
+    FClientLogs.emplace(Program, TFakeLog(Log));
+    Ok = FChecks.Expect(CopyFileW(FFakeExe.c_str(), Exe.c_str(), FALSE) != FALSE, Narrow(Program) + ": copied") && Ok;
+    Ok = FChecks.Expect(TPlatform::System().StartProgram(Narrow(Exe), {Narrow(Log), Narrow(fakemsg::ClientsSwitch)}),
+                        Narrow(Program) + ": started") &&
+         Ok;
+  }
+  for (const wchar_t* Program : fakemsg::ClientPrograms) {
+    const auto Ready = FClientLogs.at(Program).WaitFor(0, [](const auto& R) { return !R.empty() && R[0] == "ready"; });
+    if (!FChecks.Expect(Ready.has_value(), Narrow(Program) + ": reports ready")) {
+      Ok = false;
+      continue;
+    }
+    for (std::size_t i = 1; i < Ready->size(); ++i)
+      Ok = FChecks.Expect((*Ready)[i].ends_with("=ok"), "window created: " + (*Ready)[i]) && Ok;
+  }
+  for (int i = 0; i < fakemsg::ciCount; ++i)
+    Ok = FChecks.Expect(WaitUntil([&] { return Client(i) != nullptr; }),
+                        std::string(ClientWindows[i].Tag) + ": its program's control window answers") &&
+         Ok;
+  return Ok;
+}
+
+void TDriver::CheckClientWindows() {
+  FChecks.Section("today's clients: program names");
+  wchar_t Self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Self, MAX_PATH);
+  FChecks.ExpectEq(Ws().GetProcessImageName(H(FPanel->Wnd())), Narrow(Self), "own window: this program's full path");
+  const std::string Classic = Ws().GetProcessImageName(H(Fake(fakemsg::wiQQ)));
+  FChecks.Expect(EndsWithText(Classic, "\\fake-messenger-win32.exe"), "another process's window: its program", Classic);
+  for (int i = 0; i < fakemsg::ciCount; ++i) {
+    const auto& W = ClientWindows[i];
+    const std::string Tag = W.Tag;
+    const TWnd Wnd = H(Client(i));
+    const std::string Image = Ws().GetProcessImageName(Wnd);
+    FChecks.Expect(Image.size() > 3 && Image[1] == ':' && EndsWithText(Image, "\\clients\\" + Narrow(W.Program)),
+                   Tag + ": the full path of its program", Image);
+    FChecks.ExpectEq(TxWnd::GetWindowProcessFileName(Wnd), Narrow(W.Program), Tag + ": its program's file name");
+    FChecks.Expect(!Ws().IsCloaked(Wnd), Tag + ": not cloaked");
+    FChecks.ExpectEq(Ws().GetClassName(Wnd), Narrow(W.ClassName), Tag + ": class name");
+    FChecks.ExpectEq(Ws().GetWindowText(Wnd), Narrow(W.Caption), Tag + ": caption");
+    FChecks.Expect(GetWindow(reinterpret_cast<HWND>(Wnd), GW_CHILD) == nullptr, Tag + ": no child windows");
+    const auto Rect = Ws().GetScreenRect(Wnd);
+    const TRect Want{W.X, W.Y, W.X + W.Width, W.Y + W.Height};
+    FChecks.Expect(Rect && *Rect == Want, Tag + ": rectangle on the screen", Rect ? RectText(*Rect) : "none");
+  }
+}
+
+void TDriver::CheckClientRecognition() {
+  FChecks.Section("today's clients: recognition and docking");
+  struct TCase {
+    int Index;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {fakemsg::ciWeixinMain, "TChatAssistant_WeChat"},
+      {fakemsg::ciWeixinLogin, ""},
+      {fakemsg::ciWeixinChat, "TChatAssistant_WeChat"},
+      {fakemsg::ciWeixinPopover, ""},
+      {fakemsg::ciQQMain, "TChatAssistant_QQ"},
+      {fakemsg::ciOtherChromium, ""},
+      {fakemsg::ciQQChat, "TChatAssistant_QQ"},
+      {fakemsg::ciQianniuNotice, ""},
+      {fakemsg::ciQianniuReception, "TChatAssistant_AliWorkBench"},
+  };
+  for (const auto& C : Cases) {
+    const auto& W = ClientWindows[C.Index];
+    const std::string Tag = W.Tag;
+    FChecks.ExpectEq(DetectWith(Client(C.Index)), std::string(C.Expected), Tag + ": detection");
+    if (*C.Expected) {
+      const TRect Chat{W.X, W.Y, W.X + W.Width, W.Y + W.Height};
+      const bool IsQQ = std::string(C.Expected) == "TChatAssistant_QQ";
+      const TRect Want{Chat.Right + (IsQQ ? 1 : 8), Chat.Top + (IsQQ ? 8 : 6), 9999, Chat.Bottom - (IsQQ ? 8 : 6)};
+      const RECT P = FPanel->ScreenRect();
+      FChecks.Expect(FPanel->Visible() && P.left == Want.Left && P.top == Want.Top && P.bottom == Want.Bottom,
+                     Tag + ": the panel docks beside it", RectText(P));
+    } else {
+      FChecks.Expect(!FPanel->Visible(), Tag + ": a look-alike in front hides the docked panel");
+    }
+  }
+  // Switched off, today's windows are left alone as the classic ones are.
+  FSetting.WeChat->IsUsed = false;
+  FChecks.ExpectEq(DetectWith(Client(fakemsg::ciWeixinMain)), std::string(), "wechat switched off: not docked");
+  FSetting.WeChat->IsUsed = true;
+}
+
+void TDriver::CheckClientSending() {
+  FChecks.Section("today's clients: sending text, picture and file");
+  const std::string Text = "  您好，这里是客服！\r\n请稍候 ✓  ";
+  struct TCase {
+    int Index;
+    TMessageKey Key;
+    const char* TextKey;  // what the text send presses
+    const char* FileKey;  // what the file send presses, "" none
+  };
+  const TCase Cases[] = {
+      {fakemsg::ciWeixinMain, TMessageKey::mkDefault, "Alt+S", "Alt+S"},
+      {fakemsg::ciWeixinChat, TMessageKey::mkCtrlEnter, "Ctrl+Enter", "Ctrl+Enter"},
+      {fakemsg::ciQQMain, TMessageKey::mkDefault, "Alt+S", ""},
+      {fakemsg::ciQQChat, TMessageKey::mkEnter, "Enter", ""},
+      {fakemsg::ciQianniuReception, TMessageKey::mkCtrlEnter, "Ctrl+Enter", ""},
+  };
+  for (const auto& C : Cases) {
+    const auto& W = ClientWindows[C.Index];
+    const std::string Tag = W.Tag;
+    TFakeLog& Log = ClientLog(C.Index);
+    const std::string Adapter = DetectWith(Client(C.Index));
+    if (!FChecks.Expect(!Adapter.empty(), Tag + ": docked before the send")) continue;
+    SettingOf(Adapter)->SetMessageKeyT(C.Key);
+    FChecks.Expect(Clipboard().WriteText("坐席自己的内容", false), Tag + ": the agent's clipboard text is set");
+    // Leave the chat window first, so the send has to bring it back.
+    BringToFront(Client(fakemsg::ciOtherChromium));
+
+    std::size_t Mark = Log.Count();
+    FChecks.Expect(CurrentChatAssistant->SendTextAndImage(Text, Narrow(FPictures["png"])), Tag + ": text sent");
+    Log.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
+    const auto Pastes = Log.Select(Mark, "paste", Tag);
+    const auto Keys = Log.Select(Mark, "key", Tag);
+    FChecks.Expect(Pastes.size() == 2, Tag + ": two pastes, text then picture", std::to_string(Pastes.size()));
+    if (Pastes.size() == 2) {
+      FChecks.Expect(Pastes[0][2] == "text" && Pastes[0].size() > 3 && Unescape(Pastes[0][3]) == Text,
+                     Tag + ": the text arrives unchanged");
+      FChecks.Expect(
+          Pastes[1][2] == "picture" && Pastes[1][3] == "48x32" && Pastes[1].size() > 5 && ColourClose(Pastes[1][5], 0),
+          Tag + ": the picture arrives with its size and colour",
+          Pastes[1].size() > 5 ? Pastes[1][3] + " " + Pastes[1][5] : "short record");
+      const auto Formats = SplitList(Pastes[1].back(), ',');
+      FChecks.Expect(std::find(Formats.begin(), Formats.end(), "PNG") != Formats.end() &&
+                         std::find(Formats.begin(), Formats.end(), "CF_DIB") != Formats.end(),
+                     Tag + ": the picture is offered as PNG and as CF_DIB", Pastes[1].back());
+    }
+    FChecks.Expect(Keys.size() == 1 && Keys[0][2] == C.TextKey, Tag + ": the send key " + C.TextKey,
+                   Keys.empty() ? "none" : Keys[0][2]);
+    if (Adapter == "TChatAssistant_WeChat") {
+      const auto Clicks = Log.Select(Mark, "click", Tag);
+      FChecks.Expect(
+          !Clicks.empty() && Clicks[0][2] == std::to_string(W.Width - 100) + "," + std::to_string(W.Height - 40),
+          Tag + ": the focus click lands at (width - 100, height - 40)", Clicks.empty() ? "none" : Clicks[0][2]);
+    }
+    FChecks.ExpectEq(H(GetForegroundWindow()), H(Client(C.Index)), Tag + ": the chat window is in front");
+    FChecks.Expect(Clipboard().ReadText() == std::optional<std::string>("坐席自己的内容"),
+                   Tag + ": the agent's clipboard text is back");
+
+    const std::wstring Path = FFilesDir + L"\\资料 " + Widen(Tag) + L".txt";
+    WriteBytes(Path, "quillet e2e client file");
+    Mark = Log.Count();
+    FChecks.Expect(CurrentChatAssistant->SendFile(Narrow(Path)), Tag + ": SendFile returns true");
+    if (!*C.FileKey) {
+      // A key we press ourselves closes the record: nothing may come before it.
+      TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
+      TPlatform::Keyboard().KeyEvent(VK::Return, true, false);
+    }
+    Log.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
+    const auto Files = Log.Select(Mark, "paste", Tag);
+    const auto FileKeys = Log.Select(Mark, "key", Tag);
+    FChecks.Expect(
+        Files.size() == 1 && Files[0][2] == "files" && Files[0].size() > 5 && Unescape(Files[0][5]) == Narrow(Path),
+        Tag + ": the file list arrives", Files.empty() || Files[0].size() < 6 ? "none" : Files[0][5]);
+    const std::string WantKey = *C.FileKey ? C.FileKey : "Enter";
+    FChecks.Expect(FileKeys.size() == 1 && FileKeys[0][2] == WantKey,
+                   Tag + (*C.FileKey ? ": the file send key" : ": no file send key"),
+                   FileKeys.empty() ? "none" : FileKeys[0][2]);
+  }
+}
+
 // The native side compares this with its own helper (run-e2e-wine.sh).
 void TDriver::WriteGbkWidths() {
   FChecks.Section("GBK widths of the BMP");
@@ -855,7 +1108,38 @@ void TDriver::WriteGbkWidths() {
                  "the widths of every BMP code point are written");
 }
 
+void TDriver::CheckDpiAwareness() {
+  FChecks.Section("DPI awareness");
+  // Windows 10 1607 and later (and Wine): asked by name, as the program is
+  // built for older systems too.
+  using TContext = HANDLE;
+  using TGetThreadContext = TContext(WINAPI*)();
+  using TAwarenessOf = int(WINAPI*)(TContext);
+  using TSameContext = BOOL(WINAPI*)(TContext, TContext);
+  HMODULE User = GetModuleHandleW(L"user32.dll");
+  const auto GetThreadContext = reinterpret_cast<TGetThreadContext>(
+      reinterpret_cast<void*>(GetProcAddress(User, "GetThreadDpiAwarenessContext")));
+  const auto AwarenessOf = reinterpret_cast<TAwarenessOf>(
+      reinterpret_cast<void*>(GetProcAddress(User, "GetAwarenessFromDpiAwarenessContext")));
+  const auto SameContext =
+      reinterpret_cast<TSameContext>(reinterpret_cast<void*>(GetProcAddress(User, "AreDpiAwarenessContextsEqual")));
+  if (!FChecks.Expect(GetThreadContext && AwarenessOf && SameContext, "the DPI awareness calls exist")) return;
+  const TContext Context = GetThreadContext();
+  const TContext PerMonitorV2 = reinterpret_cast<TContext>(static_cast<std::intptr_t>(-4));
+  constexpr int PerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
+  FChecks.ExpectEq(AwarenessOf(Context), PerMonitorAware, "the manifest makes the program per-monitor aware");
+  // Wine 8 knows no second version (its context is invalid there): the
+  // manifest's fallback, the first version, is then in force.
+  const TContext PerMonitorV1 = reinterpret_cast<TContext>(static_cast<std::intptr_t>(-3));
+  const bool KnowsV2 = AwarenessOf(PerMonitorV2) == PerMonitorAware;
+  FChecks.Expect(SameContext(Context, KnowsV2 ? PerMonitorV2 : PerMonitorV1) != FALSE,
+                 KnowsV2 ? "in its second version" : "in its first version, the fallback where v2 is unknown (Wine)",
+                 "context " + std::to_string(reinterpret_cast<std::intptr_t>(Context)));
+  FChecks.Note(KnowsV2 ? "per-monitor v2 known here" : "this system knows no per-monitor v2 (Wine 8)");
+}
+
 int TDriver::Run() {
+  CheckDpiAwareness();
   TWin32Platform Platform;
   TPlatform::SetUserDialogs(&FDialogs);
   SetActiveSetting(&FSetting);
@@ -905,6 +1189,12 @@ int TDriver::Run() {
     CheckHungWindow();
     CheckSystemServices();
     CheckVanishingWindow();
+    if (StartClients()) {
+      CheckClientWindows();
+      CheckClientRecognition();
+      CheckClientSending();
+    }
+    for (const wchar_t* Program : fakemsg::ClientPrograms) FakeCommand(fakemsg::CmdQuit, 0, Program);
   }
   WriteGbkWidths();
   FakeCommand(fakemsg::CmdQuit, 0);

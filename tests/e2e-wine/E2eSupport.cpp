@@ -286,8 +286,9 @@ std::vector<std::vector<std::string>> TFakeLog::Select(std::size_t AFrom, const 
   return Result;
 }
 
-LRESULT FakeCommand(UINT ACommand, WPARAM AWParam) {
-  HWND Control = FindWindowW(fakemsg::ControlClassName, nullptr);
+LRESULT FakeCommand(UINT ACommand, WPARAM AWParam, const wchar_t* AProgram) {
+  HWND Control =
+      FindWindowW(fakemsg::ControlClassName, AProgram != nullptr ? AProgram : fakemsg::ClassicControlCaption);
   if (!Control) return 0;
   DWORD_PTR Result = 0;
   if (!SendMessageTimeoutW(Control, ACommand, AWParam, 0, SMTO_ABORTIFHUNG, 10000, &Result)) return 0;

@@ -64,7 +64,8 @@ class TFakeLog {
 
 std::string Unescape(const std::string& AText);
 
-// Sends a command to the fake messenger's control window.
-LRESULT FakeCommand(UINT ACommand, WPARAM AWParam);
+// Sends a command to the control window of a fake messenger: the classic
+// one, or the copy running as AProgram ("Weixin.exe").
+LRESULT FakeCommand(UINT ACommand, WPARAM AWParam, const wchar_t* AProgram = nullptr);
 
 }  // namespace e2e

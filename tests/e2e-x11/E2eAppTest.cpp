@@ -17,6 +17,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 using namespace x11e2e;
 
@@ -124,6 +125,43 @@ TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
     return !MappedProgramWindow().has_value();
   })) << "the panel stayed on screen";
 
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+TEST_F(E2eApp, AClickOnAQuickPhrasePastesItIntoTheDockedChat) {
+  TChild Program({QUILLET_APP});
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MappedProgramWindow().has_value(); })) << "the panel never showed";
+  const std::size_t LogBefore = Lines(ReadFile(GDesktop->LogPath)).size();
+  const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));
+  std::optional<Window> Panel;
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+    KeepInFront("wechat-main");
+    Panel = MappedProgramWindow();
+    return Panel && GDesktop->VisibleRect(*Panel).Left == Chat.Right + 8;
+  })) << "the panel never docked";
+
+  // The bar's first label ("你好" in a new database) sits 4,1 into the
+  // quick-phrase strip, which stands above the 76-pixel bottom strip.
+  Display* Dpy = GDesktop->Dpy;
+  XWindowAttributes A{};
+  ASSERT_NE(XGetWindowAttributes(Dpy, *Panel, &A), 0);
+  int X = 0, Y = 0;
+  Window Child = 0;
+  XTranslateCoordinates(Dpy, *Panel, DefaultRootWindow(Dpy), 0, 0, &X, &Y, &Child);
+  XTestFakeMotionEvent(Dpy, -1, X + 4 + 8, Y + A.height - 76 - 40 + 1 + 9, CurrentTime);
+  XTestFakeButtonEvent(Dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(Dpy, 1, False, CurrentTime);
+  XFlush(Dpy);
+
+  const std::string Pasted = "wechat-main\tpaste\ttext\t" + fakemsg::Escape("你好") + "\t";
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] {
+    Platform->DispatchEvents();
+    const auto All = Lines(ReadFile(GDesktop->LogPath));
+    for (std::size_t I = LogBefore; I < All.size(); ++I)
+      if (All[I].rfind(Pasted, 0) == 0) return true;
+    return false;
+  })) << "the chat window got no paste of the phrase";
+  EXPECT_TRUE(Program.Running()) << "the program ended after the send";
   EXPECT_EQ(Program.Stop(), 0);
 }
 

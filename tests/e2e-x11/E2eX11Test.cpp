@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -541,3 +542,47 @@ int main(int argc, char** argv) {
   ::testing::AddGlobalTestEnvironment(new TDesktopEnvironment);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+TEST_F(E2eX11, AWindowsProgramIsReadFromItsProcessOnThisMachineOnly) {
+  Display* Dpy = GDesktop->Dpy;
+  char Self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", Self, sizeof Self - 1), 0);
+  char HostName[256] = {};
+  ASSERT_EQ(gethostname(HostName, sizeof HostName - 1), 0);
+  struct TCase {
+    const char* Label;
+    std::optional<unsigned long> Pid;
+    const char* Machine;  // nullptr: not set
+    bool Named;
+  };
+  const TCase Cases[] = {
+      {"our pid on this machine", static_cast<unsigned long>(getpid()), HostName, true},
+      {"our pid, no machine given", static_cast<unsigned long>(getpid()), nullptr, true},
+      {"our pid from another machine", static_cast<unsigned long>(getpid()), "elsewhere.example", false},
+      {"no pid", std::nullopt, HostName, false},
+      {"a pid no process has", 0x7FFFFFF0ul, HostName, false},
+  };
+  const Atom PidAtom = XInternAtom(Dpy, "_NET_WM_PID", False);
+  for (const TCase& C : Cases) {
+    const ::Window Wnd = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 10, 10, 0, 0, 0);
+    if (C.Pid) {
+      const long Value = static_cast<long>(*C.Pid);
+      XChangeProperty(Dpy, Wnd, PidAtom, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&Value), 1);
+    }
+    if (C.Machine)
+      XChangeProperty(Dpy, Wnd, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(C.Machine), static_cast<int>(std::strlen(C.Machine)));
+    XSync(Dpy, False);
+    TWindowSystem& Ws = TPlatform::Windows();
+    EXPECT_EQ(Ws.GetProcessImageName(Wnd), C.Named ? std::string(Self) : std::string()) << C.Label;
+    EXPECT_FALSE(Ws.IsCloaked(Wnd)) << C.Label;
+    XDestroyWindow(Dpy, Wnd);
+    XSync(Dpy, False);
+  }
+  EXPECT_EQ(TPlatform::Windows().GetProcessImageName(0), "");
+}
+
+}  // namespace

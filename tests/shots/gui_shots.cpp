@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -14,15 +19,23 @@
 #include "app/MainForm_Unit.h"
 #include "app/zVarMan.h"
 #include "common/Unit_Procedure_UI.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Knowledge.h"
+#include "data/Unit_Sys.h"
 #include "dialogs/DlgBoard_Unit.h"
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
 #include "dialogs/DlgRenameImageFile_Unit.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include "lists/DlgInputText_Unit.h"
+#include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "platform/zPlatform.h"
+#include "settings/FormSetting_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "ui/Unit_KnowledgeCommands.h"
 
 namespace {
 
@@ -34,6 +47,44 @@ void Save(QWidget* AWidget, const QString& AName) {
   const QString Path = OutFolder + "/" + AName + ".png";
   AWidget->grab().save(Path);
   std::cout << Path.toStdString() << "\n";
+}
+
+// The panel with long Chinese replies, a picture, a file and a missing file,
+// the send button over a row, and the reply menu.
+void SaveLongTree(const TTempDir& AFolder) {
+  TFrameKnowledge* Frame = FormRightAssistant->ActiveFrame();
+  const std::string Picture = AFolder.FilePath("笑脸.png");
+  QPixmap(16, 16).save(QString::fromStdString(Picture));
+  const std::string Doc = AFolder.FilePath("2024年报价单.xls");
+  std::ofstream(Doc) << "x";
+  const std::int32_t Folder = TKnowledgeCommands::AddFolder(0, FormRightAssistant->ActiveBoardID(), "很长的回复");
+  using C = TKnowledgeCommands::TContent;
+  TKnowledgeCommands::AddItem(
+      0, Folder,
+      C{TKnowledgeContentType::ctPhrase,
+        "亲，您好！本店所有商品均为正品，支持七天无理由退换货，江浙沪包邮，其它地区满99元包邮。", "", ""});
+  TKnowledgeCommands::AddItem(
+      0, Folder, C{TKnowledgeContentType::ctPhrase, "亲，这是我们的尺码表，请对照选择。\r\n谢谢！", Picture, ""});
+  TKnowledgeCommands::AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", Doc});
+  TKnowledgeCommands::AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", "/没有/这个文件.doc"});
+  Frame->ClearNodes();
+  Frame->BuildNodes_All();
+  QTreeWidgetItem* Row = Frame->FindNode_ByFolderID(Folder);
+  Frame->tvMain->scrollToItem(Row->child(Row->childCount() - 1));
+  Frame->tvMain->setCurrentItem(Row->child(1));
+  QApplication::processEvents();
+  const QPoint At = Frame->tvMain->visualItemRect(Row->child(0)).center();
+  QMouseEvent Move(QEvent::MouseMove, At, Frame->tvMain->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(Frame->tvMain->viewport(), &Move);
+  Save(FormRightAssistant, "panel-tree-long");
+  QMenu* Menu = Frame->PopupMenuFor(Row->child(1));
+  Menu->adjustSize();
+  Save(Menu, "menu-knowledge");
+  Menu->hide();
+  QMenu* FolderMenu = Frame->PopupMenuFor(Row);
+  Save(FolderMenu, "menu-folder");
+  FolderMenu->hide();
 }
 
 }  // namespace
@@ -62,6 +113,7 @@ int main(int argc, char** argv) {
   if (MainForm.FormCreate() != TStartUpResult::srRunning) return 1;
 
   Save(FormRightAssistant, "panel");
+  SaveLongTree(Folder);
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsMin);
   Save(FormRightAssistant, "panel-min");
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsRight);
@@ -93,6 +145,26 @@ int main(int argc, char** argv) {
     Save(&About, "dlg-about");
     TDlgSplash Splash(nullptr, 60000);
     Save(&Splash, "splash");
+    TFormSetting Setting(FormRightAssistant);
+    Save(&Setting, "dlg-settings");
+    TDlgInputText Input(FormRightAssistant);
+    Input.setWindowTitle(QStringLiteral("添加常用回复"));
+    Input.Memo1->setPlainText(QStringLiteral("亲，在的，请问有什么可以帮您？"));
+    Save(&Input, "dlg-input-text");
+  }
+  {
+    const std::string Pictures = Folder.WriteFile("笑脸.png", "x");
+    Sys->PublicPhrasesText = "亲，在的\r\n请稍等，马上为您查询\r\n\r\n谢谢惠顾#13#10欢迎下次光临";
+    Sys->PublicImagesText = Pictures + "\r\n\r\n" + Folder.FilePath("images/已删除.gif") + "\r\n";
+    Sys->PublicAttachmentsText = Folder.WriteFile("价目表.xlsx", "x") + "\r\n";
+    TDlgPublicPhrases Phrases(FormRightAssistant);
+    Save(&Phrases, "dlg-public-phrases");
+    TDlgPublicImages Images(FormRightAssistant);
+    Save(&Images, "dlg-public-images");
+    TDlgPublicAttachments Attachments(FormRightAssistant);
+    Save(&Attachments, "dlg-public-attachments");
+    TDlgQuickPhrases Quick(FormRightAssistant);
+    Save(&Quick, "dlg-quick-phrases");
   }
 
   MainForm.ActionSystem_ExitExecute();

@@ -112,6 +112,16 @@ std::vector<TWnd> TScriptedDesktop::FindTopLevelWindows(const std::string& AClas
   return Result;
 }
 
+std::string TScriptedDesktop::GetProcessImageName(TWnd AWnd) {
+  const auto* W = Find(AWnd);
+  return W ? W->ProcessImageName : std::string();
+}
+
+bool TScriptedDesktop::IsCloaked(TWnd AWnd) {
+  const auto* W = Find(AWnd);
+  return W && W->Cloaked;
+}
+
 void TScriptedDesktop::SetForegroundWindow(TWnd AWnd) {
   Record("activate " + HandleName(AWnd));
   if (Find(AWnd)) FForeground = AWnd;

@@ -32,6 +32,10 @@ struct TScriptedWindow {
   bool Minimised = false;
   // Does not answer messages: its text cannot be read.
   bool Hung = false;
+  // Full path of the program file of the window's process ("" unknown).
+  std::string ProcessImageName;
+  // Kept off the screen by the compositor while it counts as visible.
+  bool Cloaked = false;
 };
 
 // An in-memory desktop for tests: windows are described by the test, the
@@ -65,6 +69,8 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   TPoint ClientToScreen(TWnd AWnd, TPoint APoint) override;
   TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) override;
   std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) override;
+  std::string GetProcessImageName(TWnd AWnd) override;
+  bool IsCloaked(TWnd AWnd) override;
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
 

@@ -3,6 +3,11 @@
 #include <optional>
 
 #include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_ChatAssistant_AliIM.h"
+#include "detection/Unit_ChatAssistant_AliWorkBench.h"
+#include "detection/Unit_ChatAssistant_QQ.h"
+#include "detection/Unit_ChatAssistant_QQCRM.h"
+#include "detection/Unit_ChatAssistant_WeChat.h"
 #include "detection/Unit_DetectionGlobals.h"
 #include "platform/zWindowSystem.h"
 #include "support/DesktopFixture.h"
@@ -277,6 +282,191 @@ TEST_F(ChatAssistantTest, EachRowSaysWhatTheDefaultKeyPresses) {
     ASSERT_NE(Matched, nullptr) << C.ClassName;
     EXPECT_EQ(Matched->ResolveDefaultKey(C.Stored), C.Pressed) << C.ClassName;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Today's Windows clients, told apart by their program as well as by class,
+// caption, size, owner and the window's state.
+struct TClientCase {
+  const char* Label;
+  const char* ClassName;
+  const char* Caption;
+  const char* Program;  // full path of the process's program file, "" unknown
+  TRect Rect;
+  std::uint32_t Style;
+  std::uint32_t StyleEx;
+  bool Owned;
+  bool Cloaked;
+  const char* Expected;
+};
+
+class ClientRecognitionTest : public ChatAssistantTest, public ::testing::WithParamInterface<TClientCase> {};
+
+TEST_P(ClientRecognitionTest, TodaysClientsAreRecognisedByTheirRows) {
+  const TClientCase& C = GetParam();
+  const TWnd Owner = AddWindow("Main", "", 0, 0);
+  const TWnd Wnd = Desktop.AddWindow({.ClassName = C.ClassName,
+                                      .Text = C.Caption,
+                                      .Style = C.Style,
+                                      .StyleEx = C.StyleEx,
+                                      .Parent = C.Owned ? Owner : TWnd{0},
+                                      .NormalRect = C.Rect,
+                                      .ProcessImageName = C.Program,
+                                      .Cloaked = C.Cloaked});
+  EXPECT_EQ(MatchOf(Wnd), C.Expected) << C.Label;
+}
+
+constexpr std::uint32_t Shown = WindowStyle::Visible | 0x06CF0000u;  // an ordinary sizable window
+constexpr std::uint32_t Hidden = Shown & ~WindowStyle::Visible;
+constexpr std::uint32_t ToolEx = WindowStyle::ToolWindowEx;
+constexpr TRect Big{100, 50, 1100, 750};
+constexpr const char* Weixin = "C:\\Program Files\\Tencent\\Weixin\\Weixin.exe";
+constexpr const char* QQNT = "C:\\Program Files\\Tencent\\QQNT\\QQ.exe";
+constexpr const char* Qianniu = "C:\\Program Files (x86)\\AliWorkBench\\AliWorkBench.exe";
+constexpr const char* WeChatAdapter = "TChatAssistant_WeChat";
+constexpr const char* QQAdapter = "TChatAssistant_QQ";
+constexpr const char* AliAdapter = "TChatAssistant_AliWorkBench";
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsClients, ClientRecognitionTest,
+    ::testing::Values(
+        // WeChat 4.
+        TClientCase{"weixin main, chinese", "Qt51514QWindowIcon", "微信", Weixin, Big, Shown, 0, false, false,
+                    WeChatAdapter},
+        TClientCase{"weixin main, english", "Qt51514QWindowIcon", "Weixin", Weixin, Big, Shown, 0, false, false,
+                    WeChatAdapter},
+        TClientCase{"weixin, another qt 5", "Qt5152QWindowIcon", "微信", Weixin, Big, Shown, 0, false, false,
+                    WeChatAdapter},
+        TClientCase{"weixin, qt 5 with no version", "Qt5QWindowIcon", "微信", Weixin, Big, Shown, 0, false, false,
+                    WeChatAdapter},
+        TClientCase{"weixin, pattern's tail twice", "Qt5QWindowIconQWindowIcon", "微信", Weixin, Big, Shown, 0, false,
+                    false, WeChatAdapter},
+        TClientCase{"weixin, class and program in other case", "qt51514qwindowicon", "微信", "d:\\wx\\WEIXIN.EXE", Big,
+                    Shown, 0, false, false, WeChatAdapter},
+        TClientCase{"weixin, program path with slashes", "Qt51514QWindowIcon", "微信", "/opt/wine/Weixin.exe", Big,
+                    Shown, 0, false, false, WeChatAdapter},
+        TClientCase{"weixin chat popped out", "Qt51514QWindowIcon", "客户甲", Weixin, Big, Shown, 0, false, false,
+                    WeChatAdapter},
+        TClientCase{"weixin group chat popped out", "Qt51514QWindowIcon", "售后群(35)", Weixin, Big, Shown, 0, false,
+                    false, WeChatAdapter},
+        TClientCase{"weixin at its smallest",
+                    "Qt51514QWindowIcon",
+                    "客户甲",
+                    Weixin,
+                    {0, 0, 500, 500},
+                    Shown,
+                    0,
+                    false,
+                    false,
+                    WeChatAdapter},
+        TClientCase{"weixin login", "Qt51514QWindowIcon", "微信", Weixin, {0, 0, 280, 380}, Shown, 0, false, false, ""},
+        TClientCase{"weixin login at 175 %",
+                    "Qt51514QWindowIcon",
+                    "微信",
+                    Weixin,
+                    {0, 0, 490, 665},
+                    Shown,
+                    0,
+                    false,
+                    false,
+                    ""},
+        TClientCase{"weixin popover", "Qt51514QWindowToolSaveBits", "", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin class with a prefix", "XQt51514QWindowIcon", "微信", Weixin, Big, Shown, 0, false, false,
+                    ""},
+        TClientCase{"weixin qt 6 class", "Qt6QWindowIcon", "微信", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin search panel", "Chrome_WidgetWin_0", "搜一搜", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin settings", "Qt51514QWindowIcon", "设置", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin moments", "Qt51514QWindowIcon", "朋友圈", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin call", "Qt51514QWindowIcon", "视频通话", Weixin, Big, Shown, 0, false, false, ""},
+        TClientCase{"weixin owned window", "Qt51514QWindowIcon", "客户甲", Weixin, Big, Shown, 0, true, false, ""},
+        TClientCase{"weixin tool window", "Qt51514QWindowIcon", "客户甲", Weixin, Big, Shown, ToolEx, false, false, ""},
+        TClientCase{"weixin cloaked", "Qt51514QWindowIcon", "微信", Weixin, Big, Shown, 0, false, true, ""},
+        TClientCase{"weixin without WS_VISIBLE", "Qt51514QWindowIcon", "微信", Weixin, Big, Hidden, 0, false, false,
+                    ""},
+        TClientCase{"weixin helper process", "Qt51514QWindowIcon", "微信", "C:\\Weixin\\WeChatAppEx.exe", Big, Shown, 0,
+                    false, false, ""},
+        TClientCase{"other qt program captioned 微信", "Qt51514QWindowIcon", "微信", "C:\\Tools\\Viewer.exe", Big,
+                    Shown, 0, false, false, ""},
+        TClientCase{"process not readable", "Qt51514QWindowIcon", "微信", "", Big, Shown, 0, false, false, ""},
+        // QQ NT.
+        TClientCase{"qq nt main", "Chrome_WidgetWin_1", "QQ", QQNT, Big, Shown, 0, false, false, QQAdapter},
+        TClientCase{"qq nt chat", "Chrome_WidgetWin_1", "客户甲", QQNT, Big, Shown, 0, false, false, QQAdapter},
+        TClientCase{"qq nt program in lower case", "chrome_widgetwin_1", "QQ", "c:\\qq\\qq.exe", Big, Shown, 0, false,
+                    false, QQAdapter},
+        TClientCase{"qq nt login", "Chrome_WidgetWin_1", "QQ", QQNT, {0, 0, 320, 450}, Shown, 0, false, false, ""},
+        TClientCase{
+            "qq nt login at 150 %", "Chrome_WidgetWin_1", "QQ", QQNT, {0, 0, 480, 675}, Shown, 0, false, false, ""},
+        TClientCase{"qq nt image viewer", "Chrome_WidgetWin_1", "图片查看器", QQNT, Big, Shown, 0, false, false, ""},
+        TClientCase{"qq nt menu", "Chrome_WidgetWin_1", "", QQNT, Big, Shown, ToolEx, false, false, ""},
+        TClientCase{"qq nt owned pop-up", "Chrome_WidgetWin_1", "客户甲", QQNT, Big, Shown, 0, true, false, ""},
+        TClientCase{"qq nt hidden helper class", "Chrome_WidgetWin_0", "QQ", QQNT, Big, Shown, 0, false, false, ""},
+        TClientCase{"other chromium program", "Chrome_WidgetWin_1", "QQ", "C:\\Edge\\msedge.exe", Big, Shown, 0, false,
+                    false, ""},
+        TClientCase{"program name as a suffix only", "Chrome_WidgetWin_1", "QQ", "C:\\x\\MyQQ.exe", Big, Shown, 0,
+                    false, false, ""},
+        // Qianniu.
+        TClientCase{"qianniu reception", "StandardFrame", "小店-接待中心", Qianniu, Big, Shown, 0, false, false,
+                    AliAdapter},
+        TClientCase{"qianniu reception, any class", "Qt5QWindowIcon", "小店-接待中心", Qianniu, Big, Shown, 0, false,
+                    false, AliAdapter},
+        TClientCase{"qianniu notification", "StandardFrame", "千牛消息通知", Qianniu, Big, Shown, 0, false, false, ""},
+        TClientCase{"qianniu small notification",
+                    "StandardFrame",
+                    "新消息通知",
+                    Qianniu,
+                    {0, 0, 360, 360},
+                    Shown,
+                    ToolEx,
+                    false,
+                    false,
+                    ""},
+        TClientCase{"qianniu workbench", "StandardFrame", "千牛工作台", Qianniu, Big, Shown, 0, false, false, ""},
+        TClientCase{"reception of another program", "StandardFrame", "小店-接待中心", "C:\\x\\other.exe", Big, Shown, 0,
+                    false, false, ""},
+        // The classic rows ask nothing of the program.
+        TClientCase{"classic qq from any program", "TXGuiFoundation", "客户甲", "", Big, 0x960F0000u, 0x00080300u,
+                    false, false, QQAdapter},
+        TClientCase{"classic wechat from weixin", "WeChatMainWndForPC", "", Weixin, Big, 0, 0, false, false,
+                    WeChatAdapter}));
+
+TEST_F(ChatAssistantTest, TheClassicRowsComeFirstInEachAdapter) {
+  const auto& Items = Assistants.Items();
+  ASSERT_EQ(Items.size(), 5u);
+  EXPECT_EQ(Items[0]->Rows().front(), &TChatAssistant_QQ::Rule());
+  EXPECT_EQ(Items[1]->Rows().front(), &TChatAssistant_QQCRM::Rule());
+  EXPECT_EQ(Items[2]->Rows().front(), &TChatAssistant_AliIM::Rule());
+  EXPECT_EQ(Items[3]->Rows().front(), &TChatAssistant_AliWorkBench::Rule());
+  EXPECT_EQ(Items[4]->Rows().front(), &TChatAssistant_WeChat::Rule());
+}
+
+TEST_F(ChatAssistantTest, TheProgramIsAskedOnlyOfWindowsThatPassedTheRest) {
+  // A window no row could take costs no process query: the scripted desktop
+  // counts each question, and a rejected class stops before the program.
+  const TWnd Wnd = Desktop.AddWindow({.ClassName = "Notepad", .Text = "记事本", .Style = Shown, .NormalRect = Big});
+  TForegroundWindowParams Snapshot;
+  Snapshot.Init_By(Wnd);
+  const auto Before = Desktop.QueryCount();
+  EXPECT_EQ(Assistants.GetMatchedAssistant(Snapshot), nullptr);
+  // Visible and minimised are asked once each; nothing else.
+  EXPECT_EQ(Desktop.QueryCount() - Before, 2u);
+}
+
+TEST_F(ChatAssistantTest, TodaysRowsPressTheAdaptersKeys) {
+  Setting.WeChat->SetMessageKeyT(TMessageKey::mkDefault);
+  const TWnd Wnd = Desktop.AddWindow({.ClassName = "Qt51514QWindowIcon",
+                                      .Text = "客户甲",
+                                      .Style = Shown,
+                                      .NormalRect = Big,
+                                      .ProcessImageName = Weixin});
+  ChatWindowParams.Init_By(Wnd);
+  const TChatAssistant* Matched = Assistants.GetMatchedAssistant(ChatWindowParams);
+  ASSERT_NE(Matched, nullptr);
+  EXPECT_EQ(Matched->ResolveDefaultKey(Matched->GetMessageKey_ForSendText()), TMessageKey::mkAltS);
+  Setting.WeChat->SetMessageKeyT(TMessageKey::mkEnter);
+  EXPECT_EQ(Matched->ResolveDefaultKey(Matched->GetMessageKey_ForSendText()), TMessageKey::mkEnter);
 }
 
 }  // namespace

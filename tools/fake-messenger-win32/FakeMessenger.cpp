@@ -3,6 +3,10 @@
 // chat windows and of some of their other windows, each with an input box
 // that writes what is pasted into it and which send key it gets to a log
 // file. The end-to-end driver commands it through a hidden control window.
+//
+// A copy run under a client's program file name with "--clients" opens
+// instead the windows of ClientWindows[] that belong to that program: built
+// like today's clients, without child windows.
 #include "FakeMessengerProtocol.h"
 
 #include <shellapi.h>
@@ -28,6 +32,7 @@ CRITICAL_SECTION GLogLock;
 HWND GWindows[wiCount] = {};
 HWND GInputs[wiCount] = {};
 HWND GControl = nullptr;
+HWND GClients[ciCount] = {};
 DWORD GHungThreadId = 0;
 bool GClipboardHeld = false;
 
@@ -61,6 +66,12 @@ void LogLine(const std::string& ALine) {
   DWORD Written = 0;
   WriteFile(GLog, Line.data(), static_cast<DWORD>(Line.size()), &Written, nullptr);
   LeaveCriticalSection(&GLogLock);
+}
+
+int IndexOfClient(HWND AWnd) {
+  for (int i = 0; i < ciCount; ++i)
+    if (GClients[i] == AWnd) return i;
+  return -1;
 }
 
 int IndexOfWindow(HWND AWnd) {
@@ -154,15 +165,15 @@ std::string DescribeText() {
   return R;
 }
 
-// What a messenger's input box takes from the clipboard on Ctrl+V.
-void RecordPaste(int AIndex) {
+// What a messenger's input box (AInput) takes from the clipboard on Ctrl+V.
+void RecordPaste(HWND AInput, const std::string& ATag) {
   // How long the key waited in our queue: a diagnosis of slow runs.
   const DWORD Lag = GetTickCount() - static_cast<DWORD>(GetMessageTime());
-  LogLine(std::string("lag\t") + Windows[AIndex].Tag + "\t" + std::to_string(Lag));
+  LogLine("lag\t" + ATag + "\t" + std::to_string(Lag));
   std::string Kind = "none";
   std::string Detail;
   std::string Formats;
-  if (OpenClipboard(GInputs[AIndex])) {
+  if (OpenClipboard(AInput)) {
     for (UINT F = EnumClipboardFormats(0); F != 0; F = EnumClipboardFormats(F)) {
       if (!Formats.empty()) Formats += ",";
       Formats += FormatName(F);
@@ -181,7 +192,7 @@ void RecordPaste(int AIndex) {
   } else {
     Kind = "locked";
   }
-  LogLine(std::string("paste\t") + Windows[AIndex].Tag + "\t" + Kind + "\t" + Detail + "\t" + Formats);
+  LogLine("paste\t" + ATag + "\t" + Kind + "\t" + Detail + "\t" + Formats);
 }
 
 bool KeyDown(int AVirtualKey) { return (GetKeyState(AVirtualKey) & 0x8000) != 0; }
@@ -194,7 +205,7 @@ LRESULT CALLBACK InputProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam)
     switch (AMsg) {
       case WM_KEYDOWN:
         if (AWParam == 'V' && KeyDown(VK_CONTROL)) {
-          RecordPaste(Index);
+          RecordPaste(GInputs[Index], Tag);
           return 0;
         }
         if (AWParam == VK_RETURN) {
@@ -253,6 +264,51 @@ LRESULT CALLBACK FrameProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam)
   return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
 }
 
+// Today's clients draw their own input box: the frame has the focus and
+// takes the keys.
+LRESULT CALLBACK ClientFrameProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
+  const int Index = IndexOfClient(AWnd);
+  if (Index >= 0) {
+    const std::string Tag = ClientWindows[Index].Tag;
+    switch (AMsg) {
+      case WM_ACTIVATE:
+        if (LOWORD(AWParam) != WA_INACTIVE) SetFocus(AWnd);
+        return 0;
+      case WM_KEYDOWN:
+        if (AWParam == 'V' && KeyDown(VK_CONTROL)) {
+          RecordPaste(AWnd, Tag);
+          return 0;
+        }
+        if (AWParam == VK_RETURN) {
+          LogLine("key\t" + Tag + (KeyDown(VK_CONTROL) ? "\tCtrl+Enter" : "\tEnter"));
+          return 0;
+        }
+        break;
+      case WM_SYSKEYDOWN:
+        if (AWParam == 'S' && KeyDown(VK_MENU)) {
+          LogLine("key\t" + Tag + "\tAlt+S");
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+      case WM_SYSCHAR: return 0;
+      case WM_LBUTTONDOWN:
+        LogLine("click\t" + Tag + "\t" + std::to_string(static_cast<short>(LOWORD(ALParam))) + "," +
+                std::to_string(static_cast<short>(HIWORD(ALParam))));
+        return 0;
+      case WM_CLOSE: return 0;
+      default: break;
+    }
+  }
+  return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
+}
+
+void CreateClientWindow(int AIndex) {
+  const TClientWindow& W = ClientWindows[AIndex];
+  GClients[AIndex] = CreateWindowExW(W.StyleEx, W.ClassName, W.Caption, W.Style, W.X, W.Y, W.Width, W.Height, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 void CreateMessengerWindow(int AIndex) {
   const TWindowInfo& W = Windows[AIndex];
   HINSTANCE Instance = GetModuleHandleW(nullptr);
@@ -281,6 +337,7 @@ LRESULT CALLBACK ControlProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALPara
   switch (AMsg) {
     case CmdWindowHandle:
       if (AWParam < wiCount && IsWindow(GWindows[AWParam])) return reinterpret_cast<LRESULT>(GWindows[AWParam]);
+      if (AWParam < ciCount && IsWindow(GClients[AWParam])) return reinterpret_cast<LRESULT>(GClients[AWParam]);
       return 0;
     case CmdLockClipboard:
       if (GClipboardHeld || !OpenClipboard(AWnd)) return 0;
@@ -310,17 +367,25 @@ LRESULT CALLBACK ControlProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALPara
   return DefWindowProcW(AWnd, AMsg, AWParam, ALParam);
 }
 
-void RegisterClasses() {
+void RegisterClasses(bool AClients) {
   HINSTANCE Instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW C{};
   C.cbSize = sizeof C;
   C.hInstance = Instance;
   C.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   C.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  C.lpfnWndProc = FrameProc;
-  for (const wchar_t* Name : {L"TXGuiFoundation", L"StandardFrame", L"WeChatMainWndForPC"}) {
-    C.lpszClassName = Name;
-    RegisterClassExW(&C);
+  if (AClients) {
+    C.lpfnWndProc = ClientFrameProc;
+    for (const auto& W : ClientWindows) {
+      C.lpszClassName = W.ClassName;
+      RegisterClassExW(&C);  // a class already registered stays as it is
+    }
+  } else {
+    C.lpfnWndProc = FrameProc;
+    for (const wchar_t* Name : {L"TXGuiFoundation", L"StandardFrame", L"WeChatMainWndForPC"}) {
+      C.lpszClassName = Name;
+      RegisterClassExW(&C);
+    }
   }
   C.lpfnWndProc = DefWindowProcW;
   C.lpszClassName = StandardWindowClass;
@@ -338,6 +403,33 @@ void RunMessageLoop() {
   }
 }
 
+// The file name this copy runs as ("Weixin.exe").
+std::wstring OwnProgramName() {
+  wchar_t Path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Path, MAX_PATH);
+  const std::wstring Full = Path;
+  const auto Slash = Full.find_last_of(L"\\/");
+  return Slash == std::wstring::npos ? Full : Full.substr(Slash + 1);
+}
+
+int RunAsClient() {
+  const std::wstring Program = OwnProgramName();
+  RegisterClasses(true);
+  std::string Ready = "ready";
+  for (int i = 0; i < ciCount; ++i) {
+    if (lstrcmpiW(ClientWindows[i].Program, Program.c_str()) != 0) continue;
+    CreateClientWindow(i);
+    Ready += std::string("\t") + ClientWindows[i].Tag + "=" + (GClients[i] ? "ok" : "failed");
+  }
+  GControl = CreateWindowExW(0, ControlClassName, Program.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  LogLine(Ready);
+  RunMessageLoop();
+  LogLine("quit");
+  CloseHandle(GLog);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -346,7 +438,8 @@ int wmain(int argc, wchar_t** argv) {
   GLog = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (GLog == INVALID_HANDLE_VALUE) return 3;
-  RegisterClasses();
+  if (argc >= 3 && std::wstring(argv[2]) == ClientsSwitch) return RunAsClient();
+  RegisterClasses(false);
 
   for (int i = 0; i < wiCount; ++i)
     if (!Windows[i].OwnThread) CreateMessengerWindow(i);
@@ -364,8 +457,8 @@ int wmain(int argc, wchar_t** argv) {
   WaitForSingleObject(HungReady, INFINITE);
   CloseHandle(HungReady);
 
-  GControl =
-      CreateWindowExW(0, ControlClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  GControl = CreateWindowExW(0, ControlClassName, ClassicControlCaption, 0, 0, 0, 0, 0, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
   std::string Ready = "ready";
   for (int i = 0; i < wiCount; ++i) Ready += std::string("\t") + Windows[i].Tag + "=" + (GWindows[i] ? "ok" : "failed");
   LogLine(Ready);

@@ -5,15 +5,20 @@
 
 namespace fakemsg {
 
-// The hidden window that takes the driver's commands.
+// The hidden window that takes the driver's commands. Its caption names the
+// process: "classic", or the program file a copy of the fake runs as.
 inline constexpr const wchar_t* ControlClassName = L"QuilletFakeMessengerControl";
+inline constexpr const wchar_t* ClassicControlCaption = L"classic";
+// Second argument of a copy that poses as one of today's clients.
+inline constexpr const wchar_t* ClientsSwitch = L"--clients";
 
 // Commands, sent with SendMessageTimeoutW to the control window.
 enum : UINT {
-  CmdWindowHandle = WM_APP + 1,  // wParam: window index; result: its HWND (0 when gone)
-  CmdLockClipboard,              // wParam: milliseconds the clipboard stays open; result: 1 if opened
-  CmdHang,                       // wParam: milliseconds the hung window's thread stops answering
-  CmdDestroy,                    // wParam: window index; result: 1 when destroyed
+  CmdWindowHandle =
+      WM_APP + 1,    // wParam: window index (of Windows[] or ClientWindows[]); result: its HWND (0 when gone)
+  CmdLockClipboard,  // wParam: milliseconds the clipboard stays open; result: 1 if opened
+  CmdHang,           // wParam: milliseconds the hung window's thread stops answering
+  CmdDestroy,        // wParam: window index; result: 1 when destroyed
   CmdQuit,
 };
 
@@ -62,6 +67,54 @@ inline constexpr TWindowInfo Windows[wiCount] = {
     {"hung", L"TXGuiFoundation", L"不响应的窗口", 0x960F0000u, 0x00080300u, 380, 200, 620, 620, false, false, true},
     {"vanishing", L"TXGuiFoundation", L"会消失的窗口", 0x960F0000u, 0x00080300u, 420, 220, 620, 620, false, false,
      false},
+};
+
+// Windows built like today's clients: no child windows (keys and pastes
+// reach the frame itself), each opened by the copy of the fake that runs
+// under the client's program file name.
+enum TClientIndex : int {
+  ciWeixinMain,
+  ciWeixinChat,
+  ciWeixinLogin,
+  ciWeixinPopover,
+  ciQQMain,
+  ciQQChat,
+  ciOtherChromium,
+  ciQianniuReception,
+  ciQianniuNotice,
+  ciCount,
+};
+
+struct TClientWindow {
+  const char* Tag;  // the name used in the log
+  const wchar_t* Program;
+  const wchar_t* ClassName;
+  const wchar_t* Caption;
+  DWORD Style;
+  DWORD StyleEx;
+  int X, Y, Width, Height;  // outer rectangle at creation
+};
+
+// A frameless Qt or Chromium top-level window.
+inline constexpr DWORD FramelessStyle =
+    WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// The programs the copies run as; the last is a Chromium program that is no messenger.
+inline constexpr const wchar_t* ClientPrograms[] = {L"Weixin.exe", L"QQ.exe", L"Browser.exe", L"AliWorkbench.exe"};
+
+inline constexpr TClientWindow ClientWindows[ciCount] = {
+    {"wxmain", L"Weixin.exe", L"Qt51514QWindowIcon", L"微信", FramelessStyle, WS_EX_APPWINDOW, 60, 60, 900, 650},
+    {"wxchat", L"Weixin.exe", L"Qt51514QWindowIcon", L"客户丙", FramelessStyle, WS_EX_APPWINDOW, 120, 100, 700, 600},
+    // The login window as it stands on a display scaled to 150 %.
+    {"wxlogin", L"Weixin.exe", L"Qt51514QWindowIcon", L"微信", FramelessStyle, WS_EX_APPWINDOW, 200, 150, 420, 570},
+    {"wxpopover", L"Weixin.exe", L"Qt51514QWindowToolSaveBits", L"", FramelessStyle, 0, 240, 160, 600, 500},
+    {"qqmain", L"QQ.exe", L"Chrome_WidgetWin_1", L"QQ", FramelessStyle, WS_EX_APPWINDOW, 80, 80, 880, 640},
+    {"qqchat", L"QQ.exe", L"Chrome_WidgetWin_1", L"客户丁", FramelessStyle, WS_EX_APPWINDOW, 140, 120, 720, 600},
+    {"browser", L"Browser.exe", L"Chrome_WidgetWin_1", L"QQ", FramelessStyle, WS_EX_APPWINDOW, 100, 90, 800, 600},
+    {"qnreception", L"AliWorkbench.exe", L"StandardFrame", L"小店-接待中心", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 160, 100, 800, 640},
+    {"qnnotice", L"AliWorkbench.exe", L"StandardFrame", L"新消息通知", WS_POPUP | WS_VISIBLE,
+     WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 1180, 780, 380, 380},
 };
 
 // The WeChat window has no border: its client area is its outer rectangle,

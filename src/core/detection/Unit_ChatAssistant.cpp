@@ -26,21 +26,57 @@ constexpr std::int32_t PanelRightEdge = 9999;
 // Time the messenger gets to take the clipboard's content.
 constexpr int PasteSettleMs = 100;
 
+// A class name against a pattern where "*" stands for any run of
+// characters; ASCII case ignored.
+bool MatchesClassPattern(std::string_view AText, std::string_view APattern) {
+  std::size_t T = 0;
+  std::size_t P = 0;
+  std::size_t StarP = std::string_view::npos;
+  std::size_t StarT = 0;
+  auto Same = [](char A, char B) { return TxStr::SameText(std::string_view(&A, 1), std::string_view(&B, 1)); };
+  while (T < AText.size()) {
+    if (P < APattern.size() && APattern[P] == '*') {
+      StarP = P++;
+      StarT = T;
+    } else if (P < APattern.size() && Same(AText[T], APattern[P])) {
+      ++T;
+      ++P;
+    } else if (StarP != std::string_view::npos) {
+      // Let the last star take one more character.
+      P = StarP + 1;
+      T = ++StarT;
+    } else {
+      return false;
+    }
+  }
+  while (P < APattern.size() && APattern[P] == '*') ++P;
+  return P == APattern.size();
+}
+
 void ReportClipboardBusy() {
   TPlatform::Dialogs().MessageBox(0, "剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
 }
 }  // namespace
 
 bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
-  if (!TxStr::SameText(AParams.CurrentClassName, ClassName)) return false;
-  if (ChildMustExist && TxWnd::IsExistChildWindow(AParams.CurrentWnd, ChildClassName, ChildCaption) != *ChildMustExist)
-    return false;
+  // The snapshot first; questions to the window system only for a window
+  // that passed it.
+  if (!MatchesClassPattern(AParams.CurrentClassName, ClassName)) return false;
   if (TxStr::IsMatchOne_All(AParams.CurrentCaption, ExcludedCaptions)) return false;
   if (TxStr::IsMatchOne_Right(AParams.CurrentCaption, ExcludedEndings)) return false;
+  if (!Captions.empty() && !TxStr::IsMatchOne_All(AParams.CurrentCaption, Captions)) return false;
+  if (!CaptionEndings.empty() && !TxStr::IsMatchOne_Right(AParams.CurrentCaption, CaptionEndings)) return false;
   if (Style && AParams.CurrentStyle != *Style) return false;
   if (StyleEx && AParams.CurrentStyleEx != *StyleEx) return false;
   if (AParams.Width() < MinWidth || AParams.Height() < MinHeight) return false;
   if (ExcludeOwned && AParams.ParentWnd != 0) return false;
+  if (MustBeVisible && (AParams.CurrentStyle & WindowStyle::Visible) == 0) return false;
+  if (ExcludeToolWindow && (AParams.CurrentStyleEx & WindowStyle::ToolWindowEx) != 0) return false;
+  if (ChildMustExist && TxWnd::IsExistChildWindow(AParams.CurrentWnd, ChildClassName, ChildCaption) != *ChildMustExist)
+    return false;
+  if (!ProcessName.empty() && !TxStr::SameText(TxWnd::GetWindowProcessFileName(AParams.CurrentWnd), ProcessName))
+    return false;
+  if (ExcludeCloaked && TxWnd::IsWindowCloaked(AParams.CurrentWnd)) return false;
   return true;
 }
 

@@ -16,8 +16,10 @@ class TSettingPart_Software;
 enum class TAssistantName : std::int32_t { anQQ, anQQCRM, anAliIM, anAliWorkBench, anWeChat };
 
 // What a messenger's chat window looks like. All given conditions must hold;
-// class names and list items ignore ASCII case, style words must be equal.
+// class names, program names and list items ignore ASCII case, style words
+// must be equal.
 struct TChatWindowRule {
+  // "*" stands for any run of characters ("Qt5*QWindowIcon").
   std::string ClassName;
   // A direct child (class, text) that must exist (true) or must not (false).
   std::string ChildClassName;
@@ -25,6 +27,12 @@ struct TChatWindowRule {
   std::optional<bool> ChildMustExist;
   std::string ExcludedCaptions;  // comma-separated, whole caption
   std::string ExcludedEndings;   // comma-separated, caption ending
+  // The caption must be one of these / end with one of these (comma-separated).
+  std::string Captions;
+  std::string CaptionEndings;
+  // Program file of the window's process ("Weixin.exe"): many programs share
+  // a toolkit's class name.
+  std::string ProcessName;
   std::optional<std::uint32_t> Style;
   std::optional<std::uint32_t> StyleEx;
   // Smallest chat window of the row, beyond the list's own floor.
@@ -32,6 +40,12 @@ struct TChatWindowRule {
   std::int32_t MinHeight = 0;
   // A window with an owner (a transient pop-up, a dialog) is not a chat.
   bool ExcludeOwned = false;
+  // WS_VISIBLE in the snapshot's style word.
+  bool MustBeVisible = false;
+  // Windows kept off the screen by the compositor, and tool windows (tool
+  // tips, menus, floating bars), are not chats.
+  bool ExcludeCloaked = false;
+  bool ExcludeToolWindow = false;
   // What mkDefault presses in this row's windows.
   TMessageKey DefaultKey = TMessageKey::mkAltS;
 

@@ -3,7 +3,8 @@
 
 class TChatAssistant_QQ : public TChatAssistant_ByRule {
  public:
-  TChatAssistant_QQ() : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anQQ, "TChatAssistant_QQ") {}
+  TChatAssistant_QQ()
+      : TChatAssistant_ByRule({&Rule(), &LinuxRule(), &NTRule()}, TAssistantName::anQQ, "TChatAssistant_QQ") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "TXGuiFoundation",
@@ -23,6 +24,23 @@ class TChatAssistant_QQ : public TChatAssistant_ByRule {
         .MinHeight = 400,
         .ExcludeOwned = true,
         .DefaultKey = TMessageKey::mkEnter,
+    };
+    return Value;
+  }
+  // QQ NT for Windows (Chromium, "QQ.exe"): the main window ("QQ") holds the
+  // chats, and a chat popped out carries the contact's name. The class is
+  // Chromium's own, shared with every Chromium-based program.
+  static const TChatWindowRule& NTRule() {
+    static const TChatWindowRule Value{
+        .ClassName = "Chrome_WidgetWin_1",
+        .ExcludedCaptions = "图片查看器,视频播放器,设置,QQ登录",
+        .ProcessName = "QQ.exe",
+        .MinWidth = 500,
+        .MinHeight = 400,
+        .ExcludeOwned = true,
+        .MustBeVisible = true,
+        .ExcludeCloaked = true,
+        .ExcludeToolWindow = true,
     };
     return Value;
   }

@@ -4,7 +4,8 @@
 class TChatAssistant_WeChat : public TChatAssistant_ByRule {
  public:
   TChatAssistant_WeChat()
-      : TChatAssistant_ByRule({&Rule(), &LinuxRule()}, TAssistantName::anWeChat, "TChatAssistant_WeChat") {}
+      : TChatAssistant_ByRule({&Rule(), &LinuxRule(), &Weixin4MainRule(), &Weixin4ChatRule()}, TAssistantName::anWeChat,
+                              "TChatAssistant_WeChat") {}
   static const TChatWindowRule& Rule() {
     static const TChatWindowRule Value{
         .ClassName = "WeChatMainWndForPC",
@@ -25,6 +26,46 @@ class TChatAssistant_WeChat : public TChatAssistant_ByRule {
     };
     return Value;
   }
+  // WeChat 4 for Windows (Qt 5, "Weixin.exe"): the main window, captioned
+  // with the product's name. Its login window has the same class and caption
+  // but is small; popovers, mini-programs and search panels have other
+  // classes; the helper "WeChatAppEx.exe" is another program.
+  static const TChatWindowRule& Weixin4MainRule() {
+    static const TChatWindowRule Value{
+        .ClassName = "Qt5*QWindowIcon",
+        .Captions = "微信,Weixin",
+        .ProcessName = "Weixin.exe",
+        .MinWidth = Weixin4MinSide,
+        .MinHeight = Weixin4MinSide,
+        .ExcludeOwned = true,
+        .MustBeVisible = true,
+        .ExcludeCloaked = true,
+        .ExcludeToolWindow = true,
+    };
+    return Value;
+  }
+  // WeChat 4: a chat popped out into its own window, captioned with the
+  // contact's or group's name; the process's other windows of the same
+  // class are left out by their captions.
+  static const TChatWindowRule& Weixin4ChatRule() {
+    static const TChatWindowRule Value{
+        .ClassName = "Qt5*QWindowIcon",
+        .ExcludedCaptions =
+            "微信,Weixin,设置,朋友圈,图片查看,视频查看,文件管理,聊天文件,语音通话,视频通话,"
+            "Settings,Moments",
+        .ProcessName = "Weixin.exe",
+        .MinWidth = Weixin4MinSide,
+        .MinHeight = Weixin4MinSide,
+        .ExcludeOwned = true,
+        .MustBeVisible = true,
+        .ExcludeCloaked = true,
+        .ExcludeToolWindow = true,
+    };
+    return Value;
+  }
+  // Keeps the login window (about 280 x 380 at 100 %) out up to 175 % scaling.
+  static constexpr std::int32_t Weixin4MinSide = 500;
+
   // A click near the lower right corner gives WeChat's input box the focus.
   void FocusInputBox() override;
 };

@@ -40,6 +40,10 @@ class TSystemServices {
   virtual bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) = 0;
   virtual bool DeleteAutostartEntry(const std::string& AValueName) = 0;
 
+  // The file a shortcut (".lnk") points to; nullopt when it cannot be read
+  // or where the desktop has no such links.
+  virtual std::optional<std::string> ShortcutTarget(const std::string& /*ALinkPath*/) { return std::nullopt; }
+
   // Created in one atomic step; nullptr when another process holds AName.
   virtual std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) = 0;
   // Free bytes on the drive holding APath; nullopt when unreadable.

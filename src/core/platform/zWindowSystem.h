@@ -11,6 +11,9 @@ namespace WindowStyle {
 inline constexpr std::uint32_t Child = 0x40000000u;     // WS_CHILD
 inline constexpr std::uint32_t Maximize = 0x01000000u;  // WS_MAXIMIZE
 inline constexpr std::uint32_t Disabled = 0x08000000u;  // WS_DISABLED
+inline constexpr std::uint32_t Visible = 0x10000000u;   // WS_VISIBLE
+// Extended style word.
+inline constexpr std::uint32_t ToolWindowEx = 0x00000080u;  // WS_EX_TOOLWINDOW
 }  // namespace WindowStyle
 
 // The window system as the core sees it. Implemented by the Win32 and X11
@@ -41,6 +44,12 @@ class TWindowSystem {
   virtual TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) = 0;
   // All top-level windows of a class, in z-order.
   virtual std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) = 0;
+  // Full path of the program file of the process that owns the window; ""
+  // when it cannot be read (gone, another user's, another machine's).
+  virtual std::string GetProcessImageName(TWnd AWnd) = 0;
+  // Shown as visible but kept off the screen by the compositor (a window of
+  // another virtual desktop, a suspended app's window).
+  virtual bool IsCloaked(TWnd AWnd) = 0;
 
   // Brings a top-level window to the foreground.
   virtual void SetForegroundWindow(TWnd AWnd) = 0;

@@ -64,3 +64,13 @@ bool TxWnd::IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName
   if (AParentWindow == 0) return false;
   return Ws().FindChildWindow(AParentWindow, AClassName, ACaption) != 0;
 }
+
+std::string TxWnd::GetWindowProcessFileName(TWnd AWnd) {
+  if (AWnd == 0 || !Ws().IsWindow(AWnd)) return {};
+  const std::string Path = Ws().GetProcessImageName(AWnd);
+  // Either separator: the backends give their own system's paths.
+  const auto Separator = Path.find_last_of("\\/");
+  return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
+}
+
+bool TxWnd::IsWindowCloaked(TWnd AWnd) { return AWnd != 0 && Ws().IsWindow(AWnd) && Ws().IsCloaked(AWnd); }

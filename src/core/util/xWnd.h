@@ -22,4 +22,7 @@ class TxWnd {
   static TWnd Get32770Handle(TWnd AOwner);
   static bool IsExist32770(TWnd AOwner) { return Get32770Handle(AOwner) != 0; }
   static bool IsExistChildWindow(TWnd AParentWindow, const std::string& AClassName, const std::string& ACaption);
+  // File name (no folder) of the program that owns the window; "" when unknown.
+  static std::string GetWindowProcessFileName(TWnd AWnd);
+  static bool IsWindowCloaked(TWnd AWnd);
 };

@@ -24,10 +24,13 @@
 #include "detection/Unit_ChatAssistant.h"
 #include "detection/Unit_DetectionGlobals.h"
 #include "detection/Unit_WindowInfo.h"
+#include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
+#include "panel/FrameQuickPhrases_Unit.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zWindowSystem.h"
+#include "settings/FormSetting_Unit.h"
 #include "ui/Unit_WindowPlacement.h"
 #include "update/Unit_Update_UI.h"
 
@@ -93,6 +96,23 @@ TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
 TMainForm::~TMainForm() { Shutdown(); }
 
 void TMainForm::CreateTrayMenu() {
+  PopupMenuTray->addAction(QStringLiteral("参数设置/选项"), this, &TMainForm::ActionSystem_SettingExecute)
+      ->setObjectName(QStringLiteral("N2"));
+  PopupMenuTray->addSeparator();
+  PopupMenuTray->addAction(QStringLiteral("常用短语"), this, [] { TDlgPublicPhrases_UI::Show(FormRightAssistant); })
+      ->setObjectName(QStringLiteral("popPublicPhrases"));
+  PopupMenuTray->addAction(QStringLiteral("常用图片"), this, [] { TDlgPublicImages_UI::Show(FormRightAssistant); })
+      ->setObjectName(QStringLiteral("popPublicImages"));
+  PopupMenuTray->addAction(QStringLiteral("常用文件"), this, [] { TDlgPublicAttachments_UI::Show(FormRightAssistant); })
+      ->setObjectName(QStringLiteral("popPublicAttachments"));
+  PopupMenuTray
+      ->addAction(QStringLiteral("快捷短语"), this,
+                  [] {
+                    if (TDlgQuickPhrases_UI::Show(FormRightAssistant) && FormRightAssistant != nullptr)
+                      FormRightAssistant->frmQuickPhrases->BuildLabels();
+                  })
+      ->setObjectName(QStringLiteral("popQuickPhrases"));
+  PopupMenuTray->addSeparator();
   PopupMenuTray
       ->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,
                   [] { TProcedure::OpenWebBrowser_CompanyWebsite(); })
@@ -188,6 +208,8 @@ void TMainForm::ActionSystem_ShowRightForm() {
   Panel->raise();
   Panel->activateWindow();
 }
+
+void TMainForm::ActionSystem_SettingExecute() { TFormSetting_UI::Show(FormRightAssistant, ""); }
 
 void TMainForm::ActionSystem_ExitExecute() {
   tmrDetectChatWindow->stop();

@@ -38,6 +38,7 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void FinishStartup() override;
 
   void ActionSystem_ShowRightForm();
+  void ActionSystem_SettingExecute();
   // The menu items "升级软件": a manual update run; an accepted update ends
   // the program.
   void Sub_UpdateSoftware();

@@ -17,6 +17,7 @@
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
+#include "ui/Unit_KnowledgeCommands.h"
 #include "util/xFile.h"
 
 namespace {
@@ -126,13 +127,10 @@ void TDlgPhrase::Sub_RenameImage() {
   if (!TxFile::FileExists(FImageFilePath)) return;
   const std::string NewName = TDlgRenameImageFile_UI::Show(this, FImageFilePath);
   if (NewName.empty()) return;
-  const std::filesystem::path Old = TxFile::PathFromUtf8(FImageFilePath);
-  const std::filesystem::path New = Old.parent_path() / TxFile::PathFromUtf8(NewName);
-  std::error_code Error;
-  // Moving onto another file's name must fail, not replace it.
-  if (New != Old && std::filesystem::exists(New, Error)) return;
-  std::filesystem::rename(Old, New, Error);
-  if (!Error) SetImageFilePath(TxFile::PathToUtf8(New));
+  // Other phrases and the public picture list may use the same file: they
+  // follow the new name, or nothing changes.
+  const std::string NewPath = TKnowledgeCommands::RenamePicture(WidgetHandle(this), FImageFilePath, NewName);
+  if (!NewPath.empty()) SetImageFilePath(NewPath);
 }
 
 void TDlgPhrase::Sub_OpenImageLocation() {

@@ -1,23 +1,184 @@
 #pragma once
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
-class QTreeWidget;
+#include "data/Unit_Knowledge.h"
+#include "knowledge/zFaceForTreeNode.h"
+#include "ui/Unit_KnowledgeCommands.h"
+#include "ui/Unit_KnowledgeTree.h"
 
-// The knowledge tree of one board: its folders and their replies in the
-// board's order.
+class QAction;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormRightAssistant;
+class TQuickSendButton;
+
+// The drag candidate: the row pressed with the left button and where.
+struct TMouseDownInfo {
+  QTreeWidgetItem* Node = nullptr;
+  QPoint CursorPosition;
+};
+
+// The knowledge tree of one board: folders, their replies and a splitter row
+// under each folder, with the floating send button, the pop-up menus, the
+// public-list buttons and the editing commands.
 class TFrameKnowledge : public QWidget {
   Q_OBJECT
  public:
   explicit TFrameKnowledge(QWidget* AParent);
+  ~TFrameKnowledge() override;
 
   std::int32_t FBoardID = 0;
-  QTreeWidget* tvMain;
+  bool FIsFirstShow = true;
+  bool FIsFullCollapsing = false;
+  TMouseDownInfo FMouseDownInfoForDrag;
 
-  // Rebuilds the tree from the in-memory lists.
+  QWidget* pnlToolbar;
+  QToolButton* btnCollopseOrExpand;
+  QToolButton* btnPublicPhrases;
+  QToolButton* btnPublicImages;
+  QToolButton* btnPublicAttachments;
+  QToolButton* btnAdd;
+  QToolButton* btnModify;
+  QToolButton* btnDelete;
+  QTreeWidget* tvMain;
+  TQuickSendButton* FButtonSend;
+
+  QMenu* PopupMenuKnowledge;
+  QMenu* PopupMenuFolder;
+  QMenu* PopupMenuEmpty;
+  QMenu* PopupMenuSpliter;
+  QMenu* PopupMenuAdd;
+  QMenu* PopupMenuPublicPhrases;
+  QMenu* PopupMenuPublicImages;
+  QMenu* PopupMenuPublicAttachments;
+  QMenu* SubMenuKnowledgeMove;
+  QMenu* SubMenuKnowledgeCopy;
+  QMenu* SubMenuKnowledgeFolderMove;
+  QMenu* SubMenuKnowledgeFolderCopy;
+  QMenu* SubMenuFolderMove;
+  QMenu* SubMenuFolderCopy;
+
+  // Building.
   void BuildNodes_All();
+  void ClearNodes();
+  void BuildNodes_InsertSplitter();
+  QTreeWidgetItem* AddOneSplitterNode(QTreeWidgetItem* AFolderNode);
+  void Sort_ForBottomSpliter();
+  void RefreshFolderNodes();
+  void RefreshFolder_Count() { RefreshFolderNodes(); }
+  QTreeWidgetItem* FindNode_ByFolderID(std::int32_t AFolderID) const;
+  QTreeWidgetItem* FindNode_ByKnowledgeID(std::int32_t AKnowledgeID) const;
+  bool SelectNode_ByFolderID(std::int32_t AFolderID);
+  bool SelectNode_ByKnowledgeID(std::int32_t AKnowledgeID);
+  TFrameKnowledge* FindFrame_ByOtherBoardID(std::int32_t AOtherBoardID) const;
+  bool SetActiveButton(std::int32_t ABoardID);
+  QTreeWidgetItem* SelectedNode() const;
+  // The picture index a row shows (file icons follow the fixed ones).
+  static int NodeImageIndex(const QTreeWidgetItem* ANode);
+  TImageListExtForShell& FileIcons() { return *FFileIcons; }
+
   // The order of the folders and of the items as the tree shows them.
   std::string MakeSortText_Folders() const;
   std::string MakeSortText_Knowledges() const;
+  // Writes this board's order now (after every reorder, drop, move or copy).
+  bool SaveSortText();
+
+  // Sending.
+  bool Sub_Simulate_SendText(const std::string& AText, const std::string& AImageFilePath);
+  bool Sub_Simulate_PasteText(const std::string& AText, const std::string& AImageFilePath);
+  bool Sub_Simulate_SendFile(const std::string& AFilePath);
+  void Sub_SendButtonClick(QTreeWidgetItem* ANode);
+  void Sub_Send_NodeDblClick(QTreeWidgetItem* ANode);
+  void Sub_LocateFiles(QTreeWidgetItem* ANode);
+  void Sub_CollapseOrExpand();
+
+  // Editing.
+  bool Sub_Folder_Add();
+  bool Sub_Folder_Modify(QTreeWidgetItem* AFolderNode);
+  bool Sub_Folder_Delete(QTreeWidgetItem* AFolderNode);
+  QTreeWidgetItem* Sub_Knowledge_AddPhrase(QTreeWidgetItem* AFolderNode);
+  QTreeWidgetItem* Sub_Knowledge_AddImage(QTreeWidgetItem* AFolderNode);
+  QTreeWidgetItem* Sub_Knowledge_AddAttachment(QTreeWidgetItem* AFolderNode);
+  bool Sub_Knowledge_Modify(QTreeWidgetItem* ANode);
+  bool Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode);
+  bool Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode);
+  bool Sub_Knowledge_Delete(QTreeWidgetItem* ANode);
+  QTreeWidgetItem* GetSelectedFolderOrCreate();
+  // The folder an add from this frame's own menus goes to (none: empty tree).
+  QTreeWidgetItem* TargetFolderOfFrame() const;
+  // The menu and button commands, with their questions and hints.
+  void Sub_Folder_DeleteAsked(QTreeWidgetItem* AFolderNode);
+  void Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode);
+  void Sub_Node_MoveUp(QTreeWidgetItem* ANode);
+  void Sub_Node_MoveDown(QTreeWidgetItem* ANode);
+  // A drop of ADragged on ATarget; true when something moved.
+  bool Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget);
+  void Sub_MoveOrCopyToOtherBoard(QAction* AAction, std::int32_t ATargetBoardID);
+
+  // Menus as they open for a node (also used by tests without showing).
+  void PreparePopupMenuKnowledge(QTreeWidgetItem* ANode);
+  void PreparePopupMenuFolder(QTreeWidgetItem* ANode);
+  QMenu* PopupMenuFor(QTreeWidgetItem* ANode);
+  void BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QAction* AMod, std::int32_t ACurrentBoardID);
+  // The public-list menus, built anew on every click from the system record.
+  void FillMenu_PublicPhrases();
+  void FillMenu_PublicImages();
+  void FillMenu_PublicAttachments();
+
+  QAction* ActionFolder_Add;
+  QAction* ActionFolder_Modify;
+  QAction* ActionFolder_Delete;
+  QAction* ActionFolder_MoveToOtherBoard;
+  QAction* ActionFolder_CopyToOtherBoard;
+  QAction* ActionKnowledge_AddPhrase;
+  QAction* ActionKnowledge_AddImage;
+  QAction* ActionKnowledge_AddAttachment;
+  QAction* ActionKnowledge_Modify;
+  QAction* ActionKnowledge_Delete;
+  QAction* ActionKnowledge_MoveToOtherBoard;
+  QAction* ActionKnowledge_CopyToOtherBoard;
+  QAction* ActionNode_MoveUp;
+  QAction* ActionNode_MoveDown;
+  QAction* ActionSendPhrase;
+  QAction* ActionPastePhrase;
+  QAction* ActionSendAttachment;
+  QAction* ActionLocateFile;
+
+  // Asks for an attachment file, starting in AStartFolder; "" on cancel.
+  // Tests answer it instead of a dialog.
+  std::function<std::string(const std::string& AStartFolder)> AskAttachmentPath;
+  // Whether a Ctrl key is held (delete without asking).
+  std::function<bool()> IsCtrlDown;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  void CreateActionsAndMenus();
+  void CreateToolbar();
+  QTreeWidgetItem* NodeAt(const QPoint& AViewportPos) const;
+  void PlaceSendButton(QTreeWidgetItem* ANode);
+  void OnSendButtonClick();
+  void ShowMenuBelow(QMenu* AMenu, QToolButton* AButton);
+  void FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const std::string& AListText, const QString& ATemplate);
+  void SendPublicEntry(TPublicListKind AKind, const std::string& ALine);
+  std::string ChooseAttachment();
+  QTreeWidgetItem* AddKnowledgeNode(QTreeWidgetItem* AFolderNode, std::int32_t AKnowledgeID);
+  QTreeWidgetItem* AddFolderNode(std::int32_t AFolderID);
+  QTreeWidgetItem* AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent);
+  void ShowStopHint(const char* AText);
+  std::uintptr_t OwnerHandle() const;
+  TFormRightAssistant* Panel() const;
+
+  TKnowledgeImageList FImages;
+  std::unique_ptr<TImageListExtForShell> FFileIcons;
+  QTreeWidgetItem* FDragging = nullptr;
 };

@@ -36,13 +36,17 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "dialogs/DlgBoard_Unit.h"
 #include "knowledge/FrameKnowledge_Unit.h"
+#include "lists/DlgPublicLists_Unit.h"
+#include "panel/FrameQuickPhrases_Unit.h"
 #include "panel/zBoardButtonGroup.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
+#include "settings/FormSetting_Unit.h"
 #include "settings/Unit_SettingField.h"
 #include "ui/Unit_BoardCommands.h"
 #include "ui/Unit_BottomPage.h"
+#include "ui/Unit_KnowledgeCommands.h"
 #include "ui/Unit_WindowPlacement.h"
 #include "util/xDateTime.h"
 #include "util/xFile.h"
@@ -104,7 +108,7 @@ TFormRightAssistant::TFormRightAssistant()
       ButtonGroup1(new TBoardButtonGroup(this)),
       pnlFrames(new QWidget(this)),
       pnlPhrases(new QWidget(this)),
-      frmQuickPhrases(new QWidget(pnlPhrases)),
+      frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases)),
       pnlBottom(new QWidget(this)),
       wbBottom(new QTextBrowser(pnlBottom)),
       pnlMin(new QWidget(this)),
@@ -165,8 +169,7 @@ TFormRightAssistant::TFormRightAssistant()
   btnToRight->setGeometry(16, 24, 81, 25);
   SpeedButton2->setGeometry(104, 24, 81, 25);
   pnlMin->hide();
-  // The settings window arrives later; until then the button is not shown.
-  SpeedButton2->setVisible(false);
+  OnOpenSettings = [this] { Sub_Settings(); };
   connect(btnToRight, &QPushButton::clicked, this,
           [this] { SetAssistantWindowState(TRightAssistantWindowState::rsRight); });
   connect(SpeedButton2, &QPushButton::clicked, this, [this] {
@@ -203,9 +206,32 @@ void TFormRightAssistant::CreateMenus() {
   Board->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
   Board->addSeparator();
   Board->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
+  // Knowledge commands on the active board's tree; the frame picks the folder.
+  Board->addAction(QStringLiteral("新建文件夹"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Folder_Add();
+  });
+  Board->addSeparator();
+  Board->addAction(QStringLiteral("添加回复(文字短语)"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddPhrase(nullptr);
+  });
+  Board->addAction(QStringLiteral("添加回复(图片表情)"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddImage(nullptr);
+  });
+  Board->addAction(QStringLiteral("添加文件"), this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddAttachment(nullptr);
+  });
 
   MenuSetting = MainMenu1->addMenu(QStringLiteral("设置"));
   MenuSetting->setObjectName(QStringLiteral("MenuSetting"));
+  MenuSetting->addAction(QStringLiteral("常用短语"), this, &TFormRightAssistant::Sub_PublicPhrases)
+      ->setObjectName(QStringLiteral("MenuPublicPhrases"));
+  MenuSetting->addAction(QStringLiteral("常用图片"), this, &TFormRightAssistant::Sub_PublicImages)
+      ->setObjectName(QStringLiteral("MenuPublicImages"));
+  MenuSetting->addAction(QStringLiteral("常用文件"), this, &TFormRightAssistant::Sub_PublicAttachments)
+      ->setObjectName(QStringLiteral("MenuPublicAttachments"));
+  MenuSetting->addAction(QStringLiteral("快捷短语"), this, &TFormRightAssistant::Sub_QuickPhrases)
+      ->setObjectName(QStringLiteral("MenuQuickPhrases"));
+  MenuSetting->addSeparator();
   const QString Names[] = {QStringLiteral("启用聊天助手(腾讯QQ)"), QStringLiteral("启用聊天助手(营销QQ)"),
                            QStringLiteral("启用聊天助手(阿里旺旺)"), QStringLiteral("启用聊天助手(阿里千牛)"),
                            QStringLiteral("启用聊天助手(微信PC版)")};
@@ -215,6 +241,9 @@ void TFormRightAssistant::CreateMenus() {
     Item->setCheckable(true);
     Item->setObjectName(QStringLiteral("MenuUseAssistant%1").arg(I));
   }
+  MenuSetting->addSeparator();
+  MenuSetting->addAction(QStringLiteral("参数设置/选项"), this, &TFormRightAssistant::Sub_Settings)
+      ->setObjectName(QStringLiteral("MenuSettings"));
   connect(MenuSetting, &QMenu::aboutToShow, this, [this] {
     for (int I = 0; I < 5; ++I)
       if (auto* Item = MenuSetting->findChild<QAction*>(QStringLiteral("MenuUseAssistant%1").arg(I)))
@@ -343,6 +372,7 @@ void TFormRightAssistant::FirstActivate() {
   FIsFirstActivate = false;
   Button_BuildAll();
   SetActiveBoardID(Sys != nullptr ? Sys->LastActiveBoardID : 1);
+  frmQuickPhrases->BuildLabels();
   tmrDelayNavigate->start();
 }
 
@@ -466,19 +496,11 @@ void TFormRightAssistant::SaveSortText_Board() {
 }
 
 void TFormRightAssistant::SaveSortText_Folder() {
-  if (BoardList == nullptr || AnyDB == nullptr) return;
-  for (TFrameKnowledge* Frame : frmList.Items()) {
-    TBoard* Board = BoardList->Find_ByBoardID(Frame->FBoardID);
-    if (Board == nullptr) continue;
-    const std::string Folders = Frame->MakeSortText_Folders();
-    const std::string Items = Frame->MakeSortText_Knowledges();
-    if (Folders == Board->FolderSortText && Items == Board->KnowledgeSortText) continue;
-    Board->FolderSortText = Folders;
-    Board->KnowledgeSortText = Items;
-    AnyDB->AddInParam("FolderSortText", TAnyVariant(Folders));
-    AnyDB->AddInParam("KnowledgeSortText", TAnyVariant(Items));
-    AnyDB->DoUpdate("t_Board", "BoardID", TAnyVariant(Board->BoardID));
-  }
+  if (BoardList == nullptr) return;
+  // Every reorder is stored when it happens; this catches anything left.
+  for (TFrameKnowledge* Frame : frmList.Items())
+    TKnowledgeCommands::SaveBoardOrder(0, Frame->FBoardID, Frame->MakeSortText_Folders(),
+                                       Frame->MakeSortText_Knowledges());
 }
 
 void TFormRightAssistant::Sub_ToggleAssistantUsed(int AAssistantIndex) {
@@ -542,6 +564,20 @@ void TFormRightAssistant::Sub_CreateDesktopShortcut() {
   TProcedure::CreateDesktopShortcut(App->ExeFilePath);
   TProcedure::MsgBox(Handle(), "桌面快捷方式创建成功！", "", MsgBoxFlag::IconInformation);
 }
+
+bool TFormRightAssistant::Sub_PublicPhrases() { return TDlgPublicPhrases_UI::Show(this, FActiveBoardID); }
+
+bool TFormRightAssistant::Sub_PublicImages() { return TDlgPublicImages_UI::Show(this, FActiveBoardID); }
+
+bool TFormRightAssistant::Sub_PublicAttachments() { return TDlgPublicAttachments_UI::Show(this, FActiveBoardID); }
+
+bool TFormRightAssistant::Sub_QuickPhrases() {
+  if (!TDlgQuickPhrases_UI::Show(this)) return false;
+  frmQuickPhrases->BuildLabels();
+  return true;
+}
+
+void TFormRightAssistant::Sub_Settings() { TFormSetting_UI::Show(this, ""); }
 
 void TFormRightAssistant::LoadBottomPage() {
   const TCopyright Identity;

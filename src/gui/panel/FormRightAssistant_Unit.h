@@ -16,6 +16,7 @@ class QTimer;
 class TBoard;
 class TBoardButtonGroup;
 class TFrameKnowledge;
+class TFrameQuickPhrases;
 
 enum class TRightAssistantWindowState { rsRight, rsMin };
 
@@ -83,11 +84,18 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   void Sub_RestoreDataFile();
   void Sub_OpenProgramFolder();
   void Sub_CreateDesktopShortcut();
+  // The public lists, the quick phrases (the bar rebuilt after a save) and
+  // the settings window.
+  bool Sub_PublicPhrases();
+  bool Sub_PublicImages();
+  bool Sub_PublicAttachments();
+  bool Sub_QuickPhrases();
+  void Sub_Settings();
 
   // Runs the update check a page of the bottom strip asked for; wired by
   // the update.
   std::function<void(bool AForce)> OnPageRequestsUpdate;
-  // Opens the settings window; wired by the settings window.
+  // Opens the settings window.
   std::function<void()> OnOpenSettings;
   // The panel's exit command.
   std::function<void()> OnExit;
@@ -111,7 +119,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   TBoardButtonGroup* ButtonGroup1;
   QWidget* pnlFrames;
   QWidget* pnlPhrases;
-  QWidget* frmQuickPhrases;
+  TFrameQuickPhrases* frmQuickPhrases;
   QWidget* pnlBottom;
   QTextBrowser* wbBottom;
   QWidget* pnlMin;

@@ -195,11 +195,14 @@ bool TClipboard_Win32::WritePicture(const std::string& AFilePath, bool ATemporar
   // Decode before opening the clipboard: a bad file must leave it alone.
   win32::TComScope Com;
   if (!Com.Usable()) return false;
-  const auto Dib = DecodePictureToDib(AFilePath);
-  if (!Dib) return false;
+  const auto Picture = DecodePictureForClipboard(AFilePath);
+  if (!Picture) return false;
   TClipboardSession Session(FImpl->Owner);
   if (!Session.IsOpen() || !EmptyClipboard()) return false;
-  if (!PutBytes(CF_DIB, Dib->data(), Dib->size())) return false;
+  // The PNG keeps the transparency; programs that take only bitmaps still
+  // find CF_DIB (and the CF_BITMAP the system makes of it).
+  if (!Picture->Png.empty()) PutBytes(RegisterClipboardFormatW(L"PNG"), Picture->Png.data(), Picture->Png.size());
+  if (!PutBytes(CF_DIB, Picture->Dib.data(), Picture->Dib.size())) return false;
   if (ATemporary) PutTemporaryMarks();
   return true;
 }

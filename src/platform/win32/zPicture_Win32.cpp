@@ -29,9 +29,41 @@ GUID ContainerFor(const std::wstring& APath) {
   return GUID_ContainerFormatBmp;
 }
 
+// The straight-alpha BGRA pixels as a PNG file; empty on any failure.
+std::vector<std::uint8_t> EncodePng(IWICImagingFactory* AFactory, UINT AWidth, UINT AHeight,
+                                    std::vector<BYTE>& APixels) {
+  using win32::TComPtr;
+  TComPtr<IStream> Memory;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, Memory.Receive()))) return {};
+  TComPtr<IWICBitmapEncoder> Encoder;
+  if (FAILED(AFactory->CreateEncoder(GUID_ContainerFormatPng, nullptr, Encoder.Receive())) ||
+      FAILED(Encoder->Initialize(Memory.Get(), WICBitmapEncoderNoCache)))
+    return {};
+  TComPtr<IWICBitmapFrameEncode> Frame;
+  if (FAILED(Encoder->CreateNewFrame(Frame.Receive(), nullptr)) || FAILED(Frame->Initialize(nullptr)) ||
+      FAILED(Frame->SetSize(AWidth, AHeight)))
+    return {};
+  WICPixelFormatGUID Format = GUID_WICPixelFormat32bppBGRA;
+  // The encoder may only offer another format: then we have no PNG.
+  if (FAILED(Frame->SetPixelFormat(&Format)) || !IsEqualGUID(Format, GUID_WICPixelFormat32bppBGRA)) return {};
+  if (FAILED(Frame->WritePixels(AHeight, AWidth * 4, static_cast<UINT>(APixels.size()), APixels.data())) ||
+      FAILED(Frame->Commit()) || FAILED(Encoder->Commit()))
+    return {};
+  STATSTG Stat{};
+  if (FAILED(Memory->Stat(&Stat, STATFLAG_NONAME)) || Stat.cbSize.QuadPart == 0 || Stat.cbSize.QuadPart > 0x7FFFFFFFu)
+    return {};
+  std::vector<std::uint8_t> Png(static_cast<std::size_t>(Stat.cbSize.QuadPart));
+  LARGE_INTEGER Start{};
+  ULONG Read = 0;
+  if (FAILED(Memory->Seek(Start, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(Memory->Read(Png.data(), static_cast<ULONG>(Png.size()), &Read)) || Read != Png.size())
+    return {};
+  return Png;
+}
+
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& AFilePath) {
+std::optional<TClipboardPicture> DecodePictureForClipboard(const std::string& AFilePath) {
   using win32::TComPtr;
   const std::wstring Path = win32::Widen(AFilePath);
   if (Path.empty()) return std::nullopt;
@@ -92,10 +124,13 @@ std::optional<std::vector<std::uint8_t>> DecodePictureToDib(const std::string& A
   Header.biBitCount = 24;
   Header.biCompression = BI_RGB;
   Header.biSizeImage = static_cast<DWORD>(TopDown.size());
-  std::vector<std::uint8_t> Dib(sizeof Header + TopDown.size());
+  TClipboardPicture Picture;
+  std::vector<std::uint8_t>& Dib = Picture.Dib;
+  Dib.resize(sizeof Header + TopDown.size());
   std::memcpy(Dib.data(), &Header, sizeof Header);
   for (UINT Row = 0; Row < Height; ++Row)
     std::memcpy(Dib.data() + sizeof Header + static_cast<std::size_t>(Row) * Stride,
                 TopDown.data() + static_cast<std::size_t>(Height - 1 - Row) * Stride, Stride);
-  return Dib;
+  Picture.Png = EncodePng(Factory.Get(), Width, Height, Source);
+  return Picture;
 }

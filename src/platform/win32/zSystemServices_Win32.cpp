@@ -166,6 +166,25 @@ bool TSystemServices_Win32::CreateShortcut(const std::string& ALinkFilePath, con
   return SUCCEEDED(File->Save(LinkPath.c_str(), TRUE));
 }
 
+std::optional<std::string> TSystemServices_Win32::ShortcutTarget(const std::string& ALinkPath) {
+  win32::TComScope Com;
+  if (!Com.Usable()) return std::nullopt;
+  win32::TComPtr<IShellLinkW> Link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, Link.ReceiveVoid())))
+    return std::nullopt;
+  win32::TComPtr<IPersistFile> File;
+  if (FAILED(Link->QueryInterface(IID_IPersistFile, File.ReceiveVoid())) ||
+      FAILED(File->Load(win32::Widen(ALinkPath).c_str(), STGM_READ)))
+    return std::nullopt;
+  // The stored target only: no search of the disk and no window, as
+  // resolving a moved target would do.
+  std::wstring Buffer(32768, L'\0');
+  if (Link->GetPath(Buffer.data(), static_cast<int>(Buffer.size()), nullptr, 0) != S_OK) return std::nullopt;
+  const std::string Target = win32::NarrowBuffer(Buffer.c_str(), Buffer.size());
+  if (Target.empty()) return std::nullopt;
+  return Target;
+}
+
 std::optional<std::string> TSystemServices_Win32::ReadAutostartEntry(const std::string& AValueName) {
   win32::TRegKey Key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, KEY_QUERY_VALUE, Key.Receive()) != ERROR_SUCCESS)

@@ -20,6 +20,7 @@ class TSystemServices_Win32 : public TSystemServices {
   std::optional<std::string> ReadAutostartEntry(const std::string& AValueName) override;
   bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) override;
   bool DeleteAutostartEntry(const std::string& AValueName) override;
+  std::optional<std::string> ShortcutTarget(const std::string& ALinkPath) override;
 
   std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;

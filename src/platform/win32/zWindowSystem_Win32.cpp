@@ -1,5 +1,7 @@
 #include "win32/zWindowSystem_Win32.h"
 
+#include <dwmapi.h>
+
 #include <vector>
 
 #include "win32/zPlacementRect.h"
@@ -13,6 +15,10 @@ constexpr int ClassNameCapacity = 128;    // the NUL included
 constexpr int WindowTextCapacity = 4000;  // the NUL included
 // More dialogs than this at once means a runaway program; stop counting.
 constexpr int MaxTopLevelWindows = 4096;
+// Long paths (\\?\ and the like) fit; anything longer is not a program we know.
+constexpr DWORD ImageNameCapacity = 32768;
+// DWMWA_CLOAKED (Windows 8 and later; older systems refuse the question).
+constexpr DWORD DwmCloakedAttribute = 14;
 }  // namespace
 
 TWnd TWindowSystem_Win32::GetForegroundWindow() { return FromHwnd(::GetForegroundWindow()); }
@@ -132,4 +138,25 @@ void TWindowSystem_Win32::ClickClientPoint(TWnd AWnd, TPoint APoint) {
   DWORD_PTR Result = 0;
   ::SendMessageTimeoutW(Wnd, WM_LBUTTONDOWN, 0, Point, SMTO_ABORTIFHUNG | SMTO_BLOCK, ClickTimeoutMs, &Result);
   ::SendMessageTimeoutW(Wnd, WM_LBUTTONUP, 0, Point, SMTO_ABORTIFHUNG | SMTO_BLOCK, ClickTimeoutMs, &Result);
+}
+
+std::string TWindowSystem_Win32::GetProcessImageName(TWnd AWnd) {
+  if (AWnd == 0) return {};
+  DWORD ProcessId = 0;
+  if (::GetWindowThreadProcessId(ToHwnd(AWnd), &ProcessId) == 0 || ProcessId == 0) return {};
+  // Limited query is granted for other users' and elevated processes too,
+  // where reading anything more is not.
+  win32::TKernelHandle Process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ProcessId));
+  if (!Process) return {};
+  std::vector<wchar_t> Buffer(ImageNameCapacity, L'\0');
+  DWORD Length = ImageNameCapacity;
+  if (!::QueryFullProcessImageNameW(Process.Get(), 0, Buffer.data(), &Length)) return {};
+  return win32::NarrowBuffer(Buffer.data(), Length);
+}
+
+bool TWindowSystem_Win32::IsCloaked(TWnd AWnd) {
+  if (AWnd == 0) return false;
+  DWORD Cloaked = 0;
+  if (FAILED(::DwmGetWindowAttribute(ToHwnd(AWnd), DwmCloakedAttribute, &Cloaked, sizeof Cloaked))) return false;
+  return Cloaked != 0;
 }

@@ -23,6 +23,8 @@ class TWindowSystem_Win32 : public TWindowSystem {
   TPoint ClientToScreen(TWnd AWnd, TPoint APoint) override;
   TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) override;
   std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) override;
+  std::string GetProcessImageName(TWnd AWnd) override;
+  bool IsCloaked(TWnd AWnd) override;
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
 };

@@ -4,7 +4,10 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 using x11::TClock;
@@ -530,6 +533,27 @@ std::vector<TWnd> TWindowSystem_X11::FindTopLevelWindows(const std::string& ACla
     if (F != nullptr && SameAsciiText(F->ClassName, AClassName)) Result.push_back(Wnd);
   }
   return Result;
+}
+
+std::string TWindowSystem_X11::GetProcessImageName(TWnd AWnd) {
+  if (!IsWindow(AWnd)) return {};
+  x11::TX11Connection& C = FImpl->Conn;
+  const auto Wnd = static_cast<Window>(AWnd);
+  // The pid means something only on the machine the client runs on; a
+  // sandboxed client reports its sandbox's pid, whose program we then name.
+  const std::string Machine =
+      x11::PropertyText(C.Dpy(), C.GetProperty(Wnd, XA_WM_CLIENT_MACHINE, 1024), C.A("UTF8_STRING"));
+  if (!Machine.empty()) {
+    char Host[256] = {};
+    if (gethostname(Host, sizeof Host - 1) != 0 || Machine != Host) return {};
+  }
+  const auto Pid = C.GetCardinal(Wnd, C.A("_NET_WM_PID"));
+  if (!Pid || *Pid == 0) return {};
+  const std::string Link = "/proc/" + std::to_string(*Pid) + "/exe";
+  char Target[PATH_MAX] = {};
+  const ssize_t Length = readlink(Link.c_str(), Target, sizeof Target - 1);
+  if (Length <= 0) return {};
+  return std::string(Target, static_cast<std::size_t>(Length));
 }
 
 void TWindowSystem_X11::SetForegroundWindow(TWnd AWnd) {

@@ -36,6 +36,9 @@ class TX11Connection;
 //   activation          a _NET_ACTIVE_WINDOW request with source 2 (a pager's),
 //                       waited for; without a window manager, raise and focus
 //   click               XTest: the pointer goes there, clicks and comes back
+//   process image       /proc/<_NET_WM_PID>/exe, when WM_CLIENT_MACHINE is this
+//                       machine and the link is ours to read; else ""
+//   cloaked             never (no compositor hides mapped windows that way)
 class TWindowSystem_X11 : public TWindowSystem {
  public:
   // How long activation may take to show in _NET_ACTIVE_WINDOW.
@@ -59,6 +62,8 @@ class TWindowSystem_X11 : public TWindowSystem {
   TPoint ClientToScreen(TWnd AWnd, TPoint APoint) override;
   TWnd FindChildWindow(TWnd AParent, const std::string& AClassName, const std::string& AText) override;
   std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) override;
+  std::string GetProcessImageName(TWnd AWnd) override;
+  bool IsCloaked(TWnd) override { return false; }
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
 

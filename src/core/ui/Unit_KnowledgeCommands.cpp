@@ -1,0 +1,318 @@
+#include "ui/Unit_KnowledgeCommands.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_Knowledge.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "platform/zUserDialogs.h"
+#include "ui/Unit_KnowledgeTree.h"
+#include "util/xFile.h"
+#include "util/xStr.h"
+#include "util/xWin.h"
+
+namespace {
+
+void Restore(TKnowledge& AItem, const TKnowledgeCommands::TContent& AOld) {
+  AItem.SetContentTypeT(AOld.Type);
+  AItem.Phrase = AOld.Phrase;
+  AItem.ImageFilePath = AOld.ImageFilePath;
+  AItem.AttachmentFilePath = AOld.AttachmentFilePath;
+}
+
+TKnowledgeCommands::TContent ContentOf(const TKnowledge& AItem) {
+  return {AItem.ContentTypeT(), AItem.Phrase, AItem.ImageFilePath, AItem.AttachmentFilePath};
+}
+
+// The target board's folder of that name, created when missing; 0 when it
+// could not be stored.
+std::int32_t FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName) {
+  if (const TFolder* Found = FolderList->Find_ByFolderName(ABoardID, AFolderName)) return Found->FolderID;
+  return TKnowledgeCommands::AddFolder(AOwner, ABoardID, AFolderName);
+}
+
+std::int32_t CopyItem(TWnd AOwner, const TKnowledge& ASource, std::int32_t AFolderID) {
+  auto Copy = std::make_unique<TKnowledge>();
+  Copy->FolderID = AFolderID;
+  Copy->ContentType = ASource.ContentType;
+  Copy->Phrase = ASource.Phrase;
+  Copy->AttachmentFilePath = ASource.AttachmentFilePath;
+  Copy->ImageFilePath = ASource.ImageFilePath;
+  if (!Copy->DB_Insert()) {
+    TKnowledgeCommands::ReportDatabaseFailure(AOwner, "回复没有复制到数据库。");
+    return 0;
+  }
+  return KnowledgeList->Add(std::move(Copy))->KnowledgeID;
+}
+
+bool SamePicturePath(const std::string& A, const std::string& B) {
+#ifdef _WIN32
+  return TxStr::SameText(TxStr::Trim(A), TxStr::Trim(B));
+#else
+  return TxStr::Trim(A) == TxStr::Trim(B);
+#endif
+}
+
+}  // namespace
+
+void TKnowledgeCommands::ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
+  const TAnyDB* DB = ActiveAnyDB();
+  const std::string Reason = DB != nullptr ? DB->LastExceptionMessage : std::string();
+  TxWin::MsgBox(AOwner, AWhat + (Reason.empty() ? "" : "#13#10#13#10" + Reason), "数据库", MsgBoxFlag::IconStop);
+}
+
+std::int32_t TKnowledgeCommands::AddFolder(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName) {
+  auto Folder = std::make_unique<TFolder>();
+  Folder->BoardID = ABoardID;
+  Folder->FolderName = AFolderName;
+  if (!Folder->DB_Insert()) {
+    ReportDatabaseFailure(AOwner, "文件夹没有保存到数据库。");
+    return 0;
+  }
+  return FolderList->Add(std::move(Folder))->FolderID;
+}
+
+bool TKnowledgeCommands::RenameFolder(TWnd AOwner, std::int32_t AFolderID, const std::string& AFolderName) {
+  TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
+  if (Folder == nullptr) return false;
+  const std::string OldName = Folder->FolderName;
+  Folder->FolderName = AFolderName;
+  if (Folder->DB_Update()) return true;
+  Folder->FolderName = OldName;
+  ReportDatabaseFailure(AOwner, "文件夹名称没有保存到数据库。");
+  return false;
+}
+
+bool TKnowledgeCommands::DeleteFolder(TWnd AOwner, std::int32_t AFolderID) {
+  TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
+  if (Folder == nullptr) return false;
+  if (!Folder->DB_Delete()) {
+    ReportDatabaseFailure(AOwner, "文件夹没有从数据库中删除。");
+    return false;
+  }
+  FolderList->Remove(Folder);
+  return true;
+}
+
+bool TKnowledgeCommands::CheckPaths(TWnd AOwner, const TContent& AContent) {
+  for (const std::string* Path : {&AContent.ImageFilePath, &AContent.AttachmentFilePath}) {
+    if (PathFitsColumn(*Path)) continue;
+    TxWin::MsgBox(AOwner, PathTooLongText(*Path), "路径太长", MsgBoxFlag::IconStop);
+    return false;
+  }
+  return true;
+}
+
+std::int32_t TKnowledgeCommands::AddItem(TWnd AOwner, std::int32_t AFolderID, const TContent& AContent) {
+  if (!CheckPaths(AOwner, AContent)) return 0;
+  auto Item = std::make_unique<TKnowledge>();
+  Item->FolderID = AFolderID;
+  Restore(*Item, AContent);
+  if (!Item->DB_Insert()) {
+    ReportDatabaseFailure(AOwner, "回复没有保存到数据库。");
+    return 0;
+  }
+  return KnowledgeList->Add(std::move(Item))->KnowledgeID;
+}
+
+bool TKnowledgeCommands::UpdateItem(TWnd AOwner, std::int32_t AKnowledgeID, const TContent& AContent) {
+  TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
+  if (Item == nullptr || !CheckPaths(AOwner, AContent)) return false;
+  const TContent Old = ContentOf(*Item);
+  Restore(*Item, AContent);
+  if (Item->DB_Update()) return true;
+  Restore(*Item, Old);
+  ReportDatabaseFailure(AOwner, "回复没有保存到数据库。");
+  return false;
+}
+
+bool TKnowledgeCommands::DeleteItem(TWnd AOwner, std::int32_t AKnowledgeID) {
+  TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
+  if (Item == nullptr) return false;
+  if (!Item->DB_Delete()) {
+    ReportDatabaseFailure(AOwner, "回复没有从数据库中删除。");
+    return false;
+  }
+  KnowledgeList->Remove(Item);
+  return true;
+}
+
+bool TKnowledgeCommands::SetItemFolder(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t AFolderID) {
+  TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
+  if (Item == nullptr) return false;
+  const std::int32_t Old = Item->FolderID;
+  if (Old == AFolderID) return true;
+  Item->FolderID = AFolderID;
+  if (Item->DB_Update()) return true;
+  Item->FolderID = Old;
+  ReportDatabaseFailure(AOwner, "回复的文件夹没有保存到数据库。");
+  return false;
+}
+
+bool TKnowledgeCommands::SaveBoardOrder(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderSortText,
+                                        const std::string& AKnowledgeSortText) {
+  TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(ABoardID) : nullptr;
+  if (Board == nullptr) return true;
+  if (Board->FolderSortText == AFolderSortText && Board->KnowledgeSortText == AKnowledgeSortText) return true;
+  const std::string OldFolders = Board->FolderSortText;
+  const std::string OldItems = Board->KnowledgeSortText;
+  Board->FolderSortText = AFolderSortText;
+  Board->KnowledgeSortText = AKnowledgeSortText;
+  if (Board->DB_Update()) return true;
+  Board->FolderSortText = OldFolders;
+  Board->KnowledgeSortText = OldItems;
+  if (AOwner != 0) ReportDatabaseFailure(AOwner, "文件夹和回复的顺序没有保存到数据库。");
+  return false;
+}
+
+std::int32_t TKnowledgeCommands::MoveItemToBoard(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t ATargetBoardID) {
+  const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
+  const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
+  if (Folder == nullptr || ATargetBoardID <= 0) return 0;
+  const std::int32_t Target = FolderOfSameName(AOwner, ATargetBoardID, Folder->FolderName);
+  if (Target <= 0 || !SetItemFolder(AOwner, AKnowledgeID, Target)) return 0;
+  return AKnowledgeID;
+}
+
+std::int32_t TKnowledgeCommands::CopyItemToBoard(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t ATargetBoardID) {
+  const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
+  const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
+  if (Folder == nullptr || ATargetBoardID <= 0) return 0;
+  const std::int32_t Target = FolderOfSameName(AOwner, ATargetBoardID, Folder->FolderName);
+  if (Target <= 0) return 0;
+  return CopyItem(AOwner, *Item, Target);
+}
+
+std::int32_t TKnowledgeCommands::MoveFolderToBoard(TWnd AOwner, std::int32_t AFolderID, std::int32_t ATargetBoardID) {
+  TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
+  if (Folder == nullptr || ATargetBoardID <= 0) return 0;
+  const std::int32_t Old = Folder->BoardID;
+  Folder->BoardID = ATargetBoardID;
+  if (Folder->DB_Update()) return AFolderID;
+  Folder->BoardID = Old;
+  ReportDatabaseFailure(AOwner, "文件夹没有移动到其它版块。");
+  return 0;
+}
+
+std::int32_t TKnowledgeCommands::CopyFolderToBoard(TWnd AOwner, std::int32_t AFolderID, std::int32_t ATargetBoardID,
+                                                   const std::vector<std::int32_t>& AKnowledgeIDs) {
+  const TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
+  if (Folder == nullptr || ATargetBoardID <= 0) return 0;
+  const std::int32_t NewFolder = AddFolder(AOwner, ATargetBoardID, Folder->FolderName);
+  if (NewFolder <= 0) return 0;
+  for (const std::int32_t ID : AKnowledgeIDs) {
+    const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(ID);
+    if (Item != nullptr && CopyItem(AOwner, *Item, NewFolder) <= 0) break;
+  }
+  return NewFolder;
+}
+
+std::string TKnowledgeCommands::RenamePicture(TWnd AOwner, const std::string& AOldPath,
+                                              const std::string& ANewFileName) {
+  namespace fs = std::filesystem;
+  const std::size_t Separator = AOldPath.find_last_of("\\/");
+  const std::string NewPath =
+      (Separator == std::string::npos ? std::string() : AOldPath.substr(0, Separator + 1)) + ANewFileName;
+  if (NewPath == AOldPath || ANewFileName.empty()) return {};
+  if (!PathFitsColumn(NewPath)) {
+    TxWin::MsgBox(AOwner, PathTooLongText(NewPath), "路径太长", MsgBoxFlag::IconStop);
+    return {};
+  }
+  const fs::path From = TxFile::PathFromUtf8(AOldPath);
+  const fs::path To = TxFile::PathFromUtf8(NewPath);
+  std::error_code Error;
+  // Moving onto another file's name must fail, not replace it (a change of
+  // letter case alone is the same file on Windows).
+  if (!TxStr::SameText(FileNameOfPath(AOldPath), ANewFileName) && fs::exists(To, Error)) return {};
+  fs::rename(From, To, Error);
+  if (Error) return {};
+
+  std::vector<TKnowledge*> Changed;
+  bool Failed = false;
+  for (const auto& Item : KnowledgeList->Items()) {
+    if (!SamePicturePath(Item->ImageFilePath, AOldPath)) continue;
+    Item->ImageFilePath = NewPath;
+    if (!Item->DB_Update()) {
+      Item->ImageFilePath = AOldPath;
+      Failed = true;
+      break;
+    }
+    Changed.push_back(Item.get());
+  }
+  std::string OldList;
+  bool ListChanged = false;
+  if (!Failed && Sys != nullptr) {
+    OldList = Sys->PublicImagesText;
+    std::string NewList;
+    std::size_t Start = 0;
+    // Line by line, keeping every line end as it is.
+    while (Start < OldList.size()) {
+      std::size_t End = OldList.find('\n', Start);
+      End = End == std::string::npos ? OldList.size() : End + 1;
+      std::string Line = OldList.substr(Start, End - Start);
+      std::string Ending;
+      while (!Line.empty() && (Line.back() == '\n' || Line.back() == '\r')) {
+        Ending.insert(Ending.begin(), Line.back());
+        Line.pop_back();
+      }
+      if (!TxStr::Trim(Line).empty() && SamePicturePath(Line, AOldPath)) {
+        Line = NewPath;
+        ListChanged = true;
+      }
+      NewList += Line + Ending;
+      Start = End;
+    }
+    if (ListChanged) {
+      Sys->PublicImagesText = NewList;
+      if (!Sys->SaveToDB_PublicImagesText()) {
+        Sys->PublicImagesText = OldList;
+        Failed = true;
+      }
+    }
+  }
+  if (!Failed) return NewPath;
+
+  ReportDatabaseFailure(AOwner, "图片的新名称没有保存到数据库，图片保留原来的名称。");
+  for (TKnowledge* Item : Changed) {
+    Item->ImageFilePath = AOldPath;
+    Item->DB_Update();
+  }
+  fs::rename(To, From, Error);
+  return {};
+}
+
+bool TKnowledgeSend::SendText(const std::string& AText, const std::string& AImageFilePath) {
+  if (CurrentChatAssistant == nullptr) return false;
+  CurrentChatAssistant->SendTextAndImage(AText, AImageFilePath);
+  return true;
+}
+
+bool TKnowledgeSend::PasteText(const std::string& AText, const std::string& AImageFilePath) {
+  if (CurrentChatAssistant == nullptr) return false;
+  CurrentChatAssistant->PasteTextAndImage(AText, AImageFilePath);
+  return true;
+}
+
+bool TKnowledgeSend::SendFile(const std::string& AFilePath, std::string& ARefusal) {
+  ARefusal.clear();
+  if (CurrentChatAssistant == nullptr) return false;
+  const std::string Path = TxStr::Trim(AFilePath);
+  const bool Exists = TxFile::FileExists(Path);
+  const bool IsWeChat = CurrentChatAssistant->AssistantName() == TAssistantName::anWeChat;
+  std::uint64_t Size = 0;
+  if (Exists && IsWeChat) {
+    std::error_code Error;
+    const auto Bytes = std::filesystem::file_size(TxFile::PathFromUtf8(Path), Error);
+    Size = Error ? 0 : static_cast<std::uint64_t>(Bytes);
+  }
+  ARefusal = SendFileRefusal(Exists, IsWeChat, Size);
+  if (!ARefusal.empty()) return false;
+  return CurrentChatAssistant->SendFile(Path);
+}

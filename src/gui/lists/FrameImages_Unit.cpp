@@ -1,0 +1,67 @@
+#include "lists/FrameImages_Unit.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/Unit_Procedure_UI.h"
+#include "dialogs/DlgRenameImageFile_Unit.h"
+#include "lists/zFaceForListItem.h"
+
+TFrameImages::TFrameImages(QWidget* AParent) : TFrameFileListBase(AParent) {
+  setObjectName(QStringLiteral("frmImages"));
+  lvMain->setHeaderLabels({QStringLiteral("图片文件名称"), QStringLiteral("所在目录")});
+  lvMain->setColumnWidth(0, 250);
+  lvMain->setColumnWidth(1, 500);
+  btnAdd1 = AddButton("btnAdd1", QStringLiteral("添加图片"), [this] { Sub_Add(); });
+  btnAdd2 = AddButton(
+      "btnAdd2", QStringLiteral("插入图片"), [this] { Sub_Insert(); }, false);
+  btnRename = AddButton("btnRename", QStringLiteral("重命名"), [this] { Sub_Rename(); });
+  btnDelete = AddButton("btnDelete", QStringLiteral("删除图片"), [this] { Sub_Delete(); });
+  btnUp = AddButton("btnUp", QStringLiteral("上移"), [this] { Sub_MoveUp(); });
+  btnDown = AddButton("btnDown", QStringLiteral("下移"), [this] { Sub_MoveDown(); });
+  btnInsertSpliter = AddButton("btnInsertSpliter", QStringLiteral("插入分隔行"), [this] { Sub_InsertSpliter(); });
+  btnMore = AddButton("btnMore", QStringLiteral("更多..."),
+                      [this] { MenuMore->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
+  btnDeleteAll = AddButton(
+      "btnDeleteAll", QStringLiteral("删除全部"), [this] { Sub_DeleteAll(); }, false);
+  btnLocateFile = AddButton(
+      "btnLocateFile", QStringLiteral("定位文件"), [this] { Sub_LocateFile(); }, false);
+  MakeMoreMenu(QStringLiteral("定位图片文件"), QStringLiteral("删除全部图片"));
+}
+
+std::vector<std::string> TFrameImages::PathsOf(const std::string& AListText) {
+  std::vector<std::string> Paths;
+  for (const TListRow& Row : TListTexts::FileRowsFromText(AListText))
+    if (!Row.IsSeparator) Paths.push_back(Row.Text);
+  return Paths;
+}
+
+std::unique_ptr<TFaceForListItem> TFrameImages::MakeFace(const TListRow& ARow) const {
+  return std::make_unique<TFace_ImageFile>(ARow.Text);
+}
+
+void TFrameImages::Sub_Add() {
+  const std::string Path = TProcedure_UI::OpenDialog_SelectImageFile(window(), "");
+  if (!Path.empty()) AddOneImage(Path);
+}
+
+void TFrameImages::Sub_Insert() {
+  const std::string Path = TProcedure_UI::OpenDialog_SelectImageFile(window(), "");
+  if (!Path.empty()) InsertOneImage(Path);
+}
+
+void TFrameImages::Sub_Rename() {
+  if (!FEdit.SelectedIsEntry()) {
+    ShowHint("请选择一个图片文件！");
+    return;
+  }
+  const std::string OldPath = FEdit.SelectedRow()->Text;
+  const std::string NewName = TDlgRenameImageFile_UI::Show(window(), OldPath);
+  if (NewName.empty()) return;
+  const std::string Target = RenameTargetPath(OldPath, NewName);
+  if (!MoveFileTo(OldPath, Target)) return;
+  FEdit.ModifySelected(Target);
+  IsRenamed = true;
+  Render();
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "lists/FrameListBase_Unit.h"
+
+// The picture list editor of the public pictures.
+class TFrameImages : public TFrameFileListBase {
+  Q_OBJECT
+ public:
+  explicit TFrameImages(QWidget* AParent);
+
+  void AddOneImage(const std::string& AImageFilePath) { AddFiles({AImageFilePath}); }
+  void AddImages(const std::string& AImages) { AddFiles(PathsOf(AImages)); }
+  void InsertOneImage(const std::string& AImageFilePath) { InsertFiles({AImageFilePath}); }
+  void InsertImages(const std::string& AImages) { InsertFiles(PathsOf(AImages)); }
+  void Init_ForDragFile() { Init_ForDragFiles(); }
+
+  void Sub_Add();
+  void Sub_Insert();
+  void Sub_Rename();
+
+  // A picture file got a new name in this editor.
+  bool IsRenamed = false;
+
+  QPushButton* btnAdd1;
+  QPushButton* btnAdd2;
+  QPushButton* btnRename;
+  QPushButton* btnDelete;
+  QPushButton* btnUp;
+  QPushButton* btnDown;
+  QPushButton* btnInsertSpliter;
+  QPushButton* btnDeleteAll;
+  QPushButton* btnLocateFile;
+
+  static std::vector<std::string> PathsOf(const std::string& AListText);
+
+ protected:
+  std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const override;
+  const char* NoSelectionHint() const override { return "请选择一个图片文件！"; }
+  const char* DeleteAllQuestion() const override { return "真的要删除全部图片吗？"; }
+};

@@ -1,0 +1,140 @@
+#include "settings/FormSetting_Unit.h"
+
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/Unit_App.h"
+#include "app/Unit_Procedure.h"
+#include "app/zVarMan.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "platform/zUserDialogs.h"
+#include "settings/FrameGeneralSetting_Unit.h"
+#include "settings/Unit_SettingField.h"
+#include "settings/zMenuTreeBuilder_PageControl.h"
+
+namespace {
+
+QWidget* AddPage(QTabWidget* APages, const QString& AName, const QString& ACaption, const QString& AHint) {
+  auto* Page = new QWidget(APages);
+  Page->setObjectName(AName);
+  const int Index = APages->addTab(Page, ACaption);
+  APages->setTabToolTip(Index, AHint);
+  return Page;
+}
+
+void FillPage(QWidget* APage, QWidget* AFrame) {
+  auto* Layout = new QHBoxLayout(APage);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(AFrame);
+}
+
+}  // namespace
+
+TFormSetting::TFormSetting(QWidget* AOwner)
+    // The navigation tree stays hidden, and the window is narrower by its width.
+    : TBaseDlgOKCancel(AOwner, DesignClientWidth - TreeWidth, DesignClientHeight),
+      layoutClient(new QWidget(this)),
+      tvLeft(new QTreeWidget(layoutClient)),
+      pnlSpliter(new QWidget(layoutClient)),
+      PageControl1(new QTabWidget(layoutClient)) {
+  setObjectName(QStringLiteral("FormSetting"));
+  setWindowTitle(QStringLiteral("参数设置/选项"));
+  layoutClient->setObjectName(QStringLiteral("layoutClient"));
+  tvLeft->setObjectName(QStringLiteral("tvLeft"));
+  pnlSpliter->setObjectName(QStringLiteral("pnlSpliter"));
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  layoutClient->setGeometry(0, 0, width(), pnlOKCancel->y());
+  auto* Layout = new QHBoxLayout(layoutClient);
+  Layout->setContentsMargins(8, 8, 8, 0);
+  Layout->setSpacing(0);
+  tvLeft->setFixedWidth(TreeWidth);
+  tvLeft->setHeaderHidden(true);
+  tvLeft->setRootIsDecorated(false);
+  tvLeft->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pnlSpliter->setFixedWidth(4);
+  Layout->addWidget(tvLeft);
+  Layout->addWidget(pnlSpliter);
+  Layout->addWidget(PageControl1, 1);
+  tvLeft->hide();
+  pnlSpliter->hide();
+  PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 18px; min-width: 60px; }"));
+
+  SheetGeneral = AddPage(PageControl1, QStringLiteral("SheetGeneral"), QStringLiteral("常规"), QStringLiteral("选项"));
+  SheetQQ = AddPage(PageControl1, QStringLiteral("SheetQQ"), QStringLiteral("腾迅QQ"), QStringLiteral("软件"));
+  for (const QString& Caption :
+       {QStringLiteral("营销QQ"), QStringLiteral("微信电脑版"), QStringLiteral("淘宝旺旺"), QStringLiteral("阿里千牛")})
+    AddPage(PageControl1, QString(), Caption, QStringLiteral("软件"));
+  frmGeneral = new TFrameGeneralSetting(SheetGeneral, App != nullptr && App->IsAutoRun());
+  FillPage(SheetGeneral, frmGeneral);
+  frmQQ = new TFrameQQSetting(SheetQQ);
+  FillPage(SheetQQ, frmQQ);
+  PageControl1->setCurrentWidget(SheetGeneral);
+}
+
+void TFormSetting::Init_ShowTabs(const std::string& ATabsText) {
+  if (ATabsText.empty()) return;
+  std::vector<std::string> Captions;
+  for (int I = 0; I < PageControl1->count(); ++I) Captions.push_back(U(PageControl1->tabText(I)));
+  const std::vector<bool> Shown = TabsToShow(Captions, ATabsText);
+  for (int I = 0; I < PageControl1->count(); ++I) PageControl1->setTabVisible(I, Shown[static_cast<std::size_t>(I)]);
+}
+
+void TFormSetting::AccessControls_AllFrames(TReadOrWriteForAccessControl AOperation) {
+  if (TSettingField* Setting = FindActiveSetting()) frmGeneral->AccessControls(AOperation, *Setting);
+}
+
+void TFormSetting::BuildTree() {
+  tvLeft->clear();
+  TPageControlTreeBuilder_ForRz(tvLeft).Build_NoImages(PageControl1);
+  tvLeft->expandAll();
+  if (QTreeWidgetItem* First = tvLeft->topLevelItem(0)) {
+    tvLeft->scrollToItem(First);
+    if (First->childCount() > 0) {
+      tvLeft->setCurrentItem(First->child(0));
+      tvLeft->scrollToItem(First->child(0));
+    }
+  }
+  ShowSelectedSheet();
+}
+
+void TFormSetting::ShowSelectedSheet() {
+  QTreeWidgetItem* Node = tvLeft->currentItem();
+  if (Node == nullptr) return;
+  const int Index = Node->data(0, Qt::UserRole).toInt();
+  if (Index < 0 || Index >= PageControl1->count()) return;
+  PageControl1->setCurrentIndex(Index);
+  for (int I = 0; I < PageControl1->count(); ++I) PageControl1->setTabVisible(I, I == Index);
+}
+
+void TFormSetting::FormActivate() {
+  if (FIsActivated) return;
+  FIsActivated = true;
+  AccessControls_AllFrames(TReadOrWriteForAccessControl::rwDisplayToControl);
+  BuildTree();
+}
+
+void TFormSetting::showEvent(QShowEvent* AEvent) {
+  TBaseDlgOKCancel::showEvent(AEvent);
+  FormActivate();
+}
+
+bool TFormSetting::CanAccept() {
+  TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr) return false;
+  if (TGeneralSettings::Store(frmGeneral->Values(), *Setting, [](bool AValue) {
+        if (App != nullptr) App->SetAutoRun(AValue);
+      }))
+    return true;
+  const std::string Why = AnyDB != nullptr ? AnyDB->LastExceptionMessage : std::string();
+  TProcedure::MsgBox(WidgetHandle(this), "设置没有保存到数据库。#13#10#13#10" + Why, "数据库", MsgBoxFlag::IconStop);
+  return false;
+}
+
+bool TFormSetting_UI::Show(QWidget* AOwner, const std::string& ATabsText) {
+  TFormSetting Form(AOwner);
+  Form.Init_ShowTabs(ATabsText);
+  return Form.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+
+#include "dialogs/BaseDlgOKCancel_Unit.h"
+#include "ui/Unit_SettingsRules.h"
+
+class QTabWidget;
+class QTreeWidget;
+class TFrameGeneralSetting;
+class TFrameQQSetting;
+
+// "参数设置/选项": autostart, the messengers on or off and their send keys.
+class TFormSetting : public TBaseDlgOKCancel {
+  Q_OBJECT
+ public:
+  static constexpr int DesignClientWidth = 616;
+  static constexpr int DesignClientHeight = 412;
+  static constexpr int TreeWidth = 141;
+
+  explicit TFormSetting(QWidget* AOwner);
+
+  void Init_ShowTabs(const std::string& ATabsText);
+  void AccessControls_AllFrames(TReadOrWriteForAccessControl AOperation);
+  void BuildTree();
+  void ShowSelectedSheet();
+  // The first activation: the stored settings into the controls, the tree.
+  void FormActivate();
+
+  QWidget* layoutClient;
+  QTreeWidget* tvLeft;
+  QWidget* pnlSpliter;
+  QTabWidget* PageControl1;
+  QWidget* SheetGeneral;
+  QWidget* SheetQQ;
+  TFrameGeneralSetting* frmGeneral;
+  TFrameQQSetting* frmQQ;
+
+ protected:
+  bool CanAccept() override;
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  bool FIsActivated = false;
+};
+
+class TFormSetting_UI {
+ public:
+  // True when closed with OK (the settings then stored).
+  static bool Show(QWidget* AOwner, const std::string& ATabsText = "");
+};

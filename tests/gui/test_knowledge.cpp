@@ -1,0 +1,635 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "GuiFixture.h"
+#include "app/Unit_App.h"
+#include "common/zHintPanel.h"
+#include "data/Unit_Board.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_Knowledge.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB.h"
+#include "db/zAnyDataSet.h"
+#include "detection/Unit_ChatAssistant.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "dialogs/DlgFolder_Unit.h"
+#include "dialogs/DlgPhrase_Unit.h"
+#include "knowledge/FrameKnowledge_Unit.h"
+#include "knowledge/Unit_QuickSendButton.h"
+#include "support/DesktopFixture.h"
+#include "ui/Unit_KnowledgeCommands.h"
+#include "util/xStr.h"
+
+namespace {
+
+using TContent = TKnowledgeCommands::TContent;
+
+class KnowledgeTreeTest : public TGuiFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Start(), TStartUpResult::srRunning);
+    Assistants.InitAssistantList();
+  }
+  void TearDown() override { CurrentChatAssistant = nullptr; }
+
+  TFrameKnowledge* Frame() const { return Panel()->ActiveFrame(); }
+  QTreeWidget* Tree() const { return Frame()->tvMain; }
+
+  std::vector<std::string> Texts(const QTreeWidgetItem* AFolder) const {
+    std::vector<std::string> Result;
+    for (int I = 0; I < AFolder->childCount(); ++I) Result.push_back(AFolder->child(I)->text(0).toStdString());
+    return Result;
+  }
+  std::vector<std::string> FolderTexts() const {
+    std::vector<std::string> Result;
+    for (int I = 0; I < Tree()->topLevelItemCount(); ++I)
+      Result.push_back(Tree()->topLevelItem(I)->text(0).toStdString());
+    return Result;
+  }
+
+  // One value of the live database (every write is committed at once, so
+  // what is read here is what a killed program leaves behind).
+  std::string Stored(const std::string& ASQL) const {
+    const auto Set = ActiveAnyDB()->DoSelect_DataSet(ASQL);
+    Set->First();
+    return Set->Active() && !Set->Eof() ? TxStr::Trim(Set->Fields(0).AsString()) : "<none>";
+  }
+
+  std::string MakeFile(const std::string& AName, std::uintmax_t ASize = 10) {
+    const std::string Path = ProgramFolder.FilePath(AName);
+    std::ofstream(Path, std::ios::binary) << "x";
+    std::filesystem::resize_file(Path, ASize);
+    return Path;
+  }
+
+  std::int32_t AddItem(std::int32_t AFolderID, const TContent& AContent) {
+    const std::int32_t ID = TKnowledgeCommands::AddItem(0, AFolderID, AContent);
+    EXPECT_GT(ID, 0);
+    return ID;
+  }
+
+  void Rebuild() {
+    Frame()->ClearNodes();
+    Frame()->BuildNodes_All();
+  }
+
+  void DockToWeChat() {
+    TScriptedWindow W;
+    W.ClassName = "WeChatMainWndForPC";
+    W.Text = "微信";
+    W.NormalRect = {100, 80, 900, 700};
+    Dock(W);
+  }
+  void DockToQQ() {
+    TScriptedWindow W;
+    W.ClassName = "TXGuiFoundation";
+    W.Text = "客户甲";
+    W.Style = MessengerStyle::QQ;
+    W.StyleEx = MessengerStyle::QQEx;
+    W.NormalRect = {100, 80, 900, 700};
+    Dock(W);
+  }
+  void Dock(const TScriptedWindow& AWindow) {
+    const TWnd Chat = Desktop.AddWindow(AWindow);
+    Desktop.SetForeground(Chat);
+    ChatWindowParams.Init_By(Chat);
+    CurrentChatAssistant = Assistants.GetMatchedAssistant(ChatWindowParams);
+    ASSERT_NE(CurrentChatAssistant, nullptr);
+    Desktop.ClearActions();
+  }
+
+  // What the chat assistant itself records for the same send.
+  std::vector<std::string> ExpectedActions(const std::function<void()>& ASend) {
+    const TClipboardContent Before = Desktop.ClipboardContent();
+    Desktop.ClearActions();
+    ASend();
+    std::vector<std::string> Actions = Desktop.Actions();
+    Desktop.SetClipboardContent(Before);
+    Desktop.ClearActions();
+    return Actions;
+  }
+
+  void Mouse(QEvent::Type AType, QTreeWidgetItem* ANode, Qt::MouseButton AButton, Qt::MouseButtons AButtons,
+             QPoint AOffset = {}) {
+    QWidget* View = Tree()->viewport();
+    const QPoint At = Tree()->visualItemRect(ANode).center() + AOffset;
+    QMouseEvent Event(AType, At, View->mapToGlobal(At), AButton, AButtons, Qt::NoModifier);
+    QApplication::sendEvent(View, &Event);
+  }
+  void Drag(QTreeWidgetItem* AFrom, QTreeWidgetItem* ATo) {
+    Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, Qt::LeftButton, {0, 6});
+    Mouse(QEvent::MouseMove, ATo, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, ATo, Qt::LeftButton, Qt::NoButton);
+  }
+
+  std::string HintText() const {
+    THintPanel* Hint = THintPanel_UI::FindHintPanel(Tree());
+    return Hint != nullptr ? Hint->Text().toStdString() : "";
+  }
+
+  void AnswerFolderDialog(const QString& AName) {
+    WhenDialogOpens([AName](QWidget* ADialog) {
+      auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
+      ASSERT_NE(Dialog, nullptr);
+      Dialog->EditFolderName->setText(AName);
+      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    });
+  }
+  void AnswerPhraseDialog(const QString& AText) {
+    WhenDialogOpens([AText](QWidget* ADialog) {
+      auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
+      ASSERT_NE(Dialog, nullptr);
+      Dialog->Memo1->setPlainText(AText);
+      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    });
+  }
+
+  TChatAssistantList Assistants;
+};
+
+// ----------------------------------------------------------------- display
+
+TEST_F(KnowledgeTreeTest, TheBoardIsBuiltInItsOrderWithCountsAndOneSplitterUnderEachFolder) {
+  EXPECT_EQ(FolderTexts(), (std::vector<std::string>{"常用回复 (10)", "男士短袖 (4)", "男士西服 (2)"}));
+  for (int I = 0; I < Tree()->topLevelItemCount(); ++I) {
+    QTreeWidgetItem* Folder = Tree()->topLevelItem(I);
+    EXPECT_TRUE(Folder->isExpanded());
+    EXPECT_EQ(TFrameKnowledge::NodeImageIndex(Folder), KnowledgeImage::FolderOpen);
+    ASSERT_GT(Folder->childCount(), 0);
+    EXPECT_EQ(NodeKind(Folder->child(Folder->childCount() - 1)), TNodeKind::nkSplitter);
+    for (int J = 0; J + 1 < Folder->childCount(); ++J) EXPECT_EQ(NodeKind(Folder->child(J)), TNodeKind::nkKnowledge);
+  }
+  EXPECT_EQ(Texts(Tree()->topLevelItem(2)),
+            (std::vector<std::string>{"亲，这款西服很适合20来岁的人穿的", Texts(Tree()->topLevelItem(2))[1], ""}));
+  EXPECT_EQ(Frame()->MakeSortText_Folders(), "1,5,9");
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), "2,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+  EXPECT_EQ(Tree()->currentItem(), Tree()->topLevelItem(0));
+}
+
+TEST_F(KnowledgeTreeTest, RowsFollowTheDisplayRulesOnRealFiles) {
+  const std::int32_t Folder = TKnowledgeCommands::AddFolder(0, 1, "规则");
+  const std::string Picture = MakeFile("a.png");
+  const std::string Doc = MakeFile("报价单.xls");
+  const std::string Ascii40 = "0123456789012345678901234567890123456789";
+  struct TCase {
+    TContent Content;
+    std::string Text;
+    bool FileIcon;
+  };
+  const std::vector<TCase> Cases = {
+      {{TKnowledgeContentType::ctPhrase, Ascii40, "", ""}, Ascii40.substr(0, 35) + "...", false},
+      {{TKnowledgeContentType::ctPhrase, Ascii40, Picture, ""}, Ascii40.substr(0, 28) + "...[a.png]", true},
+      {{TKnowledgeContentType::ctPhrase, "第一行\r\n第二行", "", ""}, "第一行 第二行", false},
+      {{TKnowledgeContentType::ctPhrase, "图", ProgramFolder.FilePath("gone.png"), ""}, "图", false},
+      {{TKnowledgeContentType::ctAttachment, "", "", Doc}, "报价单.xls", true},
+      {{TKnowledgeContentType::ctAttachment, "", "", ProgramFolder.FilePath("gone.xls")}, "[无效文件]", false},
+  };
+  for (const TCase& C : Cases) AddItem(Folder, C.Content);
+  Rebuild();
+  QTreeWidgetItem* Node = Frame()->FindNode_ByFolderID(Folder);
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(Node->text(0).toStdString(), "规则 (6)");
+  ASSERT_EQ(Node->childCount(), 7);
+  for (std::size_t I = 0; I < Cases.size(); ++I) {
+    QTreeWidgetItem* Row = Node->child(static_cast<int>(I));
+    EXPECT_EQ(Row->text(0).toStdString(), Cases[I].Text) << I;
+    const int Image = TFrameKnowledge::NodeImageIndex(Row);
+    if (Cases[I].FileIcon)
+      EXPECT_GT(Image, KnowledgeImage::Phrase) << I;
+    else
+      EXPECT_EQ(Image, KnowledgeImage::Phrase) << I;
+  }
+  // One icon per distinct path, whatever the letter case.
+  EXPECT_EQ(Frame()->FileIcons().GetImageIndex_ByFilePath(TxStr::UpperCaseAscii(Picture)),
+            TFrameKnowledge::NodeImageIndex(Node->child(1)));
+}
+
+TEST_F(KnowledgeTreeTest, AnEmptyFolderShowsZeroAndOneSplitter) {
+  AnswerFolderDialog(QStringLiteral("新文件夹"));
+  ASSERT_TRUE(Frame()->Sub_Folder_Add());
+  QTreeWidgetItem* Node = Tree()->topLevelItem(Tree()->topLevelItemCount() - 1);
+  EXPECT_EQ(Node->text(0).toStdString(), "新文件夹 (0)");
+  ASSERT_EQ(Node->childCount(), 1);
+  EXPECT_EQ(NodeKind(Node->child(0)), TNodeKind::nkSplitter);
+  EXPECT_EQ(Tree()->currentItem(), Node);
+  EXPECT_EQ(Stored("select FolderName from t_Folder where FolderID = " + std::to_string(FolderFace(Node)->FFolderID)),
+            "新文件夹");
+}
+
+TEST_F(KnowledgeTreeTest, FoldersCollapseOnlyThroughTheToggle) {
+  QTreeWidgetItem* First = Tree()->topLevelItem(0);
+  Mouse(QEvent::MouseButtonPress, First, Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, First, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(First->isExpanded());
+  First->setExpanded(false);  // refused outside the toggle
+  EXPECT_TRUE(First->isExpanded());
+
+  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
+  for (int I = 0; I < Tree()->topLevelItemCount(); ++I) {
+    EXPECT_FALSE(Tree()->topLevelItem(I)->isExpanded());
+    EXPECT_EQ(TFrameKnowledge::NodeImageIndex(Tree()->topLevelItem(I)), KnowledgeImage::FolderClosed);
+  }
+  Mouse(QEvent::MouseButtonPress, First, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(First->isExpanded());
+  EXPECT_EQ(TFrameKnowledge::NodeImageIndex(First), KnowledgeImage::FolderOpen);
+  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
+  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
+  for (int I = 0; I < Tree()->topLevelItemCount(); ++I) EXPECT_TRUE(Tree()->topLevelItem(I)->isExpanded());
+}
+
+// ----------------------------------------------------------------- sending
+
+TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSendKey) {
+  DockToWeChat();
+  QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(2);
+  Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  EXPECT_EQ(Frame()->FButtonSend->ButtonStyle(), TButtonStyle::bsPhrase);
+  EXPECT_EQ(Frame()->FButtonSend->y(),
+            Tree()->viewport()->mapTo(Frame(), Tree()->visualItemRect(Phrase).topLeft()).y());
+
+  const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
+  ASSERT_FALSE(Expected.empty());
+  QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  EXPECT_EQ(Desktop.Actions(), Expected);
+
+  // The splitter and folders carry no button; the wheel hides it.
+  Mouse(QEvent::MouseMove, Tree()->topLevelItem(0), Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
+  QWheelEvent Wheel(QPointF(10, 10), Tree()->viewport()->mapToGlobal(QPoint(10, 10)), {}, {0, -120}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Tree()->viewport(), &Wheel);
+  EXPECT_FALSE(Frame()->FButtonSend->isVisibleTo(Frame()));
+}
+
+TEST_F(KnowledgeTreeTest, DoubleClickPastesWithoutSendingAndNothingHappensUndocked) {
+  QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(6);
+  Tree()->setCurrentItem(Phrase);
+  Mouse(QEvent::MouseButtonDblClick, Phrase, Qt::LeftButton, Qt::LeftButton);
+  Frame()->Sub_SendButtonClick(Phrase);
+  EXPECT_TRUE(Desktop.Actions().empty());
+
+  DockToWeChat();
+  const auto Expected = ExpectedActions([] { CurrentChatAssistant->PasteTextAndImage("谢谢", ""); });
+  Mouse(QEvent::MouseButtonDblClick, Phrase, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(Desktop.Actions(), Expected);
+}
+
+TEST_F(KnowledgeTreeTest, WeChatTakesFilesUpToTwentyMillionBytesAndQQAnySize) {
+  const std::string Fits = MakeFile("fits.bin", 20000000);
+  const std::string Large = MakeFile("large.bin", 20000001);
+  const std::int32_t FitsID = AddItem(1, {TKnowledgeContentType::ctAttachment, "", "", Fits});
+  const std::int32_t LargeID = AddItem(1, {TKnowledgeContentType::ctAttachment, "", "", Large});
+  Rebuild();
+  DockToWeChat();
+
+  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(LargeID));
+  EXPECT_EQ(HintText(), "微信传文件必须小于20M！");
+  EXPECT_TRUE(Desktop.Actions().empty());
+
+  const auto Expected = ExpectedActions([&] { CurrentChatAssistant->SendFile(Fits); });
+  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(FitsID));
+  EXPECT_EQ(Desktop.Actions(), Expected);
+
+  DockToQQ();
+  const auto ExpectedQQ = ExpectedActions([&] { CurrentChatAssistant->SendFile(Large); });
+  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(LargeID));
+  EXPECT_EQ(Desktop.Actions(), ExpectedQQ);
+  EXPECT_NE(std::find(ExpectedQQ.begin(), ExpectedQQ.end(), "paste files:" + Large), ExpectedQQ.end());
+}
+
+TEST_F(KnowledgeTreeTest, AMissingFileShowsInvalidAndSendsNothing) {
+  const std::string Path = MakeFile("gone.doc");
+  const std::int32_t ID = AddItem(1, {TKnowledgeContentType::ctAttachment, "", "", Path});
+  std::filesystem::remove(Path);
+  Rebuild();
+  DockToWeChat();
+  QTreeWidgetItem* Node = Frame()->FindNode_ByKnowledgeID(ID);
+  EXPECT_EQ(Node->text(0).toStdString(), "[无效文件]");
+  Frame()->Sub_SendButtonClick(Node);
+  Mouse(QEvent::MouseButtonDblClick, Node, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(Desktop.Actions().empty());
+  // Sent directly, the path is checked once more.
+  EXPECT_FALSE(Frame()->Sub_Simulate_SendFile(Path));
+  EXPECT_EQ(HintText(), "发送失败，文件不存在！");
+}
+
+TEST_F(KnowledgeTreeTest, PublicListMenusAreBuiltFromTheSystemRecordAndSend) {
+  Sys->PublicPhrasesText = "你好#13#10欢迎光临\r\n\r\n谢谢";
+  std::string Images;
+  for (int I = 1; I <= 6; ++I) Images += MakeFile(std::to_string(I) + ".png") + "\r\n";
+  Sys->PublicImagesText = Images;
+  Frame()->FillMenu_PublicPhrases();
+  Frame()->FillMenu_PublicImages();
+  std::vector<std::string> Items;
+  for (QAction* A : Frame()->PopupMenuPublicImages->actions())
+    if (A->isVisible()) Items.push_back(A->isSeparator() ? "-" : A->text().toStdString());
+  EXPECT_EQ(Items, (std::vector<std::string>{"1.png", "2.png", "3.png", "4.png", "-", "5.png", "6.png"}));
+
+  DockToWeChat();
+  const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好\r\n欢迎光临", ""); });
+  QAction* First = Frame()->PopupMenuPublicPhrases->actions().front();
+  EXPECT_EQ(First->text().toStdString(), "你好 欢迎光临");
+  First->trigger();
+  EXPECT_EQ(Desktop.Actions(), Expected);
+}
+
+// ------------------------------------------------------------------- menus
+
+TEST_F(KnowledgeTreeTest, MenusShowWhatTheNodeAllows) {
+  const std::string Doc = MakeFile("a.doc");
+  const std::int32_t FileID = AddItem(9, {TKnowledgeContentType::ctAttachment, "", "", Doc});
+  Rebuild();
+  QTreeWidgetItem* FirstPhrase = Frame()->FindNode_ByKnowledgeID(2);
+  EXPECT_EQ(Frame()->PopupMenuFor(FirstPhrase), Frame()->PopupMenuKnowledge);
+  EXPECT_TRUE(Frame()->ActionSendPhrase->isVisible());
+  EXPECT_TRUE(Frame()->ActionPastePhrase->isVisible());
+  EXPECT_FALSE(Frame()->ActionSendAttachment->isVisible());
+  EXPECT_FALSE(Frame()->ActionLocateFile->isVisible());
+  EXPECT_FALSE(Frame()->ActionNode_MoveUp->isEnabled());
+  EXPECT_TRUE(Frame()->ActionNode_MoveDown->isEnabled());
+  std::vector<std::string> Boards;
+  for (QAction* A : Frame()->SubMenuKnowledgeMove->actions())
+    Boards.push_back(A->text().toStdString() + (A->isChecked() ? "*" : "") + (A->isEnabled() ? "" : "-"));
+  EXPECT_EQ(Boards, (std::vector<std::string>{"精品男装*-", "玩具批发", "面膜代理", "Vantorm "}));
+
+  QTreeWidgetItem* File = Frame()->FindNode_ByKnowledgeID(FileID);
+  Frame()->PopupMenuFor(File);
+  EXPECT_FALSE(Frame()->ActionSendPhrase->isVisible());
+  EXPECT_TRUE(Frame()->ActionSendAttachment->isVisible());
+  EXPECT_TRUE(Frame()->ActionLocateFile->isVisible());
+  // The splitter below counts as a next sibling.
+  EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
+  EXPECT_TRUE(Frame()->ActionNode_MoveDown->isEnabled());
+  Tree()->setCurrentItem(File);
+  Frame()->ActionLocateFile->trigger();
+  EXPECT_EQ(Desktop.Actions().back(), "show file " + Doc);
+
+  QTreeWidgetItem* LastFolder = Tree()->topLevelItem(2);
+  EXPECT_EQ(Frame()->PopupMenuFor(LastFolder), Frame()->PopupMenuFolder);
+  EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
+  EXPECT_FALSE(Frame()->ActionNode_MoveDown->isEnabled());
+  EXPECT_EQ(Frame()->PopupMenuFor(LastFolder->child(LastFolder->childCount() - 1)), Frame()->PopupMenuSpliter);
+  EXPECT_EQ(Frame()->PopupMenuFor(nullptr), Frame()->PopupMenuEmpty);
+}
+
+// ----------------------------------------------------------------- editing
+
+TEST_F(KnowledgeTreeTest, APhraseFromThePanelMenuInAnEmptyBoardCreatesMyRepliesFolder) {
+  auto Board = std::make_unique<TBoard>();
+  Board->BoardName = "空版块";
+  ASSERT_TRUE(Board->DB_Insert());
+  const std::int32_t BoardID = BoardList->Add(std::move(Board))->BoardID;
+  Panel()->SetActiveBoardID(BoardID);
+  ASSERT_EQ(Tree()->topLevelItemCount(), 0);
+  QAction* Add = nullptr;
+  for (QAction* A : Panel()->findChild<QMenu*>(QStringLiteral("MenuBoard"))->actions())
+    if (A->text() == QStringLiteral("添加回复(文字短语)")) Add = A;
+  ASSERT_NE(Add, nullptr);
+  AnswerPhraseDialog(QStringLiteral("新回复"));
+  Add->trigger();
+  ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+  QTreeWidgetItem* Folder = Tree()->topLevelItem(0);
+  EXPECT_EQ(Folder->text(0).toStdString(), "我的回复 (1)");
+  EXPECT_EQ(Texts(Folder), (std::vector<std::string>{"新回复", ""}));
+  EXPECT_EQ(Stored("select count(*) from t_Knowledge k join t_Folder f on f.FolderID = k.FolderID where f.BoardID = " +
+                   std::to_string(BoardID) + " and k.Phrase = '新回复'"),
+            "1");
+}
+
+TEST_F(KnowledgeTreeTest, WithNothingSelectedTheFramesAddGoesLastAndThePanelsFirst) {
+  Tree()->setCurrentItem(nullptr);
+  AnswerPhraseDialog(QStringLiteral("框架"));
+  Frame()->ActionKnowledge_AddPhrase->trigger();
+  EXPECT_EQ(Tree()->topLevelItem(2)->text(0).toStdString(), "男士西服 (3)");
+  Tree()->setCurrentItem(nullptr);
+  AnswerPhraseDialog(QStringLiteral("面板"));
+  Frame()->Sub_Knowledge_AddPhrase(nullptr);
+  EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (11)");
+  EXPECT_EQ(Texts(Tree()->topLevelItem(0)).back(), "");
+  EXPECT_EQ(Texts(Tree()->topLevelItem(0))[10], "面板");
+}
+
+TEST_F(KnowledgeTreeTest, DeletingAFolderNeedsItEmptyAndAsksUnlessCtrlIsHeld) {
+  Frame()->Sub_Folder_DeleteAsked(Tree()->topLevelItem(0));
+  EXPECT_EQ(HintText(), "文件夹非空，不能删除！");
+  EXPECT_EQ(Tree()->topLevelItemCount(), 3);
+
+  const std::int32_t A = TKnowledgeCommands::AddFolder(0, 1, "甲");
+  const std::int32_t B = TKnowledgeCommands::AddFolder(0, 1, "乙");
+  Rebuild();
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(A));
+  EXPECT_NE(Frame()->FindNode_ByFolderID(A), nullptr);
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(A));
+  EXPECT_EQ(Frame()->FindNode_ByFolderID(A), nullptr);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 2u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[1].Text,
+            "真的要删除这个文件夹吗？\r\n\r\n提示：按住CTRL再点击，软件将不再询问，直接删除。");
+  EXPECT_EQ(Dialogs.MessageBoxes()[1].Caption, "删除确认");
+
+  Frame()->IsCtrlDown = [] { return true; };
+  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(B));
+  EXPECT_EQ(Frame()->FindNode_ByFolderID(B), nullptr);
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), 2u);
+  EXPECT_EQ(
+      Stored("select count(*) from t_Folder where FolderID in (" + std::to_string(A) + "," + std::to_string(B) + ")"),
+      "0");
+  EXPECT_EQ(FolderList->Find_ByFolderID(B), nullptr);
+}
+
+TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
+  QTreeWidgetItem* Node = Frame()->FindNode_ByKnowledgeID(6);
+  WhenDialogOpens([](QWidget* ADialog) {
+    auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog->Memo1->toPlainText(), QStringLiteral("谢谢"));
+    Dialog->Memo1->setPlainText(QStringLiteral("多谢光临"));
+    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+  });
+  ASSERT_TRUE(Frame()->Sub_Knowledge_Modify(Node));
+  EXPECT_EQ(Node->text(0).toStdString(), "多谢光临");
+  EXPECT_EQ(Stored("select Phrase from t_Knowledge where KnowledgeID = 6"), "多谢光临");
+
+  Frame()->Sub_Knowledge_DeleteAsked(Tree()->topLevelItem(0));
+  EXPECT_EQ(HintText(), "请先选择一个回复短语！");
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  Frame()->Sub_Knowledge_DeleteAsked(Node);
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(6), nullptr);
+  EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
+  EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 6"), "0");
+  EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(6), nullptr);
+}
+
+TEST_F(KnowledgeTreeTest, AFailedDeleteLeavesTreeListsAndDatabaseInStepAndShowsTheReason) {
+  QTreeWidgetItem* Node = Frame()->FindNode_ByKnowledgeID(7);
+  // The engine refuses this one delete (a statement without rows reports
+  // no count, so the DDL's result is not asserted).
+  ActiveAnyDB()->DoExecNonQuery("create exception e_keep 'kept by test'");
+  ActiveAnyDB()->DoExecNonQuery(
+      "create trigger t_keep for t_Knowledge before delete as begin "
+      "if (old.KnowledgeID = 7) then exception e_keep; end");
+  Dialogs.Clear();
+  EXPECT_FALSE(Frame()->Sub_Knowledge_Delete(Node));
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), Node);
+  EXPECT_NE(KnowledgeList->Find_ByKnowledgeID(7), nullptr);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("kept by test"), std::string::npos);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "数据库");
+}
+
+TEST_F(KnowledgeTreeTest, APathLongerThanItsColumnIsRefusedNotCut) {
+  const std::string Long = "/" + std::string(520, 'a') + "/b.txt";
+  Frame()->AskAttachmentPath = [&](const std::string&) { return Long; };
+  const std::size_t Before = KnowledgeList->Count();
+  EXPECT_EQ(Frame()->Sub_Knowledge_AddAttachment(Tree()->topLevelItem(0)), nullptr);
+  EXPECT_EQ(KnowledgeList->Count(), Before);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("500"), std::string::npos);
+
+  std::string Start;
+  const std::string Doc = MakeFile("ok.txt");
+  Frame()->AskAttachmentPath = [&](const std::string& AStart) {
+    Start = AStart;
+    return Doc;
+  };
+  QTreeWidgetItem* Node = Frame()->Sub_Knowledge_AddAttachment(Tree()->topLevelItem(0));
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(Node->text(0).toStdString(), "ok.txt");
+  // No drive D here: the agent's documents or home folder.
+  EXPECT_FALSE(Start.empty());
+  EXPECT_NE(Start, "d:\\");
+}
+
+TEST_F(KnowledgeTreeTest, RenamingAPictureMakesEveryReferenceFollow) {
+  const std::string Old = MakeFile("images_pic.png");
+  const std::int32_t A = AddItem(1, {TKnowledgeContentType::ctPhrase, "甲", Old, ""});
+  const std::int32_t B = AddItem(5, {TKnowledgeContentType::ctPhrase, "乙", Old, ""});
+  Sys->PublicImagesText = "C:\\other.png\r\n" + Old + "\r\n";
+  ASSERT_TRUE(Sys->SaveToDB_PublicImagesText());
+  const std::string New = TKnowledgeCommands::RenamePicture(0, Old, "renamed.png");
+  EXPECT_EQ(New, ProgramFolder.FilePath("renamed.png"));
+  EXPECT_TRUE(std::filesystem::exists(New));
+  EXPECT_FALSE(std::filesystem::exists(Old));
+  for (const std::int32_t ID : {A, B}) {
+    EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(ID)->ImageFilePath, New);
+    EXPECT_EQ(Stored("select ImageFilePath from t_Knowledge where KnowledgeID = " + std::to_string(ID)), New);
+  }
+  EXPECT_EQ(Sys->PublicImagesText, "C:\\other.png\r\n" + New + "\r\n");
+  EXPECT_EQ(Stored("select PublicImagesText from t_Sys"), TxStr::Trim(Sys->PublicImagesText));
+}
+
+// ----------------------------------------------------------- reordering
+
+TEST_F(KnowledgeTreeTest, MoveUpAndDownAreStoredAtOnce) {
+  Tree()->setCurrentItem(Tree()->topLevelItem(2));
+  Frame()->ActionNode_MoveUp->trigger();
+  EXPECT_EQ(Stored("select FolderSortText from t_Board where BoardID = 1"), "1,9,5");
+  QTreeWidgetItem* Item = Frame()->FindNode_ByKnowledgeID(2);
+  Frame()->Sub_Node_MoveDown(Item);
+  EXPECT_EQ(Stored("select KnowledgeSortText from t_Board where BoardID = 1"),
+            "6,2,7,8,9,10,11,12,13,14,19,20,15,16,17,18");
+  // The last item never goes below its splitter.
+  QTreeWidgetItem* Last = Frame()->FindNode_ByKnowledgeID(14);
+  Frame()->Sub_Node_MoveDown(Last);
+  EXPECT_EQ(NodeKind(Tree()->topLevelItem(0)->child(Tree()->topLevelItem(0)->childCount() - 1)), TNodeKind::nkSplitter);
+  EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+}
+
+TEST_F(KnowledgeTreeTest, DraggingFoldersAndItemsFollowsTheDropRules) {
+  // The first folder on the second: nothing moves.
+  Drag(Tree()->topLevelItem(0), Tree()->topLevelItem(1));
+  EXPECT_EQ(Frame()->MakeSortText_Folders(), "1,5,9");
+  // The third on the first: it becomes the first.
+  Drag(Tree()->topLevelItem(2), Tree()->topLevelItem(0));
+  EXPECT_EQ(Frame()->MakeSortText_Folders(), "9,1,5");
+  EXPECT_EQ(Stored("select FolderSortText from t_Board where BoardID = 1"), "9,1,5");
+
+  // An item on another folder: its last item, with the new folder stored.
+  Drag(Frame()->FindNode_ByKnowledgeID(2), Frame()->FindNode_ByFolderID(5));
+  QTreeWidgetItem* Shirts = Frame()->FindNode_ByFolderID(5);
+  EXPECT_EQ(KnowledgeFace(Shirts->child(Shirts->childCount() - 2))->FKnowledgeID, 2);
+  EXPECT_EQ(Shirts->text(0).toStdString(), "男士短袖 (5)");
+  EXPECT_EQ(Frame()->FindNode_ByFolderID(1)->text(0).toStdString(), "常用回复 (9)");
+  EXPECT_EQ(Stored("select FolderID from t_Knowledge where KnowledgeID = 2"), "5");
+  // On its own folder: nothing.
+  const std::string Order = Frame()->MakeSortText_Knowledges();
+  Drag(Frame()->FindNode_ByKnowledgeID(2), Frame()->FindNode_ByFolderID(5));
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  // On an item of another folder: before it, and into that folder.
+  Drag(Frame()->FindNode_ByKnowledgeID(2), Frame()->FindNode_ByKnowledgeID(19));
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(2)->parent(), Frame()->FindNode_ByFolderID(9));
+  EXPECT_EQ(Frame()->FindNode_ByFolderID(9)->indexOfChild(Frame()->FindNode_ByKnowledgeID(2)), 0);
+  EXPECT_EQ(Stored("select FolderID from t_Knowledge where KnowledgeID = 2"), "9");
+  // On a splitter: nothing.
+  QTreeWidgetItem* Splitter = Shirts->child(Shirts->childCount() - 1);
+  Drag(Frame()->FindNode_ByKnowledgeID(2), Splitter);
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(2)->parent(), Frame()->FindNode_ByFolderID(9));
+  // A folder on an item is not accepted.
+  Drag(Tree()->topLevelItem(1), Frame()->FindNode_ByKnowledgeID(19));
+  EXPECT_EQ(Frame()->MakeSortText_Folders(), "9,1,5");
+}
+
+// ---------------------------------------------------------- other boards
+
+TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsThatBoardsOrder) {
+  // An earlier reorder in board 2 must survive the rebuild.
+  Panel()->SetActiveBoardID(2);
+  Frame()->Sub_Node_MoveDown(Tree()->topLevelItem(0));
+  EXPECT_EQ(Frame()->MakeSortText_Folders(), "6,2");
+  Panel()->SetActiveBoardID(1);
+
+  TFrameKnowledge* Source = Frame();
+  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(2));
+  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionKnowledge_MoveToOtherBoard, 2);
+  EXPECT_EQ(Panel()->ActiveBoardID(), 2);
+  EXPECT_EQ(Source->FindNode_ByKnowledgeID(2), nullptr);
+  EXPECT_EQ(Source->tvMain->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
+  EXPECT_EQ(Frame()->MakeSortText_Folders().substr(0, 3), "6,2");
+  EXPECT_EQ(FolderTexts().back(), "常用回复 (1)");
+  EXPECT_EQ(KnowledgeFace(Tree()->currentItem())->FKnowledgeID, 2);
+
+  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(6));
+  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionKnowledge_MoveToOtherBoard, 2);
+  EXPECT_EQ(FolderTexts().size(), 3u);
+  EXPECT_EQ(FolderTexts().back(), "常用回复 (2)");
+  EXPECT_EQ(Stored("select count(*) from t_Folder where BoardID = 2 and FolderName = '常用回复'"), "1");
+  EXPECT_EQ(Stored("select FolderSortText from t_Board where BoardID = 2").substr(0, 3), "6,2");
+}
+
+TEST_F(KnowledgeTreeTest, CopyingAFolderTwiceMakesTwoFoldersWithTheItemsInOrder) {
+  TFrameKnowledge* Source = Frame();
+  Source->tvMain->setCurrentItem(Source->FindNode_ByFolderID(9));
+  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_CopyToOtherBoard, 3);
+  Panel()->SetActiveBoardID(1);
+  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(19));
+  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_CopyToOtherBoard, 3);
+  EXPECT_EQ(Panel()->ActiveBoardID(), 3);
+  const auto Folders = FolderTexts();
+  EXPECT_EQ(std::count(Folders.begin(), Folders.end(), "男士西服 (2)"), 2);
+  EXPECT_EQ(Texts(Tree()->topLevelItem(Tree()->topLevelItemCount() - 1)), Texts(Source->FindNode_ByFolderID(9)));
+  // The source is unchanged by a copy.
+  EXPECT_EQ(Source->tvMain->topLevelItemCount(), 3);
+
+  Panel()->SetActiveBoardID(1);
+  Source->tvMain->setCurrentItem(Source->FindNode_ByFolderID(5));
+  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_MoveToOtherBoard, 4);
+  EXPECT_EQ(Source->FindNode_ByFolderID(5), nullptr);
+  EXPECT_NE(Frame()->FindNode_ByFolderID(5), nullptr);
+  EXPECT_EQ(Stored("select BoardID from t_Folder where FolderID = 5"), "4");
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "GuiFixture.h"
+#include "app/Unit_App.h"
+#include "common/Unit_Procedure_UI.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Sys.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "detection/Unit_DetectionGlobals.h"
+#include "dialogs/DlgRenameImageFile_Unit.h"
+#include "lists/DlgInputText_Unit.h"
+#include "lists/DlgPublicLists_Unit.h"
+#include "lists/FrameAttachments_Unit.h"
+#include "lists/FrameImages_Unit.h"
+#include "lists/FramePhrases_Unit.h"
+#include "panel/FrameQuickPhrases_Unit.h"
+#include "platform/zUserDialogs.h"
+#include "ui/Unit_QuickPhraseBar.h"
+#include "util/xFile.h"
+#include "util/xStr.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ListsTest : public TGuiFixture {
+ protected:
+  void SetUp() override { ASSERT_EQ(Start(), TStartUpResult::srRunning); }
+  void TearDown() override { TProcedure_UI::SetFileDialogHook(nullptr); }
+
+  // Runs AWork on the next modal dialog of type T.
+  template <class T>
+  void OnDialog(std::function<void(T*)> AWork) {
+    WhenDialogOpens([AWork = std::move(AWork)](QWidget* ADialog) {
+      auto* Dialog = qobject_cast<T*>(ADialog);
+      ASSERT_NE(Dialog, nullptr);
+      AWork(Dialog);
+    });
+  }
+
+  // The phrase text dialog answered with AText.
+  void AnswerText(const QString& AText) {
+    OnDialog<TDlgInputText>([AText](TDlgInputText* ADialog) {
+      ADialog->Memo1->setPlainText(AText);
+      QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    });
+  }
+
+  static std::vector<std::string> RowTexts(const QTreeWidget* AList, int AColumn = 0) {
+    std::vector<std::string> Texts;
+    for (int I = 0; I < AList->topLevelItemCount(); ++I) Texts.push_back(U(AList->topLevelItem(I)->text(AColumn)));
+    return Texts;
+  }
+  static std::string U(const QString& A) { return A.toUtf8().toStdString(); }
+
+  static void Select(TFrameListBase* AFrame, int ARow) {
+    AFrame->lvMain->setCurrentItem(AFrame->lvMain->topLevelItem(ARow));
+  }
+
+  static void Drop(TFrameListBase* AFrame, const std::vector<std::string>& APaths) {
+    QMimeData Data;
+    QList<QUrl> Urls;
+    for (const std::string& Path : APaths) Urls.push_back(QUrl::fromLocalFile(QString::fromStdString(Path)));
+    Data.setUrls(Urls);
+    QWidget* Target = AFrame->lvMain->viewport();
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent DropEvent(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &DropEvent);
+  }
+
+  TWnd Dock() {
+    TScriptedWindow W;
+    W.ClassName = "WeChatMainWndForPC";
+    W.Text = "微信";
+    W.NormalRect = {100, 80, 900, 700};
+    const TWnd Chat = Desktop.AddWindow(W);
+    Desktop.SetForeground(Chat);
+    MainForm->tmrDetectChatWindowTimer();
+    EXPECT_NE(CurrentChatAssistant, nullptr);
+    Desktop.ClearActions();
+    return Chat;
+  }
+
+  std::vector<std::string> Pastes() const {
+    std::vector<std::string> Out;
+    for (const std::string& A : Desktop.Actions())
+      if (A.rfind("paste ", 0) == 0) Out.push_back(A);
+    return Out;
+  }
+};
+
+// A stored text, what the dialog's OK stores from it untouched.
+struct TRoundTrip {
+  const char* Name;
+  int List;  // 0 phrases, 1 pictures, 2 files, 3 quick phrases
+  std::string Stored;
+  std::string Saved;
+};
+
+class ListRoundTripTest : public ListsTest, public ::testing::WithParamInterface<TRoundTrip> {};
+
+std::string TSys::*ColumnOf(int AList) {
+  switch (AList) {
+    case 0: return &TSys::PublicPhrasesText;
+    case 1: return &TSys::PublicImagesText;
+    case 2: return &TSys::PublicAttachmentsText;
+    default: return &TSys::QuickPhrasesText;
+  }
+}
+
+}  // namespace
+
+TEST_P(ListRoundTripTest, OkStoresTheTextAsTheEditorWritesIt) {
+  const TRoundTrip& C = GetParam();
+  Sys->*ColumnOf(C.List) = C.Stored;
+  WhenDialogOpens([](QWidget* ADialog) {
+    QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+  });
+  bool Stored = false;
+  switch (C.List) {
+    case 0: Stored = TDlgPublicPhrases_UI::Show(Panel(), 1); break;
+    case 1: Stored = TDlgPublicImages_UI::Show(Panel(), 1); break;
+    case 2: Stored = TDlgPublicAttachments_UI::Show(Panel(), 1); break;
+    default: Stored = TDlgQuickPhrases_UI::Show(Panel()); break;
+  }
+  EXPECT_TRUE(Stored);
+  EXPECT_EQ(Sys->*ColumnOf(C.List), C.Saved);
+  const char* const Columns[] = {"PublicPhrasesText", "PublicImagesText", "PublicAttachmentsText", "QuickPhrasesText"};
+  Exit();
+  // The rows are read trimmed; compare the same way.
+  const auto Rows = RowsAfterExit(std::string("select ") + Columns[C.List] + " from t_Sys");
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_EQ(Rows[0], TxStr::Trim(C.Saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListRoundTripTest,
+    ::testing::Values(
+        TRoundTrip{"PhrasesBlankRuns", 0, "\r\n\r\n你好\r\n\r\n\r\n\r\n在\r\n在的\r\n\r\n", "你好\r\n\r\n在\r\n在的"},
+        TRoundTrip{"PhrasesLineBreakMarksAndDuplicates", 0, "一#13#10二\r\n好\r\n好", "一#13#10二\r\n好\r\n好"},
+        TRoundTrip{"PicturesUntrimmed", 1, "/p/a.png \r\n\r\n/p/a.png", "/p/a.png \r\n\r\n/p/a.png\r\n"},
+        TRoundTrip{"FilesBlankRunsKept", 2, "\r\n\r\n/f/报价.xls\r\n", "\r\n\r\n/f/报价.xls\r\n"},
+        TRoundTrip{"QuickPhrases", 3, "  你好\r\n\r\n\r\n谢谢 ", "你好\r\n\r\n谢谢"}),
+    [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+TEST_F(ListsTest, ThePhraseEditorAddsModifiesMovesAndSeparates) {
+  Sys->PublicPhrasesText = "甲\r\n乙";
+  OnDialog<TDlgPublicPhrases>([this](TDlgPublicPhrases* ADialog) {
+    EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("常用短语"));
+    EXPECT_EQ(ADialog->size(), QSize(594, 447));
+    EXPECT_FALSE(ADialog->lblNote->isVisible());
+    TFramePhrases* F = ADialog->frmPhrases;
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_FALSE(F->btnAdd2->isVisible());
+    // Add: a two-line phrase shows on one line.
+    AnswerText(QStringLiteral("第一行\n第二行"));
+    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "乙", "第一行 第二行"}));
+    EXPECT_EQ(F->FEdit.Selected, 2);
+    // Move it up, put a separator before it, then modify the first row.
+    QTest::mouseClick(F->btnMoveUp, Qt::LeftButton);
+    QTest::mouseClick(F->btnInsertSpliter, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "", "第一行 第二行", "乙"}));
+    Select(F, 0);
+    OnDialog<TDlgInputText>([](TDlgInputText* AText) {
+      EXPECT_EQ(AText->windowTitle(), QStringLiteral("修改常用回复"));
+      EXPECT_EQ(AText->Memo1->toPlainText(), QStringLiteral("甲"));
+      AText->Memo1->setPlainText(QStringLiteral("甲甲"));
+      QTest::mouseClick(AText->btnOK, Qt::LeftButton);
+    });
+    emit F->lvMain->itemDoubleClicked(F->lvMain->topLevelItem(0), 0);
+    // A separator cannot be modified; delete selects the row in its place.
+    Select(F, 1);
+    QTest::mouseClick(F->btnModify, Qt::LeftButton);
+    Select(F, 3);
+    QTest::mouseClick(F->btnDelete, Qt::LeftButton);
+    EXPECT_EQ(F->FEdit.Selected, 2);
+    // An empty phrase looks empty and is stored as a group break.
+    AnswerText(QString());
+    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    AnswerText(QStringLiteral("丙"));
+    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+  });
+  EXPECT_TRUE(TDlgPublicPhrases_UI::Show(Panel(), 1));
+  EXPECT_EQ(Sys->PublicPhrasesText, "甲甲\r\n\r\n第一行#13#10第二行\r\n\r\n丙");
+}
+
+TEST_F(ListsTest, AFailedListSaveIsToldAndTheDialogKeepsTheEdits) {
+  Sys->QuickPhrasesText = "旧";
+  AnyDB->CloseConnection();
+  OnDialog<TDlgQuickPhrases>([this](TDlgQuickPhrases* ADialog) {
+    AnswerText(QStringLiteral("新"));
+    QTest::mouseClick(ADialog->frmPhrases->btnAdd1, Qt::LeftButton);
+    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(ADialog->isVisible());
+    ASSERT_FALSE(MessageTexts().empty());
+    EXPECT_EQ(MessageTexts().back().rfind("列表没有保存到数据库。", 0), 0u);
+    EXPECT_EQ(RowTexts(ADialog->frmPhrases->lvMain), (std::vector<std::string>{"旧", "新"}));
+    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+  });
+  EXPECT_FALSE(TDlgQuickPhrases_UI::Show(Panel()));
+  EXPECT_EQ(Sys->QuickPhrasesText, "旧");
+}
+
+TEST_F(ListsTest, DropsAddFilesAndLinkTargetsAndSkipFoldersAndMissingFiles) {
+  const std::string Picture = ProgramFolder.WriteFile("笑脸.png", "x");
+  const std::string Target = ProgramFolder.WriteFile("报价单.xls", "x");
+  const std::string Link =
+      ProgramFolder.WriteFile("报价.desktop", "[Desktop Entry]\nType=Link\nURL=file://" + Target + "\n");
+  const std::string Broken =
+      ProgramFolder.WriteFile("坏.desktop", "[Desktop Entry]\nType=Link\nURL=file:///no/such/file\n");
+  fs::create_directories(ProgramFolder.Path() / "文件夹");
+  Sys->PublicAttachmentsText = "";
+  OnDialog<TDlgPublicAttachments>([&](TDlgPublicAttachments* ADialog) {
+    EXPECT_EQ(ADialog->size(), QSize(774, 447));
+    TFrameAttachments* F = ADialog->frmAttachments;
+    Drop(F, {Picture, ProgramFolder.FilePath("文件夹"), ProgramFolder.FilePath("没有.png"), Link, Broken});
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"笑脸.png", "报价单.xls"}));
+    EXPECT_EQ(RowTexts(F->lvMain, 1)[0], TxFile::PathToUtf8(ProgramFolder.Path()));
+    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+  });
+  EXPECT_TRUE(TDlgPublicAttachments_UI::Show(Panel(), 1));
+  EXPECT_EQ(Sys->PublicAttachmentsText, Picture + "\r\n" + Target + "\r\n");
+}
+
+TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
+  const std::string A = ProgramFolder.WriteFile("a.txt", "x");
+  const std::string B = ProgramFolder.WriteFile("b.txt", "x");
+  Sys->PublicAttachmentsText = ProgramFolder.FilePath("gone.txt") + "\r\n";
+  OnDialog<TDlgPublicAttachments>([&](TDlgPublicAttachments* ADialog) {
+    TFrameAttachments* F = ADialog->frmAttachments;
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"[失效的文件]gone.txt"}));
+    F->AskFiles = [&] { return std::vector<std::string>{A, ProgramFolder.FilePath("none.txt")}; };
+    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    EXPECT_EQ(MessageTexts().back(), "文件不存在！");
+    EXPECT_EQ(F->lvMain->topLevelItemCount(), 1);
+    F->AskFiles = [&] { return std::vector<std::string>{A, B}; };
+    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"[失效的文件]gone.txt", "a.txt", "b.txt"}));
+    EXPECT_EQ(F->FEdit.Selected, 2);
+    // Locate: the file selected in the file manager, or its folder when gone.
+    Desktop.ClearActions();
+    F->Sub_LocateFile();
+    Select(F, 0);
+    F->Sub_LocateFile();
+    EXPECT_EQ(Desktop.Actions(),
+              (std::vector<std::string>{"show file " + B, "open folder " + TxFile::PathToUtf8(ProgramFolder.Path())}));
+    // Delete all asks first: No keeps, Yes clears.
+    Dialogs.ScriptAnswer(MsgBoxResult::No);
+    F->Sub_DeleteAll();
+    EXPECT_EQ(MessageTexts().back(), "真的要删除全部文件吗？");
+    EXPECT_EQ(F->lvMain->topLevelItemCount(), 3);
+    Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+    F->Sub_DeleteAll();
+    EXPECT_EQ(F->lvMain->topLevelItemCount(), 0);
+    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+  });
+  EXPECT_FALSE(TDlgPublicAttachments_UI::Show(Panel(), 1));
+  EXPECT_EQ(Sys->PublicAttachmentsText, ProgramFolder.FilePath("gone.txt") + "\r\n");
+}
+
+TEST_F(ListsTest, ARenamedPictureCountsAsAChangeEvenAfterCancel) {
+  fs::create_directories(TxFile::PathFromUtf8(App->imagesFolderPath));
+  const std::string Old = App->imagesFolderPath + "笑脸.png";
+  { std::ofstream(TxFile::PathFromUtf8(Old)) << "png"; }
+  Sys->PublicImagesText = Old + "\r\n";
+  OnDialog<TDlgPublicImages>([&](TDlgPublicImages* ADialog) {
+    EXPECT_EQ(ADialog->size(), QSize(602, 387));
+    TFrameImages* F = ADialog->frmImages;
+    Select(F, 0);
+    OnDialog<TDlgRenameImageFile>([](TDlgRenameImageFile* ARename) {
+      ARename->Edit1->setText(QStringLiteral("大笑"));
+      QTest::mouseClick(ARename->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(F->btnRename, Qt::LeftButton);
+    EXPECT_TRUE(F->IsRenamed);
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"大笑.png"}));
+    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+  });
+  EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), 1));
+  EXPECT_TRUE(TxFile::FileExists(App->imagesFolderPath + "大笑.png"));
+  // The stored list keeps the old path, which now reads as missing.
+  EXPECT_EQ(Sys->PublicImagesText, Old + "\r\n");
+}
+
+TEST_F(ListsTest, TheQuickBarFollowsTheLayoutRuleAndMoreFollowsTheLastLabel) {
+  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  const int Column = Bar->lblPhraseMode->fontMetrics().horizontalAdvance(QLatin1Char('A'));
+  for (const std::string& Text :
+       {std::string("你好\r\n\r\n在\r\n在的\r\n\r\n是\r\n是的\r\n\r\n好\r\n好的\r\n好了\r\n\r\n"
+                    "可以\r\n可以的\r\n\r\n没\r\n没有\r\n\r\n不能\r\n\r\n谢谢\r\n谢谢你"),
+        std::string("你好，有需要帮忙的吗？\r\nA#13#10B"), std::string()}) {
+    Sys->QuickPhrasesText = Text;
+    const QPoint MoreBefore = Bar->lblPhraseMore->pos();
+    Bar->BuildLabels();
+    const auto Expected = TQuickPhraseBar::Layout(Text, Bar->width(), Column, Bar->lblPhraseMore->width());
+    const auto Labels = Bar->PhraseLabels();
+    ASSERT_EQ(Labels.size(), Expected.Labels.size());
+    for (std::size_t I = 0; I < Labels.size(); ++I) {
+      EXPECT_EQ(U(Labels[I]->text()), Expected.Labels[I].Caption);
+      EXPECT_EQ(Labels[I]->geometry(), QRect(Expected.Labels[I].Left, Expected.Labels[I].Top, Expected.Labels[I].Width,
+                                             TQuickPhraseBar::LabelHeight));
+    }
+    // With no label at all "[更多]" stays where it was.
+    EXPECT_EQ(Bar->lblPhraseMore->pos(), Labels.empty() ? MoreBefore : QPoint(Expected.MoreLeft, Expected.MoreTop));
+  }
+  // The panel's width fits the default list in two rows with some left off.
+  Sys->QuickPhrasesText = "你好，有需要帮忙的吗？\r\nA#13#10B";
+  Bar->BuildLabels();
+  const auto Labels = Bar->PhraseLabels();
+  ASSERT_EQ(Labels.size(), 2u);
+  EXPECT_EQ(U(Labels[0]->text()), "你好，..");
+  EXPECT_EQ(U(Labels[1]->text()), "AB");
+  EXPECT_EQ(Labels[1]->toolTip(), QStringLiteral("A\nB"));
+}
+
+TEST_F(ListsTest, QuickPhraseClicksAndMenuItemsSendOnlyWhileDocked) {
+  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  Sys->QuickPhrasesText = "谢谢\r\n\r\nA#13#10B\r\n" + std::string(45, 'x');
+  Bar->BuildLabels();
+  Desktop.ClearActions();
+  QTest::mouseClick(Bar->PhraseLabels()[0], Qt::LeftButton);
+  EXPECT_TRUE(Pastes().empty());
+
+  Dock();
+  QTest::mouseClick(Bar->PhraseLabels()[0], Qt::LeftButton);
+  QTest::mouseClick(Bar->PhraseLabels()[1], Qt::LeftButton);
+  EXPECT_EQ(Pastes(), (std::vector<std::string>{"paste text:谢谢", "paste text:A\r\nB"}));
+
+  Bar->FillPhraseMenu();
+  std::vector<std::string> Captions;
+  for (QAction* Action : Bar->PopupMenu1->actions())
+    Captions.push_back(Action->isSeparator() ? "-" : U(Action->text()));
+  EXPECT_EQ(Captions, (std::vector<std::string>{"谢谢", "-", "A B", std::string(37, 'x') + "...", "发送短语", "-",
+                                                "快捷短语设置"}));
+  Desktop.ClearActions();
+  Bar->PopupMenu1->actions()[3]->trigger();
+  EXPECT_EQ(Pastes(), (std::vector<std::string>{"paste text:" + std::string(45, 'x')}));
+  // A second opening replaces the items instead of adding to them.
+  Bar->FillPhraseMenu();
+  EXPECT_EQ(Bar->PopupMenu1->actions().size(), 7);
+}
+
+TEST_F(ListsTest, TheQuickPhraseDialogFromThePanelRebuildsTheBar) {
+  Sys->QuickPhrasesText = "你好";
+  Panel()->frmQuickPhrases->BuildLabels();
+  OnDialog<TDlgQuickPhrases>([this](TDlgQuickPhrases* ADialog) {
+    EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("快捷短语"));
+    AnswerText(QStringLiteral("再见"));
+    QTest::mouseClick(ADialog->frmPhrases->btnAdd1, Qt::LeftButton);
+    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+  });
+  auto* Item = Find<QAction>(Panel()->MenuSetting, "MenuQuickPhrases");
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  const auto Labels = Panel()->frmQuickPhrases->PhraseLabels();
+  ASSERT_EQ(Labels.size(), 2u);
+  EXPECT_EQ(U(Labels[1]->text()), "再见");
+  // The tray and the panel offer all four lists.
+  for (const char* Name : {"popPublicPhrases", "popPublicImages", "popPublicAttachments", "popQuickPhrases"})
+    EXPECT_NE(MainForm->PopupMenuTray->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
+  for (const char* Name : {"MenuPublicPhrases", "MenuPublicImages", "MenuPublicAttachments"})
+    EXPECT_NE(Panel()->MenuSetting->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
+}
+
+TEST_F(ListsTest, QuickLabelsTurnLimeUnderTheMouseAndBackAfter) {
+  Sys->QuickPhrasesText = "你好";
+  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  Bar->BuildLabels();
+  for (QLabel* Label : {static_cast<QLabel*>(Bar->PhraseLabels()[0]), static_cast<QLabel*>(Bar->lblPhraseMore)}) {
+    QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(Label, &Enter);
+    EXPECT_TRUE(Label->autoFillBackground());
+    EXPECT_EQ(Label->palette().color(QPalette::Window), QColor(0, 255, 0));
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(Label, &Leave);
+    EXPECT_FALSE(Label->autoFillBackground());
+    EXPECT_EQ(Label->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+}
