@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -293,13 +294,19 @@ TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
   })) << "the replacer showed no success box";
   PressReturn(*Done);
 
-  // The new installed program runs: its panel shows; then it is ended.
-  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return MappedProgramWindow().has_value(); }))
-      << "the new program never showed";
-  std::vector<pid_t> Restarted;
-  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return !(Restarted = ProcessesOf(Installed)).empty(); }));
+  // The new installed program runs: its panel shows; then it is ended as a
+  // logout ends it.
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] {
+    return FindWindow([](const std::string& AClass, const std::string& ACaption) {
+             return AClass == "quillet" && ACaption.rfind("Vantorm客服聊天助手 ", 0) == 0;
+           })
+        .has_value();
+  })) << "the new program's panel never showed";
+  const std::vector<pid_t> Restarted = ProcessesOf(Installed);
+  EXPECT_EQ(Restarted.size(), 1u);
   for (const pid_t Pid : Restarted) kill(Pid, SIGTERM);
-  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return ProcessesOf(Installed).empty(); }));
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return ProcessesOf(Installed).empty(); })) << "the new program did not end";
+  for (const pid_t Pid : ProcessesOf(Installed)) kill(Pid, SIGKILL);
 }
 
 }  // namespace
