@@ -389,6 +389,9 @@ class ReplacerTest : public UpdateRunTest {
 };
 
 TEST_F(ReplacerTest, PlanFollowsTheNamingRule) {
+  fs::create_directories(Update / "_.._");
+  WriteFile(Update / "_..._", "not a plain name");
+  WriteFile(Update / "__", "too short");
   TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
   Replacer.BuildPlan();
   EXPECT_EQ(Replacer.FMasterDir, (Install / "").string());

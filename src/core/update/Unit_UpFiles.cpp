@@ -9,6 +9,7 @@
 #include "platform/zUserDialogs.h"
 #include "update/Unit_UpdateRules.h"
 #include "update/xFlashUpdateForCommon.h"
+#include "update/xFlashUpdateForMain.h"
 #include "util/xFile.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +89,10 @@ void TReplaceMaster::BuildPlan() {
   std::error_code Error;
   for (fs::directory_iterator It(P(FUpdateDir), Error), End; !Error && It != End; It.increment(Error)) {
     const std::string Name = TxFile::PathToUtf8(It->path().filename());
-    if (Name.size() > 2 && Name.front() == '_' && Name.back() == '_') Names.push_back(Name);
+    // "_.._" would name the folder above: only plain names are installed.
+    if (Name.size() > 2 && Name.front() == '_' && Name.back() == '_' &&
+        TxFlashUpdateForMain::IsBareFileName(Name.substr(1, Name.size() - 2)))
+      Names.push_back(Name);
   }
   // The listing's order differs between file systems; the plan does not.
   std::sort(Names.begin(), Names.end());

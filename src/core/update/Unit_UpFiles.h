@@ -40,7 +40,8 @@ class TReplaceMaster {
   TUpFileList FFileList;
 
   // The replacer first, then every entry of the package folder named with
-  // an underscore before and after, sorted by name.
+  // an underscore before and after (the name between them a plain file
+  // name), sorted by name.
   void BuildPlan();
   // Every update file exists; otherwise tells the agent which is missing.
   bool DoUpdate_01_CheckFiles();
