@@ -360,6 +360,10 @@ TEST_F(UpdateRunTest, DownloadReportsProgressAndAStoppedTransferLeavesNoFile) {
   EXPECT_FALSE(fs::exists(Local));
   EXPECT_FALSE(fs::exists(Local + ".part"));
 
+  // A file where the folder should be.
+  EXPECT_FALSE(Download.Download(Server.Url("/big.bin"), Dir.WriteFile("plain", "x") + "/big.bin"));
+  EXPECT_EQ(Download.FErrorText, "不能创建本地存储目录");
+
   EXPECT_FALSE(Download.Download(Server.Url("/nothing"), Local));
   EXPECT_EQ(Download.FErrorCode, 404);
   EXPECT_EQ(Download.FErrorText, "URLDownloadToFile失败" + Local + "，代码404");
