@@ -287,6 +287,11 @@ TEST_F(UpdateRunTest, VersionCheckSpeaksOnlyWhenAskedByHand) {
   const std::vector<TCase> Cases = {
       {"missing", "", TLocalHttpServer::TMode::hmNotFound, 0, {"网络连接失败，无法下载配置文件！"}},
       {"dropped", VersionFile("1.3.0"), TLocalHttpServer::TMode::hmDrop, 0, {"网络连接失败，无法下载配置文件！"}},
+      {"far too large",
+       VersionFile("1.3.0") + std::string(100000, ';'),
+       TLocalHttpServer::TMode::hmNormal,
+       0,
+       {"网络连接失败，无法下载配置文件！"}},
       {"invalid",
        "[Version]\nVersion1=1.3.0\nVersion2=1.3.1\n",
        TLocalHttpServer::TMode::hmNormal,

@@ -34,11 +34,16 @@ struct TTransfer {
   std::FILE* File = nullptr;
   const TDownload::TOnDownloading* OnDownloading = nullptr;
   bool WriteFailed = false;
+  // Also for answers that announce no length.
+  std::uint64_t MaxBytes = 0;
+  std::uint64_t Written = 0;
 };
 
 std::size_t WriteBody(char* AData, std::size_t ASize, std::size_t ACount, void* AUser) {
   auto* Transfer = static_cast<TTransfer*>(AUser);
   const std::size_t Bytes = ASize * ACount;
+  Transfer->Written += Bytes;
+  if (Transfer->MaxBytes > 0 && Transfer->Written > Transfer->MaxBytes) return 0;
   if (std::fwrite(AData, 1, Bytes, Transfer->File) != Bytes) {
     Transfer->WriteFailed = true;
     return 0;
@@ -117,6 +122,10 @@ bool TDownload::Download(const std::string& ARemoteUrl, const std::string& ALoca
   if (Timeouts.StallSeconds > 0) {
     curl_easy_setopt(C, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, Timeouts.StallSeconds);
+  }
+  if (Timeouts.MaxBytes > 0) {
+    curl_easy_setopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Timeouts.MaxBytes));
+    Transfer.MaxBytes = static_cast<std::uint64_t>(Timeouts.MaxBytes);
   }
   curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(C, CURLOPT_WRITEDATA, &Transfer);

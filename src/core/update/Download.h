@@ -15,6 +15,8 @@ class TDownload {
     long TotalMs = 0;
     // A transfer that moves no byte for this long is given up.
     long StallSeconds = 30;
+    // A larger answer is refused; 0 for no limit.
+    long long MaxBytes = 0;
   };
 
   // Bytes so far and the total (0 while unknown). Returning false stops the

@@ -21,7 +21,7 @@ struct TUpdateEnv {
   std::function<TPackageDownloadResult(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath)>
       DownloadPackage;
   // The version file is small: a dead server must not hold up the start.
-  TDownload::TTimeouts VersionFileTimeouts{.ConnectMs = 3000, .TotalMs = 6000, .StallSeconds = 0};
+  TDownload::TTimeouts VersionFileTimeouts{.ConnectMs = 3000, .TotalMs = 6000, .StallSeconds = 0, .MaxBytes = 65536};
   TDownload::TTimeouts PackageTimeouts{.ConnectMs = 10000, .TotalMs = 0, .StallSeconds = 30};
 };
 
