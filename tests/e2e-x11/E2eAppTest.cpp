@@ -10,10 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "X11Desktop.h"
 #include "app/Unit_StartUp.h"
 #include "app/zVarMan.h"
+#include "db/DmDB_Unit.h"
+#include "db/zAnyDB_Firedac_Firebird.h"
+#include "db/zDataFile.h"
 #include "db/zFbClient.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
@@ -26,6 +30,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <png.h>
 
 using namespace x11e2e;
 
@@ -52,8 +57,12 @@ class E2eApp : public ::testing::Test {
   // The panel on the screen, if it is mapped: the program's window with its
   // caption (the start screen has none; the main form never shows).
   std::optional<Window> MappedProgramWindow() {
-    std::optional<Window> Found;
-    Walk(DefaultRootWindow(GDesktop->Dpy), 0, Found);
+    const std::vector<Window> All = MappedProgramWindows(true);
+    return All.empty() ? std::nullopt : std::optional<Window>(All.front());
+  }
+  std::vector<Window> MappedProgramWindows(bool AFirstOnly = false) {
+    std::vector<Window> Found;
+    Walk(DefaultRootWindow(GDesktop->Dpy), 0, Found, AFirstOnly);
     return Found;
   }
 
@@ -72,12 +81,12 @@ class E2eApp : public ::testing::Test {
     return Text;
   }
 
-  void Walk(Window AWnd, int ADepth, std::optional<Window>& AFound) {
+  void Walk(Window AWnd, int ADepth, std::vector<Window>& AFound, bool AFirstOnly) {
     Window RootReturn = 0, Parent = 0;
     Window* Children = nullptr;
     unsigned Count = 0;
     if (XQueryTree(GDesktop->Dpy, AWnd, &RootReturn, &Parent, &Children, &Count) == 0) return;
-    for (unsigned i = 0; i < Count && !AFound; ++i) {
+    for (unsigned i = 0; i < Count && !(AFirstOnly && !AFound.empty()); ++i) {
       XClassHint Hint{};
       if (XGetClassHint(GDesktop->Dpy, Children[i], &Hint) != 0) {
         const bool Ours = Hint.res_class != nullptr && std::string(Hint.res_class) == "quillet" &&
@@ -87,9 +96,9 @@ class E2eApp : public ::testing::Test {
         XWindowAttributes A{};
         if (Ours && XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable &&
             A.width > 100)
-          AFound = Children[i];
+          AFound.push_back(Children[i]);
       } else if (ADepth < 2) {
-        Walk(Children[i], ADepth + 1, AFound);
+        Walk(Children[i], ADepth + 1, AFound, AFirstOnly);
       }
     }
     if (Children != nullptr) XFree(Children);
@@ -102,6 +111,92 @@ class E2eApp : public ::testing::Test {
     const TWnd Wnd = GDesktop->Windows.at(ATag);
     Platform->DispatchEvents();
     if (Ws.GetForegroundWindow() != Wnd) Ws.SetForegroundWindow(Wnd);
+  }
+
+  // The messenger's log lines of one window, from line AFrom on.
+  std::vector<std::string> Log(const std::string& ATag, std::size_t AFrom) {
+    std::vector<std::string> Out;
+    const auto All = Lines(ReadFile(GDesktop->LogPath));
+    for (std::size_t i = AFrom; i < All.size(); ++i)
+      if (All[i].rfind(ATag + "\t", 0) == 0) Out.push_back(All[i].substr(ATag.size() + 1));
+    return Out;
+  }
+
+  // Where the panel's client area starts on the screen.
+  TPoint Origin(Window APanel) {
+    int X = 0, Y = 0;
+    Window Child = 0;
+    XTranslateCoordinates(GDesktop->Dpy, APanel, DefaultRootWindow(GDesktop->Dpy), 0, 0, &X, &Y, &Child);
+    return {X, Y};
+  }
+
+  // The rows (panel coordinates) where the send button shows in that
+  // colour, looked for in its column; empty when it is not shown.
+  std::pair<int, int> ButtonRows(unsigned long AColour) {
+    // Looked up anew: Qt may give the panel a new window while it docks.
+    const std::optional<Window> Panel = MappedProgramWindow();
+    if (!Panel) return {-1, -1};
+    const Window APanel = *Panel;
+    XWindowAttributes A{};
+    XGetWindowAttributes(GDesktop->Dpy, APanel, &A);
+    // Column 4 is the picture's left edge, left of its white arrow.
+    XImage* Image = XGetImage(GDesktop->Dpy, APanel, 4, 0, 1, static_cast<unsigned>(A.height), AllPlanes, ZPixmap);
+    int First = -1, Last = -1;
+    for (int Y = 0; Image != nullptr && Y < A.height; ++Y)
+      if ((XGetPixel(Image, 0, Y) & 0xFFFFFFu) == AColour) {
+        if (First < 0) First = Y;
+        Last = Y;
+      }
+    if (Image != nullptr) XDestroyImage(Image);
+    return {First, Last};
+  }
+
+  void MovePointer(TPoint AAt) {
+    XTestFakeMotionEvent(GDesktop->Dpy, -1, AAt.X, AAt.Y, 0);
+    XFlush(GDesktop->Dpy);
+  }
+  void Click(TPoint AAt, int ATimes = 1) {
+    MovePointer(AAt);
+    // The program sees the pointer arrive before the button goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < ATimes; ++i) {
+      XTestFakeButtonEvent(GDesktop->Dpy, 1, True, 0);
+      XFlush(GDesktop->Dpy);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      XTestFakeButtonEvent(GDesktop->Dpy, 1, False, 0);
+      XFlush(GDesktop->Dpy);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+
+  // A first-start database with a picture on the first reply and a file
+  // reply at the end of the first folder, written before the program runs.
+  void PrepareDatabase(const fs::path& APicture, const fs::path& AFile) {
+    const fs::path Fdb = Folder.Path() / "data/quillet/knowledge.fdb";
+    fs::create_directories(Fdb.parent_path());
+    ASSERT_TRUE(TDataFile::ProvisionIfMissing(Fdb.string()));
+    TDmDB Dm;
+    TAnyDB_Firedac_Firebird DB;
+    DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+    DB.SetConnectionParams_Local_UTF8(Fdb.string());
+    ASSERT_TRUE(DB.OpenConnection(false)) << DB.LastConnectionMessage;
+    DB.AddInParam("ImageFilePath", TAnyVariant(APicture.string()));
+    EXPECT_TRUE(DB.DoUpdate("t_Knowledge", "KnowledgeID", TAnyVariant(2)));
+    DB.AddInParam("KnowledgeID", TAnyVariant(900));
+    DB.AddInParam("FolderID", TAnyVariant(1));
+    DB.AddInParam("ContentType", TAnyVariant(1));
+    DB.AddInParam("AttachmentFilePath", TAnyVariant(AFile.string()));
+    EXPECT_TRUE(DB.DoInsert("t_Knowledge"));
+    DB.CloseConnection();
+  }
+
+  static void WritePng(const fs::path& APath) {
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    Image.width = Image.height = 8;
+    Image.format = PNG_FORMAT_RGBA;
+    const std::vector<unsigned char> White(8 * 8 * 4, 255);
+    png_image_write_to_file(&Image, APath.c_str(), 0, White.data(), 0, nullptr);
   }
 
   TTempDir Folder;
@@ -133,6 +228,81 @@ TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
     return !MappedProgramWindow().has_value();
   })) << "the panel stayed on screen";
 
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
+  const fs::path Picture = Folder.Path() / "smile.png";
+  WritePng(Picture);
+  const fs::path File = Folder.Path() / "price list.txt";
+  std::ofstream(File) << "prices";
+  PrepareDatabase(Picture, File);
+  const std::size_t From = Lines(ReadFile(GDesktop->LogPath)).size();
+
+  TChild Program({QUILLET_APP});
+  // Docked beside the chat window (the free-standing panel and the start-up
+  // screen stand elsewhere).
+  const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));
+  std::optional<Window> Panel;
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+    KeepInFront("wechat-main");
+    Panel.reset();
+    for (const Window W : MappedProgramWindows()) {
+      const TRect Seen = GDesktop->VisibleRect(W);
+      if (Seen.Left == Chat.Right + 8 && Seen.Top == Chat.Top + 6 && Seen.Bottom == Chat.Bottom - 6) Panel = W;
+    }
+    return Panel.has_value();
+  })) << "the panel never docked";
+  const TPoint At = Origin(*Panel);
+
+  // The pointer goes down the tree until the green button shows on a row:
+  // the first reply of the first folder.
+  constexpr unsigned long Green = 0x00A03C;
+  constexpr unsigned long Yellow = 0xFF9600;
+  std::pair<int, int> Button{-1, -1};
+  for (int Y = 60; Y < 400 && Button.first < 0; Y += 9) {
+    MovePointer({At.X + 120, At.Y + Y});
+    // A short look per step: rows without a reply never show the button.
+    for (int Look = 0; Look < 30 && Button.first < 0; ++Look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Button = ButtonRows(Green);
+    }
+  }
+  ASSERT_GE(Button.first, 0) << "no send button showed";
+  const int Row = (Button.first + Button.second) / 2;
+  Click({At.X + 12, At.Y + Row});
+  const auto Sent = [&](const std::string& APrefix, int ACount) {
+    return TX11Desktop::WaitFor([&] {
+      int Seen = 0;
+      for (const auto& L : Log("wechat-main", From)) Seen += L.rfind(APrefix, 0) == 0 ? 1 : 0;
+      return Seen >= ACount;
+    });
+  };
+  ASSERT_TRUE(Sent("key\tReturn", 1)) << "the reply was not sent";
+
+  // A double click pastes without sending.
+  Click({At.X + 120, At.Y + Row}, 2);
+  ASSERT_TRUE(Sent("paste\tpng", 2)) << "the double click pasted nothing";
+
+  // The file reply stands ten rows further down, after the folder's replies.
+  MovePointer({At.X + 120, At.Y + Row + 10 * (Button.second - Button.first + 1)});
+  std::pair<int, int> FileButton{-1, -1};
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+    FileButton = ButtonRows(Yellow);
+    return FileButton.first >= 0;
+  })) << "no file send button";
+  Click({At.X + 12, At.Y + (FileButton.first + FileButton.second) / 2});
+  ASSERT_TRUE(Sent("paste\tfiles", 1)) << "the file was not sent";
+  ASSERT_TRUE(Sent("key\tReturn", 2));
+
+  std::vector<std::string> Deliveries;
+  for (const auto& L : Log("wechat-main", From))
+    if (L.rfind("paste\t", 0) == 0 || L.rfind("key\tReturn", 0) == 0)
+      Deliveries.push_back(L.substr(0, L.find('\t', L.find('\t') + 1)));
+  EXPECT_EQ(Deliveries, (std::vector<std::string>{"paste\ttext", "paste\tpng", "key\tReturn", "paste\ttext",
+                                                  "paste\tpng", "paste\tfiles", "key\tReturn"}));
+  const auto All = Log("wechat-main", From);
+  EXPECT_NE(std::find(All.begin(), All.end(), "paste\ttext\t你好\tsecret"), All.end());
   EXPECT_EQ(Program.Stop(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "detection/Unit_DetectionGlobals.h"
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
+#include "dialogs/DlgRenameImageFile_Unit.h"
 #include "knowledge/FrameKnowledge_Unit.h"
 #include "knowledge/Unit_QuickSendButton.h"
 #include "support/DesktopFixture.h"
@@ -261,7 +263,14 @@ TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSe
 
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
   ASSERT_FALSE(Expected.empty());
-  QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  // Held down, the picture sits one pixel down and right.
+  QTest::mousePress(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  EXPECT_TRUE(Frame()->FButtonSend->IsDown());
+  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(1, 1));
+  EXPECT_TRUE(Desktop.Actions().empty());
+  QTest::mouseRelease(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  EXPECT_FALSE(Frame()->FButtonSend->IsDown());
+  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(0, 0));
   EXPECT_EQ(Desktop.Actions(), Expected);
 
   // The splitter and folders carry no button; the wheel hides it.
@@ -472,6 +481,14 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
   EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
   EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 6"), "0");
   EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(6), nullptr);
+
+  // With Ctrl held the reply goes without the question.
+  const std::size_t Asked = Dialogs.MessageBoxes().size();
+  Frame()->IsCtrlDown = [] { return true; };
+  Frame()->Sub_Knowledge_DeleteAsked(Frame()->FindNode_ByKnowledgeID(7));
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), nullptr);
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), Asked);
+  EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 7"), "0");
 }
 
 TEST_F(KnowledgeTreeTest, AFailedDeleteLeavesTreeListsAndDatabaseInStepAndShowsTheReason) {
@@ -530,6 +547,42 @@ TEST_F(KnowledgeTreeTest, RenamingAPictureMakesEveryReferenceFollow) {
   }
   EXPECT_EQ(Sys->PublicImagesText, "C:\\other.png\r\n" + New + "\r\n");
   EXPECT_EQ(Stored("select PublicImagesText from t_Sys"), TxStr::Trim(Sys->PublicImagesText));
+}
+
+TEST_F(KnowledgeTreeTest, APictureRenamedInThePhraseDialogStaysRenamedForEveryPhraseAfterCancel) {
+  std::filesystem::create_directories(App->imagesFolderPath);
+  const std::string Old = App->imagesFolderPath + "笑脸.png";
+  std::ofstream(Old) << "png";
+  const std::int32_t A = AddItem(1, {TKnowledgeContentType::ctPhrase, "甲", Old, ""});
+  const std::int32_t B = AddItem(9, {TKnowledgeContentType::ctPhrase, "乙", Old, ""});
+  Rebuild();
+  WhenDialogOpens([](QWidget* ADialog) {
+    auto* Phrase = qobject_cast<TDlgPhrase*>(ADialog);
+    ASSERT_NE(Phrase, nullptr);
+    // The rename dialog opens on top of the phrase dialog.
+    auto* Poll = new QTimer;
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, [Poll] {
+      auto* Rename = qobject_cast<TDlgRenameImageFile*>(QApplication::activeModalWidget());
+      if (Rename == nullptr || !Rename->isVisible()) return;
+      Poll->stop();
+      Poll->deleteLater();
+      Rename->Edit1->setText(QStringLiteral("开心"));
+      QTest::mouseClick(Rename->btnOK, Qt::LeftButton);
+    });
+    Poll->start();
+    QTest::mouseClick(Phrase->btnRename, Qt::LeftButton);
+    QTest::mouseClick(Phrase->btnCancel, Qt::LeftButton);
+  });
+  Frame()->Sub_Knowledge_Modify(Frame()->FindNode_ByKnowledgeID(A));
+  const std::string New = App->imagesFolderPath + "开心.png";
+  EXPECT_TRUE(std::filesystem::exists(New));
+  for (const std::int32_t ID : {A, B}) {
+    EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(ID)->ImageFilePath, New);
+    EXPECT_EQ(Stored("select ImageFilePath from t_Knowledge where KnowledgeID = " + std::to_string(ID)), New);
+  }
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(A)->text(0).toStdString(), "甲[开心.png]");
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(B)->text(0).toStdString(), "乙[开心.png]");
 }
 
 // ----------------------------------------------------------- reordering

@@ -14,6 +14,7 @@
 #include "app/Unit_App.h"
 #include "common/Unit_Procedure_UI.h"
 #include "data/Unit_DataGlobals.h"
+#include "data/Unit_Knowledge.h"
 #include "data/Unit_Sys.h"
 #include "db/zAnyDB_Firedac_Firebird.h"
 #include "detection/Unit_DetectionGlobals.h"
@@ -272,11 +273,16 @@ TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
   EXPECT_EQ(Sys->PublicAttachmentsText, ProgramFolder.FilePath("gone.txt") + "\r\n");
 }
 
-TEST_F(ListsTest, ARenamedPictureCountsAsAChangeEvenAfterCancel) {
+TEST_F(ListsTest, ARenamedPictureIsFollowedByRepliesAndTheStoredListEvenAfterCancel) {
   fs::create_directories(TxFile::PathFromUtf8(App->imagesFolderPath));
   const std::string Old = App->imagesFolderPath + "笑脸.png";
+  const std::string New = App->imagesFolderPath + "大笑.png";
   { std::ofstream(TxFile::PathFromUtf8(Old)) << "png"; }
   Sys->PublicImagesText = Old + "\r\n";
+  ASSERT_TRUE(Sys->SaveToDB_PublicImagesText());
+  TKnowledge* Reply = KnowledgeList->Items().front().get();
+  Reply->ImageFilePath = Old;
+  ASSERT_TRUE(Reply->DB_Update());
   OnDialog<TDlgPublicImages>([&](TDlgPublicImages* ADialog) {
     EXPECT_EQ(ADialog->size(), QSize(602, 387));
     TFrameImages* F = ADialog->frmImages;
@@ -291,9 +297,11 @@ TEST_F(ListsTest, ARenamedPictureCountsAsAChangeEvenAfterCancel) {
     QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
   });
   EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), 1));
-  EXPECT_TRUE(TxFile::FileExists(App->imagesFolderPath + "大笑.png"));
-  // The stored list keeps the old path, which now reads as missing.
-  EXPECT_EQ(Sys->PublicImagesText, Old + "\r\n");
+  EXPECT_TRUE(TxFile::FileExists(New));
+  EXPECT_FALSE(TxFile::FileExists(Old));
+  // No reference is left on the old name, in memory or stored.
+  EXPECT_EQ(Sys->PublicImagesText, New + "\r\n");
+  EXPECT_EQ(Reply->ImageFilePath, New);
 }
 
 TEST_F(ListsTest, TheQuickBarFollowsTheLayoutRuleAndMoreFollowsTheLastLabel) {

@@ -194,19 +194,6 @@ TEST(DroppedFilesTest, ADesktopLinkNamesItsLocalFile) {
   EXPECT_EQ(ResolveShortcut(Desktop), std::optional<std::string>(Target));
 }
 
-TEST(RenameTargetTest, ANameStaysInItsFolderUnlessItNamesOne) {
-  EXPECT_EQ(RenameTargetPath("/home/a/images/old.png", "new.png"), "/home/a/images/new.png");
-  EXPECT_EQ(RenameTargetPath("/home/a/images/old.png", "/tmp/new.png"), "/tmp/new.png");
-  TTempDir Dir;
-  const std::string Old = Dir.WriteFile("old.png", "1");
-  const std::string Taken = Dir.WriteFile("taken.png", "2");
-  EXPECT_FALSE(MoveFileTo(Old, Taken));
-  EXPECT_TRUE(TxFile::FileExists(Old));
-  EXPECT_TRUE(MoveFileTo(Old, Dir.FilePath("new.png")));
-  EXPECT_FALSE(TxFile::FileExists(Old));
-  EXPECT_TRUE(TxFile::FileExists(Dir.FilePath("new.png")));
-}
-
 // The quick-phrase bar.
 struct TCaptionCase {
   std::string Full;

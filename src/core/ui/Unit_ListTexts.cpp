@@ -254,17 +254,3 @@ std::optional<std::string> ResolveShortcut(const std::string& ALinkPath) {
   Text.resize(static_cast<std::size_t>(File.gcount()));
   return DesktopLinkTarget(Text);
 }
-
-std::string RenameTargetPath(const std::string& AOldPath, const std::string& ANewName) {
-  if (ANewName.find('/') != std::string::npos || ANewName.find('\\') != std::string::npos) return ANewName;
-  const std::filesystem::path Old = TxFile::PathFromUtf8(AOldPath);
-  return TxFile::PathToUtf8(Old.parent_path() / TxFile::PathFromUtf8(ANewName));
-}
-
-bool MoveFileTo(const std::string& AOldPath, const std::string& ATargetPath) {
-  std::error_code Error;
-  const std::filesystem::path Target = TxFile::PathFromUtf8(ATargetPath);
-  if (std::filesystem::exists(Target, Error) || Error) return false;
-  std::filesystem::rename(TxFile::PathFromUtf8(AOldPath), Target, Error);
-  return !Error;
-}

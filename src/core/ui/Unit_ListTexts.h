@@ -89,9 +89,3 @@ std::optional<std::string> DesktopLinkTarget(std::string_view ADesktopFileText);
 // The target of a dropped link: a ".desktop" file is read here, a ".lnk"
 // shortcut is asked of the desktop's shell.
 std::optional<std::string> ResolveShortcut(const std::string& ALinkPath);
-
-// The path a picture file gets when renamed to ANewName: beside the old one,
-// or ANewName itself when it names a folder too.
-std::string RenameTargetPath(const std::string& AOldPath, const std::string& ANewName);
-// Moves the file when nothing is at the target yet; false otherwise.
-bool MoveFileTo(const std::string& AOldPath, const std::string& ATargetPath);

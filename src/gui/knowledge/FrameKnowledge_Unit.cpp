@@ -34,6 +34,7 @@
 #include "dialogs/DlgFolder_Unit.h"
 #include "dialogs/DlgPhrase_Unit.h"
 #include "knowledge/Unit_QuickSendButton.h"
+#include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
@@ -501,6 +502,14 @@ void TFrameKnowledge::Sort_ForBottomSpliter() {
   }
 }
 
+void TFrameKnowledge::RefreshKnowledgeRows() {
+  for (int I = 0; I < tvMain->topLevelItemCount(); ++I) {
+    QTreeWidgetItem* Folder = tvMain->topLevelItem(I);
+    for (int J = 0; J < Folder->childCount(); ++J)
+      if (TFace_Knowledge* Face = KnowledgeFace(Folder->child(J))) Face->Display();
+  }
+}
+
 void TFrameKnowledge::RefreshFolderNodes() {
   for (int I = 0; I < tvMain->topLevelItemCount(); ++I)
     if (TFace_Folder* Face = FolderFace(tvMain->topLevelItem(I))) Face->Display();
@@ -766,22 +775,30 @@ void TFrameKnowledge::FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const 
   Template->setVisible(false);
 }
 
+void TFrameKnowledge::AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen) {
+  AMenu->addSeparator();
+  AMenu->addAction(ACaption, this, std::move(AOpen));
+}
+
 void TFrameKnowledge::FillMenu_PublicPhrases() {
   FillPublicMenu(PopupMenuPublicPhrases, TPublicListKind::plPhrases, Sys != nullptr ? Sys->PublicPhrasesText : "",
                  QStringLiteral("发送短语"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicPhrases, QStringLiteral("常用短语设置"),
+                      [this] { TDlgPublicPhrases_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicImages() {
   FillPublicMenu(PopupMenuPublicImages, TPublicListKind::plImages, Sys != nullptr ? Sys->PublicImagesText : "",
                  QStringLiteral("发送图片"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicImages, QStringLiteral("常用图片设置"),
+                      [this] { TDlgPublicImages_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicAttachments() {
   FillPublicMenu(PopupMenuPublicAttachments, TPublicListKind::plAttachments,
                  Sys != nullptr ? Sys->PublicAttachmentsText : "", QStringLiteral("发送附件"));
-  // The list's settings item follows here.
+  AddListSettingsItem(PopupMenuPublicAttachments, QStringLiteral("常用文件设置"),
+                      [this] { TDlgPublicAttachments_UI::Show(this, FBoardID); });
 }
 
 void TFrameKnowledge::SendPublicEntry(TPublicListKind AKind, const std::string& ALine) {
@@ -983,8 +1000,16 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
   std::string Text = Item->Phrase;
   std::string Image = Item->ImageFilePath;
   QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  const std::string PictureBefore = Item->ImageFilePath;
   const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
-  // A picture renamed in the dialog has changed the stored item already.
+  // A picture renamed in the dialog has changed every phrase that shows it,
+  // on any board, whether the dialog was confirmed or not.
+  if (ItemOf(ANode) != nullptr && ItemOf(ANode)->ImageFilePath != PictureBefore) {
+    if (TFormRightAssistant* PanelForm = Panel())
+      for (TFrameKnowledge* Frame : PanelForm->frmList.Items()) Frame->RefreshKnowledgeRows();
+    else
+      RefreshKnowledgeRows();
+  }
   bool Changed = false;
   if (Confirmed)
     Changed = TKnowledgeCommands::UpdateItem(

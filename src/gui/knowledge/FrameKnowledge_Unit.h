@@ -73,6 +73,8 @@ class TFrameKnowledge : public QWidget {
   void Sort_ForBottomSpliter();
   void RefreshFolderNodes();
   void RefreshFolder_Count() { RefreshFolderNodes(); }
+  // Every reply row shown anew (after a picture it shows was renamed).
+  void RefreshKnowledgeRows();
   QTreeWidgetItem* FindNode_ByFolderID(std::int32_t AFolderID) const;
   QTreeWidgetItem* FindNode_ByKnowledgeID(std::int32_t AKnowledgeID) const;
   bool SelectNode_ByFolderID(std::int32_t AFolderID);
@@ -131,6 +133,8 @@ class TFrameKnowledge : public QWidget {
   void FillMenu_PublicPhrases();
   void FillMenu_PublicImages();
   void FillMenu_PublicAttachments();
+  // The separator and the item that opens the list's dialog, after the entries.
+  void AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen);
 
   QAction* ActionFolder_Add;
   QAction* ActionFolder_Modify;

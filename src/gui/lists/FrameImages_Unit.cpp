@@ -5,8 +5,12 @@
 #include <QTreeWidget>
 
 #include "common/Unit_Procedure_UI.h"
+#include "common/zWidgetHandle.h"
 #include "dialogs/DlgRenameImageFile_Unit.h"
+#include "knowledge/FrameKnowledge_Unit.h"
 #include "lists/zFaceForListItem.h"
+#include "panel/FormRightAssistant_Unit.h"
+#include "ui/Unit_KnowledgeCommands.h"
 
 TFrameImages::TFrameImages(QWidget* AParent) : TFrameFileListBase(AParent) {
   setObjectName(QStringLiteral("frmImages"));
@@ -59,8 +63,12 @@ void TFrameImages::Sub_Rename() {
   const std::string OldPath = FEdit.SelectedRow()->Text;
   const std::string NewName = TDlgRenameImageFile_UI::Show(window(), OldPath);
   if (NewName.empty()) return;
-  const std::string Target = RenameTargetPath(OldPath, NewName);
-  if (!MoveFileTo(OldPath, Target)) return;
+  // Replies and the stored picture list follow the new name, or nothing
+  // changes; the open trees show the new name at once.
+  const std::string Target = TKnowledgeCommands::RenamePicture(WidgetHandle(this), OldPath, NewName);
+  if (Target.empty()) return;
+  if (FormRightAssistant != nullptr)
+    for (TFrameKnowledge* Frame : FormRightAssistant->frmList.Items()) Frame->RefreshKnowledgeRows();
   FEdit.ModifySelected(Target);
   IsRenamed = true;
   Render();
