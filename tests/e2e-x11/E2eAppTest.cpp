@@ -51,6 +51,12 @@ class E2eApp : public ::testing::Test {
     setenv("HOME", (Folder.Path() / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (Folder.Path() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (Folder.Path() / "runtime").c_str(), 1);
+    // Firebird reads its lock folder once per process: the one of this test
+    // process (which prepares databases) and of the programs it starts must
+    // be the same, and outlive each test's folder.
+    static const fs::path Lock = fs::temp_directory_path() / ("quillet-e2e-lock-" + std::to_string(getpid()));
+    fs::create_directories(Lock);
+    setenv("FIREBIRD_LOCK", Lock.c_str(), 1);
   }
   void TearDown() override { Platform.reset(); }
 
