@@ -19,6 +19,7 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   Options.StartUp.Location.ExeFilePath = U(QDir::toNativeSeparators(QApplication::applicationFilePath()));
   // The database, pictures and updates live beside the program on Windows.
   Options.StartUp.DriveLetters = true;
+  for (const QString& Argument : QApplication::arguments().mid(1)) Options.Arguments.push_back(U(Argument));
   Options.StartUp.HomeFolder = U(QDir::toNativeSeparators(QDir::homePath()));
   Options.StartUp.BackupFolder =
       U(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) + '\\');

@@ -95,6 +95,7 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   Options.StartUp.Location.ExeFilePath = U(QApplication::applicationFilePath());
   Options.StartUp.Location.DataFolder = U(DataFolder());
   Options.StartUp.HomeFolder = U(QDir::homePath());
+  for (const QString& Argument : QApplication::arguments().mid(1)) Options.Arguments.push_back(U(Argument));
   Options.StartUp.BackupFolder = U(DataFolder() + QStringLiteral("backup/"));
   Options.OnRunning = [](TMainForm&) {
     if (TX11Platform::IsWaylandSession())

@@ -12,11 +12,18 @@
 #include <thread>
 
 #include "X11Desktop.h"
+#include "app/Unit_StartUp.h"
+#include "app/zVarMan.h"
 #include "db/DmDB_Unit.h"
 #include "db/zAnyDB_Firedac_Firebird.h"
 #include "db/zDataFile.h"
+#include "db/zFbClient.h"
 #include "platform/zPlatform.h"
 #include "platform/zWindowSystem.h"
+#include "settings/Unit_SettingField.h"
+#include "support/LocalHttpServer.h"
+#include "support/UpdatePackage.h"
+#include "update/zPackageSignature.h"
 #include "x11/zX11Platform.h"
 
 #include <X11/Xlib.h>
@@ -302,8 +309,6 @@ TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
   EXPECT_EQ(Program.Stop(), 0);
 }
 
-}  // namespace
-
 TEST_F(E2eApp, AClickOnAQuickPhrasePastesItIntoTheDockedChat) {
   TChild Program({QUILLET_APP});
   ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MappedProgramWindow().has_value(); })) << "the panel never showed";
@@ -340,6 +345,144 @@ TEST_F(E2eApp, AClickOnAQuickPhrasePastesItIntoTheDockedChat) {
   EXPECT_TRUE(Program.Running()) << "the program ended after the send";
   EXPECT_EQ(Program.Stop(), 0);
 }
+
+// The whole update on the real program: it finds 1.3.0 on a local server,
+// the agent says yes, the package is downloaded, verified and unpacked, the
+// replacer swaps the installed files and starts the new program.
+class E2eUpdate : public E2eApp {
+ protected:
+  // The first mapped window (frames of a window manager looked into) that
+  // satisfies APredicate with its class and caption.
+  using TWindowTest = std::function<bool(const std::string& AClass, const std::string& ACaption)>;
+  std::optional<Window> FindWindow(const TWindowTest& APredicate) {
+    std::optional<Window> Found;
+    FindIn(DefaultRootWindow(GDesktop->Dpy), 0, APredicate, Found);
+    return Found;
+  }
+  void FindIn(Window AWnd, int ADepth, const TWindowTest& APredicate, std::optional<Window>& AFound) {
+    Window RootReturn = 0, Parent = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(GDesktop->Dpy, AWnd, &RootReturn, &Parent, &Children, &Count) == 0) return;
+    for (unsigned i = 0; i < Count && !AFound; ++i) {
+      std::string Class;
+      XClassHint Hint{};
+      if (XGetClassHint(GDesktop->Dpy, Children[i], &Hint) != 0) {
+        if (Hint.res_class != nullptr) Class = Hint.res_class;
+        if (Hint.res_name != nullptr) XFree(Hint.res_name);
+        if (Hint.res_class != nullptr) XFree(Hint.res_class);
+      }
+      XWindowAttributes A{};
+      if (!Class.empty() && APredicate(Class, Caption(Children[i])) &&
+          XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable)
+        AFound = Children[i];
+      else if (ADepth < 2)
+        FindIn(Children[i], ADepth + 1, APredicate, AFound);
+    }
+    if (Children != nullptr) XFree(Children);
+  }
+  // Return on a window, as the agent answers a box with its default button.
+  void PressReturn(Window AWnd) {
+    Display* Dpy = GDesktop->Dpy;
+    XRaiseWindow(Dpy, AWnd);
+    XSetInputFocus(Dpy, AWnd, RevertToParent, CurrentTime);
+    XSync(Dpy, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const KeyCode Return = XKeysymToKeycode(Dpy, XK_Return);
+    XTestFakeKeyEvent(Dpy, Return, True, CurrentTime);
+    XTestFakeKeyEvent(Dpy, Return, False, CurrentTime);
+    XFlush(Dpy);
+  }
+  // The processes running the file (by /proc), for ending what we started.
+  static std::vector<pid_t> ProcessesOf(const fs::path& AExe) {
+    std::vector<pid_t> Pids;
+    for (const auto& Entry : fs::directory_iterator("/proc")) {
+      std::error_code Error;
+      const fs::path Exe = fs::read_symlink(Entry.path() / "exe", Error);
+      if (!Error && Exe == AExe) Pids.push_back(static_cast<pid_t>(std::stol(Entry.path().filename().string())));
+    }
+    return Pids;
+  }
+};
+
+TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
+  const fs::path Install = Folder.Path() / "install";
+  fs::create_directories(Install);
+  const fs::path Installed = Install / "quillet";
+  fs::copy_file(QUILLET_APP, Installed);
+
+  // The maker's key and a package: the new program and a file it installs.
+  const std::string Key = (Folder.Path() / "maker.pem").string();
+  ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "keygen", Key}), 0);
+  TTempDir Stage;
+  fs::copy_file(QUILLET_APP, Stage.Path() / "_Main");
+  std::ofstream(Stage.Path() / "_version.txt_") << "1.3.0";
+  ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "sign", Key, Stage.Path().string()}), 0);
+  TLocalHttpServer Server;
+  Server.Set("/update/Quillet/exe/Quillet_Update.txt", "[Version]\nVersion1=1.3.0\nVersion2=1.3.0\n");
+  Server.Set("/update/Quillet/exe/Quillet_Update.zip",
+             MakeZipBytes({{"_Main", ReadFileBytes((Stage.Path() / "_Main").string()), true},
+                           {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())},
+                           {"_version.txt_", "1.3.0"}},
+                          TSettingPart_Update::DefaultZipPassword));
+
+  // The agent's database already names the server and trusts the key.
+  {
+    TVarMan VarMan;
+    VarMan.CreateGlobalObjects({Installed.string(), (Folder.Path() / "data/quillet/").string()});
+    ASSERT_TRUE(TStartUp::OpenKnowledgeBase((Folder.Path() / "backup/").string()));
+    TStartUp::LoadAll();
+    ActiveSetting().Update->ServerUrl = Server.BaseUrl();
+    ActiveSetting().Update->PublicKey = TPackageSignature::PublicKeyHexOf(ReadFileBytes(Key));
+    ASSERT_TRUE(ActiveSetting().SaveToDB());
+    VarMan.Clear();
+  }
+  FbShutdownEngine();
+
+  TChild Program({Installed.string()});
+  std::optional<Window> Box;
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+    return (Box = FindWindow([](const std::string&, const std::string& ACaption) {
+              return ACaption.rfind("发现新版本 V1.3.0", 0) == 0;
+            }))
+        .has_value();
+  })) << "the update was not offered";
+  PressReturn(*Box);
+  // The old program gives way to the replacer and ends.
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return !Program.Running(); })) << "the old program did not end";
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return fs::exists(Install / "version.txt"); }))
+      << "the replacer installed nothing";
+  EXPECT_EQ(ReadFileBytes(Installed.string()), ReadFileBytes(QUILLET_APP));
+  EXPECT_FALSE(fs::exists(Install / "quillet_bak"));
+
+  // From now on the server has nothing newer: the new program starts as usual.
+  Server.Set("/update/Quillet/exe/Quillet_Update.txt", "[Version]\nVersion1=1.2.0\nVersion2=1.2.0\n");
+  std::optional<Window> Done;
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+    // The success box: the replacer's window other than its main one.
+    return (Done = FindWindow([](const std::string& AClass, const std::string& ACaption) {
+              return AClass == "_Main" && ACaption.rfind("软件升级", 0) != 0 && ACaption.rfind("升级成功", 0) != 0;
+            }))
+        .has_value();
+  })) << "the replacer showed no success box";
+  PressReturn(*Done);
+
+  // The new installed program runs: its panel shows; then it is ended as a
+  // logout ends it.
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] {
+    return FindWindow([](const std::string& AClass, const std::string& ACaption) {
+             return AClass == "quillet" && ACaption.rfind("Vantorm客服聊天助手 ", 0) == 0;
+           })
+        .has_value();
+  })) << "the new program's panel never showed";
+  const std::vector<pid_t> Restarted = ProcessesOf(Installed);
+  EXPECT_EQ(Restarted.size(), 1u);
+  for (const pid_t Pid : Restarted) kill(Pid, SIGTERM);
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return ProcessesOf(Installed).empty(); })) << "the new program did not end";
+  for (const pid_t Pid : ProcessesOf(Installed)) kill(Pid, SIGKILL);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

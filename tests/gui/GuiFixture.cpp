@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/Unit_App.h"
+#include "app/Unit_Copyright.h"
 #include "db/DmDB_Unit.h"
 #include "db/zAnyDB_Firedac_Firebird.h"
 #include "db/zAnyDataSet.h"
@@ -19,6 +20,10 @@ TGuiFixture::TGuiFixture() {
   TPlatform::SetSystem(&Desktop);
   Desktop.FreeBytes["/"] = 50ull * 1024 * 1024 * 1024;
   Desktop.DesktopFolderPath = ProgramFolder.FilePath("Desktop") + "/";
+  // The maker's site (and so the update server) is a port nobody listens
+  // on: the start-up's update question gets a refusal at once.
+  FWebsiteBefore = TCopyright::DefaultWebsite();
+  TCopyright::SetDefaultWebsite("http://127.0.0.1:9");
 }
 
 TGuiFixture::~TGuiFixture() {
@@ -30,6 +35,7 @@ TGuiFixture::~TGuiFixture() {
   TPlatform::SetSystem(nullptr);
   CurrentChatAssistant = nullptr;
   ChatWindowParams.Clear();
+  TCopyright::SetDefaultWebsite(FWebsiteBefore);
 }
 
 TStartUpOptions TGuiFixture::Options() const {

@@ -44,6 +44,9 @@ class TGuiFixture : public ::testing::Test {
   TTempDir ProgramFolder;
   TVarMan VarMan;
   std::unique_ptr<TMainForm> MainForm;
+
+ private:
+  std::string FWebsiteBefore;
 };
 
 // The widget of that type and name inside AParent, failing the test if missing.

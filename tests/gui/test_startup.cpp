@@ -157,18 +157,24 @@ TEST_F(StartUpTest, ASecondStartEndsSilentlyWhileOneRuns) {
   EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
 }
 
-TEST_F(StartUpTest, TheReplacerProcessEndsAtOnce) {
-  TEntryOptions Entry;
-  Entry.StartUp = Options();
-  Entry.StartUp.Location.ExeFilePath = ProgramFolder.FilePath("_Main");
-  bool LoopRan = false;
-  Entry.RunEventLoop = [&] {
-    LoopRan = true;
-    return 0;
-  };
-  EXPECT_EQ(RunQuillet(Entry), 0);
-  EXPECT_FALSE(LoopRan);
-  EXPECT_EQ(Desktop.TryLockSingleInstance("vtm_Quillet_exe") == nullptr, false);
+TEST_F(StartUpTest, AReplacerWithoutAUsableInstalledNameEndsAtOnce) {
+  using V = std::vector<std::string>;
+  for (const V& Arguments :
+       {V{}, V{"other"}, V{"MasterExeName="}, V{"MasterExeName=../quillet"}, V{"MasterExeName=/usr/bin/quillet"}}) {
+    TEntryOptions Entry;
+    Entry.StartUp = Options();
+    Entry.StartUp.Location.ExeFilePath = ProgramFolder.FilePath("_TempUpdate/_Main");
+    Entry.Arguments = Arguments;
+    bool LoopRan = false;
+    Entry.RunEventLoop = [&] {
+      LoopRan = true;
+      return 0;
+    };
+    EXPECT_EQ(RunQuillet(Entry), 0);
+    EXPECT_FALSE(LoopRan);
+    EXPECT_EQ(Desktop.TryLockSingleInstance("vtm_Quillet_exe") == nullptr, false);
+    EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+  }
 }
 
 TEST_F(StartUpTest, ExitSavesThePanelsOrdersBeforeFreeingEveryGlobal) {

@@ -3,11 +3,13 @@
 // scripted desktop with a database of its own.
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
@@ -36,6 +38,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "ui/Unit_KnowledgeCommands.h"
+#include "update/DlgDownloadUpdateZipFile_Unit.h"
+#include "update/DlgReplaceMaster_Unit.h"
 
 namespace {
 
@@ -165,6 +169,22 @@ int main(int argc, char** argv) {
     Save(&Attachments, "dlg-public-attachments");
     TDlgQuickPhrases Quick(FormRightAssistant);
     Save(&Quick, "dlg-quick-phrases");
+  }
+
+  {
+    // The update's windows as they look during their work.
+    TDlgDownloadUpdateZipFile Download;
+    Download.Timer1->stop();
+    Download.ProgressBar1->setRange(0, 1000);
+    Download.ProgressBar1->setValue(420);
+    Download.lblPercent->setText(QStringLiteral("42%"));
+    Download.lblPercent->show();
+    Save(&Download, "dlg-download-update");
+    TDlgReplaceMaster Replace(Folder.FilePath("_TempUpdate/_Main"), "quillet");
+    Replace.TimerReplace->stop();
+    Save(&Replace, "dlg-replace-master");
+    Replace.lblNow->setText(QStringLiteral("正在替换文件..."));
+    Save(&Replace, "dlg-replace-master-replacing");
   }
 
   MainForm.ActionSystem_ExitExecute();

@@ -7,7 +7,6 @@
 #include "app/Unit_Procedure.h"
 #include "app/Unit_StartUp.h"
 #include "app/zVarMan.h"
-#include "update/xFlashUpdateForCommon.h"
 #include "util/xUrl.h"
 #include "util/xVersion.h"
 
@@ -48,13 +47,6 @@ TEST(ProcedureTest, DesktopLinkNamesGetTheirEndingOnce) {
   EXPECT_EQ(TProcedure::DesktopLinkFileName("Vantorm客服聊天助手", true), "Vantorm客服聊天助手.lnk");
   EXPECT_EQ(TProcedure::DesktopLinkFileName("a.LNK", true), "a.LNK");
   EXPECT_EQ(TProcedure::DesktopLinkFileName("a", false), "a.desktop");
-}
-
-TEST(ReplacerTest, OnlyTheUnpackedMainProgramIsTheReplacer) {
-  EXPECT_TRUE(TxFlashUpdateForCommon::Is_MainExe("/opt/q/_Main"));
-  EXPECT_TRUE(TxFlashUpdateForCommon::Is_MainExe("/opt/q/_main"));
-  EXPECT_FALSE(TxFlashUpdateForCommon::Is_MainExe("/opt/q/quillet"));
-  EXPECT_FALSE(TxFlashUpdateForCommon::Is_MainExe("/opt/_Main/quillet"));
 }
 
 TEST(DiskChecksTest, DriveLettersCheckTheProgramsDriveThenC) {

@@ -8,7 +8,8 @@ TSettingField::TSettingField()
       QQCRM(CreatePartByClass<TSettingPart_Software_QQCRM>()),
       WeChat(CreatePartByClass<TSettingPart_Software_WeChat>()),
       AliIM(CreatePartByClass<TSettingPart_Software_AliIM>()),
-      AliWorkBench(CreatePartByClass<TSettingPart_Software_AliWorkBench>()) {}
+      AliWorkBench(CreatePartByClass<TSettingPart_Software_AliWorkBench>()),
+      Update(CreatePartByClass<TSettingPart_Update>()) {}
 
 namespace {
 TSettingField* GActiveSetting = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "settings/Unit_SettingPart_General.h"
 #include "settings/Unit_SettingPart_Software.h"
+#include "settings/Unit_SettingPart_Update.h"
 #include "settings/zIniField.h"
 
 // The agent's settings, the typed view of the system record's SettingText.
@@ -14,6 +15,7 @@ class TSettingField : public TIniField {
   TSettingPart_Software_WeChat* WeChat;
   TSettingPart_Software_AliIM* AliIM;
   TSettingPart_Software_AliWorkBench* AliWorkBench;
+  TSettingPart_Update* Update;
 };
 
 // The settings in force for this process: those of the system record,

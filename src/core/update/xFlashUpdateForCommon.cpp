@@ -12,5 +12,7 @@ std::string TxFlashUpdateForCommon::MainExeName() {
 }
 
 bool TxFlashUpdateForCommon::Is_MainExe(const std::string& AExeFilePath) {
-  return TxStr::SameText(TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).filename()), MainExeName());
+  const std::filesystem::path Path = TxFile::PathFromUtf8(AExeFilePath);
+  if (!TxStr::SameText(TxFile::PathToUtf8(Path.filename()), MainExeName())) return false;
+  return TxStr::SameText(TxFile::PathToUtf8(Path.parent_path().filename()), UpdateDirName);
 }

@@ -6,6 +6,9 @@ class TxFlashUpdateForCommon {
  public:
   // The replacer's file name: "_Main.exe" on Windows, "_Main" elsewhere.
   static std::string MainExeName();
-  // The running executable is the replacer unpacked from an update.
+  // The folder beside the program that holds the unpacked new version.
+  static constexpr const char* UpdateDirName = "_TempUpdate";
+  // The running executable is the replacer: MainExeName() directly inside a
+  // folder named UpdateDirName (letter case ignored).
   static bool Is_MainExe(const std::string& AExeFilePath);
 };

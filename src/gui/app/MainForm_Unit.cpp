@@ -32,6 +32,7 @@
 #include "platform/zWindowSystem.h"
 #include "settings/FormSetting_Unit.h"
 #include "ui/Unit_WindowPlacement.h"
+#include "update/Unit_Update_UI.h"
 
 namespace {
 constexpr const char* TrayHint = "Vantorm·客服聊天助手（支持QQ、微信、旺旺、千牛）";
@@ -121,6 +122,8 @@ void TMainForm::CreateTrayMenu() {
                   [] { TProcedure::OpenWebBrowser_BaiduSearch(); })
       ->setObjectName(QStringLiteral("popSearchBaidu"));
   PopupMenuTray->addSeparator();
+  PopupMenuTray->addAction(QStringLiteral("升级软件"), this, &TMainForm::Sub_UpdateSoftware)
+      ->setObjectName(QStringLiteral("popUpdateSoftware"));
   QAction* Splash = PopupMenuTray->addAction(QStringLiteral("启动界面"), this, [] { TDlgSplash_UI::Show2(5000); });
   Splash->setObjectName(QStringLiteral("popSplash"));
   Splash->setVisible(false);
@@ -142,6 +145,10 @@ void TMainForm::CreatePanel() {
   auto* Panel = new TFormRightAssistant();
   Panel->BackupFolder = FOptions.BackupFolder;
   Panel->OnExit = [this] { ActionSystem_ExitExecute(); };
+  Panel->OnUpdateSoftware = [this] { Sub_UpdateSoftware(); };
+  Panel->OnPageRequestsUpdate = [this](bool AForce) {
+    if (AForce ? TUpdate_UI::Update_ByWebBrowser_Force() : TUpdate_UI::Update_ByWebBrowser_Ask()) EndForUpdate();
+  };
   FDetector = std::make_unique<TChatWindowDetector>(*ChatAssistantList, *this);
   FDetector->SetPanel(Panel);
 }
@@ -157,7 +164,16 @@ void TMainForm::ShowSplash() {
 
 void TMainForm::SetMainFormCaption(const std::string& ATitle) { setWindowTitle(Q(ATitle)); }
 
-bool TMainForm::AskUpdate() { return false; }
+bool TMainForm::AskUpdate() { return TUpdate_UI::Update_ByWebBrowser_Ask(); }
+
+void TMainForm::Sub_UpdateSoftware() {
+  if (TUpdate_UI::Update_ByManualClick()) EndForUpdate();
+}
+
+void TMainForm::EndForUpdate() {
+  // Not from inside the menu or the panel that asked: they go with the exit.
+  QTimer::singleShot(0, this, [this] { ActionSystem_ExitExecute(); });
+}
 
 void TMainForm::FinishStartup() {
   FIsCreateFinished = true;

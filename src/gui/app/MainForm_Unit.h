@@ -39,6 +39,9 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
 
   void ActionSystem_ShowRightForm();
   void ActionSystem_SettingExecute();
+  // The menu items "升级软件": a manual update run; an accepted update ends
+  // the program.
+  void Sub_UpdateSoftware();
   // Detection off, the panel saved and freed, then every global.
   void ActionSystem_ExitExecute();
   void DisplayWindowInfo(const std::string& AWindowName, TWnd AWnd);
@@ -63,6 +66,7 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
 
  private:
   void CreateTrayMenu();
+  void EndForUpdate();
   void Shutdown();
 
   TVarMan& FVarMan;

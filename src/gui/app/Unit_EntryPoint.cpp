@@ -6,15 +6,23 @@
 #include "app/zVarMan.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
+#include "update/DlgReplaceMaster_Unit.h"
 #include "update/xFlashUpdateForCommon.h"
+#include "update/xFlashUpdateForMain.h"
 
 namespace {
 constexpr const char* InstanceName = "vtm_Quillet_exe";
 }
 
 int RunQuillet(const TEntryOptions& AOptions) {
-  // The replacer arrives with the update; until then such a process ends.
-  if (TxFlashUpdateForCommon::Is_MainExe(AOptions.StartUp.Location.ExeFilePath)) return 0;
+  // The replacer: the new version unpacked by an update. It takes no
+  // single-instance lock; without a usable installed name it ends at once.
+  const std::string& ExeFilePath = AOptions.StartUp.Location.ExeFilePath;
+  if (TxFlashUpdateForCommon::Is_MainExe(ExeFilePath)) {
+    const std::string MasterExeName = TxFlashUpdateForMain::GetMasterFileName(AOptions.Arguments);
+    if (MasterExeName.empty()) return 0;
+    return TxFlashUpdateForMain_UI::Show_DlgReplaceMaste(ExeFilePath, MasterExeName);
+  }
 
   // A second start ends silently; the running one is left as it is.
   const std::unique_ptr<TInstanceLock> Lock = TPlatform::System().TryLockSingleInstance(InstanceName);

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/Unit_StartUp.h"
 
@@ -7,6 +9,8 @@ class TMainForm;
 
 struct TEntryOptions {
   TStartUpOptions StartUp;
+  // The command line after the program's name.
+  std::vector<std::string> Arguments;
   int SplashMilliSeconds = 2000;
   // Runs once the program is up, before the event loop (tests use it).
   std::function<void(TMainForm&)> OnRunning;

@@ -267,6 +267,11 @@ void TFormRightAssistant::CreateMenus() {
   Help->addAction(QStringLiteral("百度搜索“Vantorm客服聊天助手”"), this,
                   [] { TProcedure::OpenWebBrowser_BaiduSearch(); });
   Help->addSeparator();
+  Help->addAction(QStringLiteral("升级软件"), this,
+                  [this] {
+                    if (OnUpdateSoftware) OnUpdateSoftware();
+                  })
+      ->setObjectName(QStringLiteral("MenuUpdateSoftware"));
   Help->addAction(QStringLiteral("关于..."), this, [this] { TDlgAbout_UI::Show(this); });
 
   MenuForBoard->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });

@@ -99,6 +99,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   std::function<void()> OnOpenSettings;
   // The panel's exit command.
   std::function<void()> OnExit;
+  // The help menu's "升级软件".
+  std::function<void()> OnUpdateSoftware;
 
   // Where a backup is proposed when there is no drive D.
   std::string BackupFolder;

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,9 @@ std::vector<char*> ArgvOf(std::vector<std::string>& AArguments) {
 
 // Starts the program detached from us (it outlives us and leaves no
 // zombie); true when it could be started.
+// close_range's flag (Linux 5.11): mark the range close-on-exec.
+constexpr unsigned CloseRangeCloexec = 1u << 2;
+
 bool SpawnDetached(std::vector<std::string> AArguments) {
   if (AArguments.empty() || AArguments.front().empty()) return false;
   std::vector<char*> Argv = ArgvOf(AArguments);
@@ -87,6 +91,11 @@ bool SpawnDetached(std::vector<std::string> AArguments) {
     // Only async-signal-safe calls from here on.
     setsid();
     if (fork() != 0) _exit(0);
+    // Nothing of ours goes with the program: an inherited descriptor of the
+    // open database keeps its lock alive in the child, and the next start of
+    // this program (an update's restart, say) could not open its data.
+    if (syscall(SYS_close_range, 3u, ~0u, CloseRangeCloexec) != 0)
+      for (int Fd = 3; Fd < 4096; ++Fd) fcntl(Fd, F_SETFD, FD_CLOEXEC);
     if (Null >= 0) dup2(Null, STDIN_FILENO);
     if (Argv[0][0] == '/')
       execv(Argv[0], Argv.data());

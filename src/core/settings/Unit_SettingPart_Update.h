@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "settings/zIniField.h"
+
+// Section "Update": where the update comes from and how it is opened and
+// checked. Changed only by the maker's deployment, never by the agent.
+class TSettingPart_Update : public TIniPart {
+ public:
+  // Scheme and host of the update server, without a trailing "/"; empty:
+  // the maker's web site (the product identity's address).
+  static constexpr const char* DefaultServerUrl = "";
+  // The classic ZIP password of the packages.
+  static constexpr const char* DefaultZipPassword = "PondWeaver417205";
+  // The maker's Ed25519 release key (32 bytes as 64 hexadecimal digits);
+  // every executable of a package must carry a signature made with it.
+  static constexpr const char* DefaultPublicKey = "ea8d1bbe9393dc5bfe2d41d8e2d9a84b7f585069870da74ef654d28ad69ac108";
+
+  std::string ServerUrl = DefaultServerUrl;
+  std::string ZipPassword = DefaultZipPassword;
+  std::string PublicKey = DefaultPublicKey;
+
+  static constexpr const char* SectionName = "Update";
+  // Written only when changed, so the settings text of an ordinary
+  // installation stays as it always was.
+  void ExchangeWithIni(TMemIniDoc& AIni, TIniOperation AOp) override {
+    Exchange(AIni, AOp, "ServerUrl", ServerUrl, DefaultServerUrl);
+    Exchange(AIni, AOp, "ZipPassword", ZipPassword, DefaultZipPassword);
+    Exchange(AIni, AOp, "PublicKey", PublicKey, DefaultPublicKey);
+  }
+
+ private:
+  static void Exchange(TMemIniDoc& AIni, TIniOperation AOp, const char* AKey, std::string& AMember,
+                       const char* ADefault) {
+    if (AOp == TIniOperation::ioRead)
+      AMember = AIni.ReadString(SectionName, AKey, ADefault);
+    else if (AMember != ADefault)
+      AIni.WriteString(SectionName, AKey, AMember);
+  }
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "update/Download.h"
+#include "update/Unit_UpdateRules.h"
+
+// How a package download ended.
+enum class TPackageDownloadResult { pdOk, pdFailed, pdCancelled };
+
+// Where the running program is and what the update run may use.
+struct TUpdateEnv {
+  // The installed program's folder, with its trailing separator.
+  std::string ProgramDir;
+  // The installed executable's bare file name.
+  std::string ExeFileName;
+  // The maker's release key (64 hexadecimal digits).
+  std::string PublicKeyHex;
+  // Fetches the package into the local path; the program shows its download
+  // dialog here. Unset: a plain transfer without a window.
+  std::function<TPackageDownloadResult(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath)>
+      DownloadPackage;
+  // The version file is small: a dead server must not hold up the start.
+  TDownload::TTimeouts VersionFileTimeouts{.ConnectMs = 3000, .TotalMs = 6000, .StallSeconds = 0, .MaxBytes = 65536};
+  TDownload::TTimeouts PackageTimeouts{.ConnectMs = 10000, .TotalMs = 0, .StallSeconds = 30};
+};
+
+// The update run of the installed program: version file, question, package,
+// unpacking, signature check and the start of the replacer. Message boxes go
+// through the platform's user dialogs.
+class TxFlashUpdateForMaster {
+ public:
+  // True when the replacer has been started and this process must end.
+  static bool Update(const TUpdateEnv& AEnv, TUpdateAskMode AAskMode, const std::string& ARemoteTxtUrl,
+                     const std::string& ARemoteZipUrl, double ACurrentVersion, const std::string& AZipPassword);
+
+  static bool ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
+                                        std::string& ANewVersionString, double& ANewVersion, bool AShowErrorBox);
+  static bool ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl, double& ANewVersion,
+                                        bool AShowErrorBox);
+  // Fetches the package; shows the failure message itself.
+  static bool DownloadUpdateZipFile(const TUpdateEnv& AEnv, const std::string& ARemoteZipUrl,
+                                    const std::string& ALocalZipPath);
+  static bool UnzipFiles_RunMainExe(const TUpdateEnv& AEnv, const std::string& AZipFilePath,
+                                    const std::string& AZipPassword);
+  // Removes "_TempUpdate" with its content; true when it is gone.
+  static bool DeleteUpdateDir(const TUpdateEnv& AEnv);
+
+  static std::string UpdateDir(const TUpdateEnv& AEnv);
+  static std::string LocalVersionFilePath(const TUpdateEnv& AEnv);
+  static std::string LocalZipFilePath(const TUpdateEnv& AEnv);
+};

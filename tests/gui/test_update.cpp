@@ -1,0 +1,184 @@
+// The update as the agent meets it: the question at start-up, the tray's
+// "升级软件", the download dialog and the replacer's window, against a real
+// server on 127.0.0.1.
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "GuiFixture.h"
+#include "app/MainForm_Unit.h"
+#include "app/Unit_Copyright.h"
+#include "app/Unit_EntryPoint.h"
+#include "settings/Unit_SettingField.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempDir.h"
+#include "support/UpdatePackage.h"
+#include "update/DlgDownloadUpdateZipFile_Unit.h"
+#include "update/DlgReplaceMaster_Unit.h"
+#include "update/zPackageSignature.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* VersionPath = "/update/Quillet/exe/Quillet_Update.txt";
+constexpr const char* PackagePath = "/update/Quillet/exe/Quillet_Update.zip";
+const std::string Question = "新版本软件 V1.3.0 已经发布，请立即升级到最新版本！\r\n\r\n升级会保留原有数据！";
+
+void WriteFile(const fs::path& APath, const std::string& AContent) {
+  fs::create_directories(APath.parent_path());
+  std::ofstream(APath, std::ios::binary | std::ios::trunc) << AContent;
+}
+
+class UpdateGuiTest : public TGuiFixture {
+ protected:
+  UpdateGuiTest() {
+    TPackageSignature::GenerateKeyPair(FPrivateKey, PublicKey);
+    Server.Set(VersionPath, "[Version]\nVersion1=1.3.0\nVersion2=1.3.0\n");
+    // A package whose replacer is signed with this test's key.
+    TTempDir Stage;
+    WriteFile(Stage.Path() / "_Main", "program 1.3.0");
+    TPackageSignature::SignFile((Stage.Path() / "_Main").string(), FPrivateKey);
+    Server.Set(PackagePath, MakeZipBytes({{"_Main", "program 1.3.0", true},
+                                          {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())}},
+                                         "PondWeaver417205"));
+  }
+  // The program trusts this test's key from now on: stored in the settings.
+  void TrustTestKey() {
+    ActiveSetting().Update->PublicKey = PublicKey;
+    ASSERT_TRUE(ActiveSetting().SaveToDB());
+  }
+  void UseServer() { TCopyright::SetDefaultWebsite(Server.BaseUrl()); }
+  std::vector<std::string> Starts() const {
+    std::vector<std::string> Result;
+    for (const std::string& Action : Desktop.Actions())
+      if (Action.rfind("start ", 0) == 0) Result.push_back(Action);
+    return Result;
+  }
+
+  TLocalHttpServer Server;
+  std::string PublicKey;
+
+ private:
+  std::string FPrivateKey;
+};
+
+TEST_F(UpdateGuiTest, StartUpAsksAndGoesOnWhenTheAgentDeclines) {
+  UseServer();
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Question});
+  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndShowsNothingElse) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  TrustTestKey();
+  Exit();
+  MainForm.reset();
+
+  UseServer();
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  ASSERT_EQ(Start(), TStartUpResult::srUpdating);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Question});
+  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+  EXPECT_FALSE(FormRightAssistant->isVisible());
+  const fs::path Replacer = ProgramFolder.Path() / "_TempUpdate" / "_Main";
+  EXPECT_EQ(Starts(), std::vector<std::string>{"start " + Replacer.string() + " [MasterExeName=quillet]"});
+  EXPECT_EQ(ReadFileBytes(Replacer.string()), "program 1.3.0");
+  EXPECT_FALSE(fs::exists(ProgramFolder.Path() / "_TempUpdate" / "update.zip"));
+}
+
+TEST_F(UpdateGuiTest, TrayItemTellsWhenUpToDateAndPanelHasTheSameItem) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  UseServer();
+  Server.Set(VersionPath, "[Version]\nVersion1=1.2.0\nVersion2=1.2.0\n");
+  auto* Item = MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(Item->text(), QStringLiteral("升级软件"));
+  Item->trigger();
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "升级");
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Flags, MsgBoxFlag::IconInformation);
+
+  auto* PanelItem = Panel()->findChild<QAction*>(QStringLiteral("MenuUpdateSoftware"));
+  ASSERT_NE(PanelItem, nullptr);
+  PanelItem->trigger();
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), 2u);
+}
+
+TEST_F(UpdateGuiTest, DownloadDialogShowsProgressAndEndsWithOk) {
+  Server.Set("/slow.zip", std::string(300000, 'z'), TLocalHttpServer::TMode::hmSlow);
+  const std::string Local = ProgramFolder.FilePath("_TempUpdate/update.zip");
+  QString Seen;
+  WhenDialogOpens([&](QWidget* ADialog) {
+    EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("下载升级包"));
+    EXPECT_EQ(ADialog->size(), QSize(430, 142));
+    auto* Percent = ADialog->findChild<QLabel*>(QStringLiteral("lblPercent"));
+    // The window keeps answering while the transfer runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Percent->isVisible(); }, 10000));
+    Seen = Percent->text();
+  });
+  EXPECT_EQ(TDlgDownloadUpdateZipFile_UI::Show(Server.Url("/slow.zip"), Local), TPackageDownloadResult::pdOk);
+  EXPECT_TRUE(Seen.endsWith(QLatin1Char('%'))) << Seen.toStdString();
+  EXPECT_EQ(fs::file_size(Local), 300000u);
+}
+
+TEST_F(UpdateGuiTest, DownloadDialogClosedByTheAgentStopsAndLeavesNoFile) {
+  Server.Set("/hang.zip", "", TLocalHttpServer::TMode::hmHang);
+  const std::string Local = ProgramFolder.FilePath("_TempUpdate/update.zip");
+  WhenDialogOpens([](QWidget* ADialog) { ADialog->close(); });
+  EXPECT_EQ(TDlgDownloadUpdateZipFile_UI::Show(Server.Url("/hang.zip"), Local), TPackageDownloadResult::pdCancelled);
+  EXPECT_FALSE(fs::exists(Local));
+  EXPECT_FALSE(fs::exists(Local + ".part"));
+
+  EXPECT_EQ(TDlgDownloadUpdateZipFile_UI::Show(Server.Url("/missing.zip"), Local), TPackageDownloadResult::pdFailed);
+  EXPECT_FALSE(fs::exists(Local));
+}
+
+TEST_F(UpdateGuiTest, PercentTextIsTruncated) {
+  EXPECT_EQ(TDlgDownloadUpdateZipFile::PercentText(0, 0), QString());
+  EXPECT_EQ(TDlgDownloadUpdateZipFile::PercentText(999, 1000), QStringLiteral("99%"));
+  EXPECT_EQ(TDlgDownloadUpdateZipFile::PercentText(1000, 1000), QStringLiteral("100%"));
+}
+
+// The program started as the replacer: its window waits, replaces the
+// installed files and starts the new installed program.
+TEST_F(UpdateGuiTest, ReplacerRoleReplacesAndRestarts) {
+  const fs::path Install = ProgramFolder.Path() / "install";
+  WriteFile(Install / "quillet", "program 1.2.0");
+  WriteFile(Install / "libq.so", "library 1.2.0");
+  WriteFile(Install / "_TempUpdate" / "_Main", "program 1.3.0");
+  WriteFile(Install / "_TempUpdate" / "_libq.so_", "library 1.3.0");
+
+  TEntryOptions Entry;
+  Entry.StartUp = Options();
+  Entry.StartUp.Location.ExeFilePath = (Install / "_TempUpdate" / "_Main").string();
+  Entry.Arguments = {"MasterExeName=quillet"};
+  QString Caption;
+  WhenDialogOpens([&](QWidget*) {});
+  QTimer::singleShot(0, [&] {
+    for (QWidget* Window : QApplication::topLevelWidgets())
+      if (Window->objectName() == QStringLiteral("DlgReplaceMaster")) {
+        Caption = Window->windowTitle();
+        EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("lblNow"))->text(),
+                  QStringLiteral("正在升级，请不要关闭软件..."));
+      }
+  });
+  EXPECT_EQ(RunQuillet(Entry), 0);
+  EXPECT_EQ(Caption, QStringLiteral("软件升级，请稍候..."));
+  EXPECT_EQ(ReadFileBytes((Install / "quillet").string()), "program 1.3.0");
+  EXPECT_EQ(ReadFileBytes((Install / "libq.so").string()), "library 1.3.0");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"恭喜，升级成功！按确定后打开新软件。"});
+  EXPECT_EQ(Starts(), std::vector<std::string>{"start " + (Install / "quillet").string()});
+  // The replacer takes no single-instance lock.
+  EXPECT_NE(Desktop.TryLockSingleInstance("vtm_Quillet_exe"), nullptr);
+}
+
+}  // namespace
