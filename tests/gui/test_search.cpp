@@ -7,6 +7,7 @@
 #include <set>
 
 #include "GuiFixture.h"
+#include "common/zHintPanel.h"
 #include "data/Unit_DataGlobals.h"
 #include "data/Unit_Folder.h"
 #include "data/Unit_Knowledge.h"
@@ -21,6 +22,7 @@
 #include "lists/FramePhrases_Unit.h"
 #include "panel/FrameSearch_Unit.h"
 #include "panel/zBoardButtonGroup.h"
+#include "settings/Unit_SettingField.h"
 #include "support/DesktopFixture.h"
 #include "ui/Unit_KnowledgeCommands.h"
 
@@ -327,6 +329,40 @@ TEST_F(SearchTest, AListSaveShowsUpAndItsPhrasesSendAsTheListDoes) {
   bool Found = false;
   for (const auto& R : Rows()) Found = Found || R.first == static_cast<int>(TSearchKind::skPublicPhrase);
   EXPECT_TRUE(Found);
+}
+
+TEST_F(SearchTest, TheDesktopWideShortcutBringsThePanelWithTheKeysInTheField) {
+  EXPECT_EQ(Desktop.GlobalShortcut(), "Ctrl+Alt+F");
+  EXPECT_TRUE(Panel()->SearchShortcutNotice().isEmpty());
+  Panel()->hide();
+  ASSERT_TRUE(Desktop.PressGlobalShortcut());
+  EXPECT_TRUE(Panel()->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Panel()));
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+
+  // The settings' text is what is registered; one that names nothing is told.
+  ActiveSetting().General->SearchShortcut = "Ctrl+Shift+K";
+  Panel()->RegisterSearchShortcut();
+  EXPECT_EQ(Desktop.GlobalShortcut(), "Ctrl+Shift+K");
+  ActiveSetting().General->SearchShortcut = "K";
+  Panel()->RegisterSearchShortcut();
+  EXPECT_EQ(Desktop.GlobalShortcut(), "");
+  EXPECT_EQ(Panel()->SearchShortcutNotice(), QStringLiteral("全局快捷键 K 无法识别，搜索框仍可用 Ctrl+F 打开。"));
+
+  Exit();
+  EXPECT_EQ(Desktop.GlobalShortcut(), "");
+}
+
+class SearchShortcutTakenTest : public TGuiFixture {};
+
+TEST_F(SearchShortcutTakenTest, AShortcutHeldByAnotherProgramIsToldOnce) {
+  Desktop.ShortcutsTakenElsewhere.insert("Ctrl+Alt+F");
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_EQ(Desktop.GlobalShortcut(), "");
+  const QString Told = QStringLiteral("全局快捷键 Ctrl+Alt+F 已被其他程序占用，搜索框仍可用 Ctrl+F 打开。");
+  EXPECT_EQ(Panel()->SearchShortcutNotice(), Told);
+  QTRY_VERIFY(THintPanel_UI::FindHintPanel(Panel()->frmSearch->edtSearch) != nullptr);
+  EXPECT_EQ(THintPanel_UI::FindHintPanel(Panel()->frmSearch->edtSearch)->Text(), Told);
 }
 
 }  // namespace

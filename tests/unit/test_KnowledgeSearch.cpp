@@ -183,4 +183,40 @@ TEST_F(KnowledgeSearchTest, NothingIsSentWithoutADockedChatWindowOrAnEntry) {
   }
 }
 
+TEST(SearchShortcut, TextsOfCombinations) {
+  struct TCase {
+    const char* Text;
+    std::optional<TShortcutKey> Key;
+    const char* Back;
+  };
+  const TCase Cases[] = {
+      {"Ctrl+Alt+F", TShortcutKey{true, true, false, false, 'F'}, "Ctrl+Alt+F"},
+      {" ctrl + alt + f ", TShortcutKey{true, true, false, false, 'F'}, "Ctrl+Alt+F"},
+      {"Alt+Shift+7", TShortcutKey{false, true, true, false, '7'}, "Alt+Shift+7"},
+      {"Win+F12", TShortcutKey{false, false, false, true, 0x7B}, "Win+F12"},
+      {"Control+F1", TShortcutKey{true, false, false, false, 0x70}, "Ctrl+F1"},
+      {"Shift+F", std::nullopt, ""},       // would take a letter from typing
+      {"F", std::nullopt, ""},             // no modifier
+      {"Ctrl+Ctrl+F", std::nullopt, ""},   // twice
+      {"Ctrl+Alt+", std::nullopt, ""},     // no key
+      {"Ctrl+Alt+F13", std::nullopt, ""},  // beyond F12
+      {"Ctrl+Hyper+F", std::nullopt, ""},  // unknown modifier
+      {"Ctrl+Alt+Enter", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    const auto Key = ParseShortcutText(C.Text);
+    EXPECT_EQ(Key, C.Key);
+    if (Key) {
+      EXPECT_EQ(ShortcutText(*Key), C.Back);
+    }
+  }
+  EXPECT_EQ(SearchShortcutNotice("Ctrl+Alt+F", TShortcutRegistration::srTaken),
+            "全局快捷键 Ctrl+Alt+F 已被其他程序占用，搜索框仍可用 Ctrl+F 打开。");
+  EXPECT_EQ(SearchShortcutNotice("F", std::nullopt), "全局快捷键 F 无法识别，搜索框仍可用 Ctrl+F 打开。");
+  EXPECT_EQ(SearchShortcutNotice("Ctrl+Alt+F", TShortcutRegistration::srRegistered), "");
+  EXPECT_EQ(SearchShortcutNotice("Ctrl+Alt+F", TShortcutRegistration::srUnsupported), "");
+}
+
 }  // namespace

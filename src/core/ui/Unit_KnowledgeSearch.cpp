@@ -152,3 +152,10 @@ bool TKnowledgeSearch::Send(TSearchKind AKind, std::int32_t AID, TSearchSendHow 
   if (Item->AttachmentFilePath.empty() || !TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath))) return false;
   return TKnowledgeSend::SendFile(Item->AttachmentFilePath, ARefusal);
 }
+
+std::string SearchShortcutNotice(const std::string& AShortcutText, std::optional<TShortcutRegistration> AResult) {
+  if (!AResult) return "全局快捷键 " + AShortcutText + " 无法识别，搜索框仍可用 Ctrl+F 打开。";
+  if (*AResult == TShortcutRegistration::srTaken)
+    return "全局快捷键 " + AShortcutText + " 已被其他程序占用，搜索框仍可用 Ctrl+F 打开。";
+  return {};
+}

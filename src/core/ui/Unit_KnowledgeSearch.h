@@ -2,10 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/zGlobalShortcut.h"
 #include "search/Unit_SearchIndex.h"
 #include "ui/Unit_KnowledgeTree.h"
 
@@ -81,3 +83,9 @@ class TKnowledgeSearch {
   std::string FPublicPhrasesText;
   std::string FQuickPhrasesText;
 };
+
+// What the agent is told when the search's desktop-wide shortcut could not
+// be had: AResult is nullopt when the settings' text names no usable
+// combination. "" when there is nothing to say (registered, or a desktop
+// without such shortcuts).
+std::string SearchShortcutNotice(const std::string& AShortcutText, std::optional<TShortcutRegistration> AResult);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
@@ -25,6 +26,7 @@
 #include "app/Unit_Copyright.h"
 #include "app/Unit_Procedure.h"
 #include "app/zVarMan.h"
+#include "common/Unit_Procedure_UI.h"
 #include "common/zGuiFont.h"
 #include "common/zQtText.h"
 #include "common/zWidgetHandle.h"
@@ -211,6 +213,7 @@ TFormRightAssistant::TFormRightAssistant()
 TFormRightAssistant::~TFormRightAssistant() {
   SaveSortText_Board();
   SaveSortText_Folder();
+  TPlatform::System().UnregisterGlobalShortcut();
   // The field and list refer to the search; they go before it.
   FSearch->OnChanged = nullptr;
   delete frmSearch;
@@ -393,6 +396,7 @@ void TFormRightAssistant::FirstActivate() {
   FSearch->Fill();
   SetActiveBoardID(Sys != nullptr ? Sys->LastActiveBoardID : 1);
   frmQuickPhrases->BuildLabels();
+  RegisterSearchShortcut();
   tmrDelayNavigate->start();
 }
 
@@ -465,6 +469,24 @@ void TFormRightAssistant::Sub_FocusSearch() {
   raise();
   activateWindow();
   frmSearch->FocusField();
+}
+
+void TFormRightAssistant::RegisterSearchShortcut() {
+  const TSettingField* Setting = FindActiveSetting();
+  const std::string Text =
+      Setting != nullptr ? Setting->General->SearchShortcut : TSettingPart_General::DefaultSearchShortcut;
+  std::optional<TShortcutRegistration> Result;
+  if (const std::optional<TShortcutKey> Key = ParseShortcutText(Text))
+    Result = TPlatform::System().RegisterGlobalShortcut(*Key, [this] { Sub_FocusSearch(); });
+  else
+    TPlatform::System().UnregisterGlobalShortcut();
+  const QString Notice = Q(::SearchShortcutNotice(Text, Result));
+  // Told once: the same refusal again says nothing new.
+  if (Notice.isEmpty() || Notice == FSearchShortcutNotice) return;
+  FSearchShortcutNotice = Notice;
+  QTimer::singleShot(0, this, [this, Notice] {
+    if (isVisible()) TProcedure_UI::ShowHintText(frmSearch->edtSearch, Notice, 64, 6000);
+  });
 }
 
 void TFormRightAssistant::OnButtonClicked(int AIndex) {

@@ -71,6 +71,11 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   // Brings the panel forward with the keys in the search field (Ctrl+F, the
   // global shortcut).
   void Sub_FocusSearch();
+  // Registers the settings' desktop-wide search shortcut (again); a
+  // combination that cannot be had is told once, over the field.
+  void RegisterSearchShortcut();
+  // The last such notice ("" for none); tests read it.
+  QString SearchShortcutNotice() const { return FSearchShortcutNotice; }
 
   bool Button_BuildAll();
   void Button_AddOne(const TBoard& ABoard);
@@ -156,6 +161,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   void OnSearchingChanged(bool ASearching);
 
   std::unique_ptr<TKnowledgeSearch> FSearch;
+  QString FSearchShortcutNotice;
   TRightAssistantWindowState FAssistantWindowState = TRightAssistantWindowState::rsRight;
   std::int32_t FActiveBoardID = 0;
   QAction* FModifyBoardAction = nullptr;
