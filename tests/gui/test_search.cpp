@@ -159,7 +159,7 @@ TEST_F(SearchTest, TypingFiltersEveryBoardByTextAndPinyin) {
   ASSERT_FALSE(Rows().empty());
   EXPECT_EQ(Rows().front(), std::make_pair(static_cast<int>(TSearchKind::skKnowledge), 2));
   EXPECT_EQ(List()->topLevelItem(0)->text(0), QStringLiteral("你好"));
-  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("精品男装 / 常用回复"));
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("精品男装/常用回复"));
   EXPECT_EQ(CurrentRow(), 0);
 }
 
@@ -290,13 +290,13 @@ TEST_F(SearchTest, EditsInTheTreeShowUpAtOnce) {
   });
   ASSERT_TRUE(Frame->Sub_Folder_Modify(Frame->FindNode_ByFolderID(5)));
   EXPECT_TRUE(KnowledgeIDs().contains(15));
-  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("精品男装 / 快递问题"));
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("精品男装/快递问题"));
 
   // Moved to another board: the location follows.
   Panel()->ActiveFrame()->tvMain->setCurrentItem(Frame->FindNode_ByFolderID(5));
   Frame->Sub_MoveOrCopyToOtherBoard(Frame->ActionFolder_MoveToOtherBoard, 2);
   ASSERT_GT(List()->topLevelItemCount(), 0);
-  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("玩具批发 / 快递问题"));
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("玩具批发/快递问题"));
 }
 
 TEST_F(SearchTest, AListSaveShowsUpAndItsPhrasesSendAsTheListDoes) {
@@ -351,6 +351,15 @@ TEST_F(SearchTest, TheDesktopWideShortcutBringsThePanelWithTheKeysInTheField) {
 
   Exit();
   EXPECT_EQ(Desktop.GlobalShortcut(), "");
+}
+
+TEST_F(SearchTest, WhileDockedTheShortcutShowsThePanelBesideTheChatWindowAndKeepsItUp) {
+  DockToWeChat();
+  Panel()->Hide();
+  ASSERT_TRUE(Desktop.PressGlobalShortcut());
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_EQ(Panel()->x(), CurrentChatAssistant->GetRightSideRect().Left);
 }
 
 class SearchShortcutTakenTest : public TGuiFixture {};

@@ -91,14 +91,14 @@ TEST_F(KnowledgeSearchTest, RowsReadAsTheTreeWithWhereTheyLive) {
   const auto Rows = Search.Query("nh", &NoFile);
   ASSERT_EQ(Rows.size(), 1u);
   EXPECT_EQ(Rows[0].Text, "你好，请问有什么可以帮您");
-  EXPECT_EQ(Rows[0].Location, "售后 / 常用");
+  EXPECT_EQ(Rows[0].Location, "售后/常用");
   EXPECT_EQ(Rows[0].ImageIndex, KnowledgeImage::Phrase);
   EXPECT_FALSE(Rows[0].IsAttachment);
 
   const auto Picture = Search.Query("bjd", &PictureFile);
   ASSERT_EQ(Picture.size(), 1u);
   EXPECT_EQ(Picture[0].Text, "[报价单.png]");
-  EXPECT_EQ(Picture[0].Location, "发货 / 快递");
+  EXPECT_EQ(Picture[0].Location, "发货/快递");
 
   const auto Lists = Search.Query("zj", &NoFile);
   ASSERT_EQ(Lists.size(), 1u);

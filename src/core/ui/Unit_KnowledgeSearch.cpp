@@ -119,7 +119,7 @@ std::vector<TSearchRow> TKnowledgeSearch::Query(std::string_view AText, TFileExi
       Row.IsAttachment = Item->ContentTypeT() == TKnowledgeContentType::ctAttachment;
       const TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(Hit.BoardID) : nullptr;
       const TFolder* Folder = FolderList != nullptr ? FolderList->Find_ByFolderID(Hit.FolderID) : nullptr;
-      Row.Location = (Board != nullptr ? Board->BoardName : std::string()) + " / " +
+      Row.Location = (Board != nullptr ? Board->BoardName : std::string()) + "/" +
                      (Folder != nullptr ? Folder->FolderName : std::string());
     } else {
       const std::string Phrase = PhraseOfPhraseListLine(PhraseListText(Hit.Kind), Hit.ID);

@@ -19,7 +19,7 @@ struct TSearchRow {
   std::string Text;
   int ImageIndex = KnowledgeImage::None;
   std::string IconFilePath;
-  // Where it lives: "board / folder", or the name of its list.
+  // Where it lives: "board/folder", or the name of its list.
   std::string Location;
   bool IsAttachment = false;
 };

@@ -465,7 +465,15 @@ void TFormRightAssistant::OnSearchingChanged(bool ASearching) {
 void TFormRightAssistant::Sub_FocusSearch() {
   if (FAssistantWindowState == TRightAssistantWindowState::rsMin)
     SetAssistantWindowState(TRightAssistantWindowState::rsRight);
-  if (!isVisible()) ShowToCenterManual();
+  if (!isVisible()) {
+    if (CurrentChatAssistant != nullptr) {
+      // Beside its chat window, kept up as if shown by hand.
+      ShowToChatWindowSide();
+      FIsManualShown = true;
+    } else {
+      ShowToCenterManual();
+    }
+  }
   raise();
   activateWindow();
   frmSearch->FocusField();

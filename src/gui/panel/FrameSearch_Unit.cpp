@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int RowHeight = 18;
-constexpr int LocationWidth = 96;
+constexpr int LocationWidth = 112;
 constexpr int HintMs = 1500;
 constexpr int StopIcon = 16;
 constexpr int KindRole = Qt::UserRole;
