@@ -908,6 +908,33 @@ void TDriver::CheckSystemServices() {
                  Read.value_or("(none)"));
   FChecks.Expect(!System.ShortcutTarget(Narrow(FFilesDir + L"\\没有.lnk")), "a missing shortcut has no target");
 
+  {
+    // The search's desktop-wide shortcut: a press reaches it through the
+    // thread's own message loop; a combination already held is refused.
+    int Pressed = 0;
+    const TShortcutKey F12{true, true, false, false, 0x7B};  // Ctrl+Alt+F12
+    FChecks.Expect(System.RegisterGlobalShortcut(F12, [&] { ++Pressed; }) == TShortcutRegistration::srRegistered,
+                   "shortcut: Ctrl+Alt+F12 registered");
+    for (const BYTE Vk : {BYTE(VK_CONTROL), BYTE(VK_MENU), BYTE(VK_F12)}) keybd_event(Vk, 0, 0, 0);
+    for (const BYTE Vk : {BYTE(VK_F12), BYTE(VK_MENU), BYTE(VK_CONTROL)}) keybd_event(Vk, 0, KEYEVENTF_KEYUP, 0);
+    const ULONGLONG Until = GetTickCount64() + 5000;
+    while (Pressed == 0 && GetTickCount64() < Until) {
+      MSG Msg;
+      while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+      }
+      ::Sleep(10);
+    }
+    FChecks.ExpectEq(Pressed, 1, "shortcut: the press arrives through the message loop");
+    System.UnregisterGlobalShortcut();
+    const TShortcutKey Held{true, true, false, false, 0x7A};  // Ctrl+Alt+F11
+    const bool Other = RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F11) != 0;
+    FChecks.Expect(Other && System.RegisterGlobalShortcut(Held, [] {}) == TShortcutRegistration::srTaken,
+                   "shortcut: a combination already held is reported as taken");
+    if (Other) UnregisterHotKey(nullptr, 7);
+  }
+
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'A'), 1, "GBK: ASCII counts 1");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'中'), 2, "GBK: a Chinese character counts 2");
   FChecks.ExpectEq(TxCodePage::GbkByteCount(U'😀'), 1, "GBK: a character outside GBK counts 1");

@@ -32,6 +32,7 @@
 #include "platform/zClipboard.h"
 #include "platform/zKeyboard.h"
 #include "platform/zPlatform.h"
+#include "platform/zSystemServices.h"
 #include "platform/zWindowSystem.h"
 #include "settings/Unit_SettingField.h"
 #include "support/ScriptedDialogs.h"
@@ -470,6 +471,55 @@ TEST_F(E2eX11, AKeyLeftDownByABrokenStrokeGoesUpInTheEventLoop) {
   const auto S = std::find(All.begin(), All.end(), "keyup\ts\tC");
   const auto Ctrl = std::find(All.begin(), All.end(), "keyup\tControl_L\tC");
   EXPECT_LT(S, Ctrl);
+}
+
+// The agent's keys as another client sends them: Ctrl+Alt+AKey, all up again.
+static void PressCtrlAlt(Display* AAgent, KeySym AKey) {
+  const KeyCode Codes[] = {XKeysymToKeycode(AAgent, XK_Control_L), XKeysymToKeycode(AAgent, XK_Alt_L),
+                           XKeysymToKeycode(AAgent, AKey)};
+  for (const KeyCode Code : Codes) XTestFakeKeyEvent(AAgent, Code, True, CurrentTime);
+  for (int I = 2; I >= 0; --I) XTestFakeKeyEvent(AAgent, Codes[I], False, CurrentTime);
+  XSync(AAgent, False);
+}
+
+static void ToggleCapsLock(Display* AAgent) {
+  const KeyCode Caps = XKeysymToKeycode(AAgent, XK_Caps_Lock);
+  XTestFakeKeyEvent(AAgent, Caps, True, CurrentTime);
+  XTestFakeKeyEvent(AAgent, Caps, False, CurrentTime);
+  XSync(AAgent, False);
+}
+
+TEST_F(E2eX11, TheSearchShortcutIsGrabbedForTheWholeDesktopWhateverTheLocks) {
+  Activate("other-program");
+  int Pressed = 0;
+  ASSERT_EQ(TPlatform::System().RegisterGlobalShortcut(*ParseShortcutText("Ctrl+Alt+F"), [&] { ++Pressed; }),
+            TShortcutRegistration::srRegistered);
+  Display* Agent = XOpenDisplay(nullptr);
+  ASSERT_NE(Agent, nullptr);
+  PressCtrlAlt(Agent, XK_f);
+  EXPECT_TRUE(PumpUntil([&] { return Pressed == 1; }));
+  ToggleCapsLock(Agent);
+  PressCtrlAlt(Agent, XK_f);
+  EXPECT_TRUE(PumpUntil([&] { return Pressed == 2; }));
+  ToggleCapsLock(Agent);
+
+  // Let go, the combination is free for others again.
+  TPlatform::System().UnregisterGlobalShortcut();
+  Platform->DispatchEvents();
+  const KeyCode F = XKeysymToKeycode(Agent, XK_f);
+  XGrabKey(Agent, F, ControlMask | Mod1Mask, DefaultRootWindow(Agent), False, GrabModeAsync, GrabModeAsync);
+  XSync(Agent, False);
+  // Held by the other client now: ours is refused and says so.
+  EXPECT_EQ(TPlatform::System().RegisterGlobalShortcut(*ParseShortcutText("Ctrl+Alt+F"), [&] { ++Pressed; }),
+            TShortcutRegistration::srTaken);
+  XCloseDisplay(Agent);
+  // Gone with its client: ours gets it.
+  EXPECT_TRUE(PumpUntil([&] {
+    return TPlatform::System().RegisterGlobalShortcut(*ParseShortcutText("Ctrl+Alt+F"), [&] { ++Pressed; }) ==
+           TShortcutRegistration::srRegistered;
+  }));
+  TPlatform::System().UnregisterGlobalShortcut();
+  EXPECT_FALSE(GDesktop->AnyKeyDown());
 }
 
 TEST_F(E2eX11, TheClickIntoWeChatLeavesTheAgentsPointerWhereItWas) {

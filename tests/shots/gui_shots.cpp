@@ -32,12 +32,14 @@
 #include "lists/DlgInputText_Unit.h"
 #include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
+#include "panel/FrameSearch_Unit.h"
 #include "platform/zPlatform.h"
 #include "settings/FormSetting_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "ui/Unit_KnowledgeCommands.h"
+#include "ui/Unit_KnowledgeSearch.h"
 #include "update/DlgDownloadUpdateZipFile_Unit.h"
 #include "update/DlgReplaceMaster_Unit.h"
 
@@ -118,6 +120,11 @@ int main(int argc, char** argv) {
 
   Save(FormRightAssistant, "panel");
   SaveLongTree(Folder);
+  // The long replies went in behind the panel's back: the search takes them.
+  FormRightAssistant->Search().Fill();
+  FormRightAssistant->frmSearch->edtSearch->setText(QStringLiteral("qin"));
+  Save(FormRightAssistant, "panel-search");
+  FormRightAssistant->frmSearch->ClearSearch();
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsMin);
   Save(FormRightAssistant, "panel-min");
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsRight);

@@ -116,8 +116,18 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
   std::string ComputerName() override { return ComputerNameText; }
+  // Taken when listed in ShortcutsTakenElsewhere; kept apart from the
+  // recorded actions (the panel registers at every start).
+  TShortcutRegistration RegisterGlobalShortcut(const TShortcutKey& AKey, std::function<void()> AOnPressed) override;
+  void UnregisterGlobalShortcut() override;
+  // The combination registered now ("" for none), and how many times one was.
+  std::string GlobalShortcut() const { return FGlobalShortcut; }
+  int GlobalShortcutRegistrations() const { return FGlobalShortcutRegistrations; }
+  // The agent presses the registered combination; false when none is.
+  bool PressGlobalShortcut();
 
   std::function<void()> OnProcessMessages;
+  std::set<std::string> ShortcutsTakenElsewhere;
   TRect WorkAreaRect{0, 0, 1920, 1040};
   std::string DesktopFolderPath = "C:\\Users\\agent\\Desktop\\";
   std::string ComputerNameText = "AGENT-PC";
@@ -139,4 +149,7 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   TClipboardContent FClipboard;
   std::uint64_t FClipboardSequence = 1;
   std::set<std::string> FInstanceLocks;
+  std::string FGlobalShortcut;
+  std::function<void()> FOnGlobalShortcut;
+  int FGlobalShortcutRegistrations = 0;
 };

@@ -197,3 +197,27 @@ std::optional<std::uint64_t> TScriptedDesktop::FreeDiskSpace(const std::string& 
     if (APath.rfind(Prefix, 0) == 0) return Bytes;
   return std::nullopt;
 }
+
+TShortcutRegistration TScriptedDesktop::RegisterGlobalShortcut(const TShortcutKey& AKey,
+                                                               std::function<void()> AOnPressed) {
+  UnregisterGlobalShortcut();
+  const std::string Text = ShortcutText(AKey);
+  if (ShortcutsTakenElsewhere.contains(Text)) return TShortcutRegistration::srTaken;
+  FGlobalShortcut = Text;
+  FOnGlobalShortcut = std::move(AOnPressed);
+  ++FGlobalShortcutRegistrations;
+  return TShortcutRegistration::srRegistered;
+}
+
+void TScriptedDesktop::UnregisterGlobalShortcut() {
+  FGlobalShortcut.clear();
+  FOnGlobalShortcut = nullptr;
+}
+
+bool TScriptedDesktop::PressGlobalShortcut() {
+  if (!FOnGlobalShortcut) return false;
+  // A copy: the handler may register anew.
+  const std::function<void()> OnPressed = FOnGlobalShortcut;
+  OnPressed();
+  return true;
+}

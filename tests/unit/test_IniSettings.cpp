@@ -38,6 +38,18 @@ TEST(SettingField, ComposedTextReadsBack) {
   EXPECT_EQ(Read.BlobText(), Written.BlobText());
 }
 
+TEST(SettingField, SearchShortcutIsStoredOnlyWhenChosen) {
+  TSettingField Written;
+  EXPECT_EQ(Written.General->SearchShortcut, "Ctrl+Alt+F");
+  EXPECT_EQ(Written.BlobText().find("SearchShortcut"), std::string::npos);
+  Written.General->SearchShortcut = "Ctrl+Shift+K";
+  TSettingField Read;
+  Read.SetBlobText(Written.BlobText());
+  EXPECT_EQ(Read.General->SearchShortcut, "Ctrl+Shift+K");
+  Read.SetBlobText("");
+  EXPECT_EQ(Read.General->SearchShortcut, "Ctrl+Alt+F");
+}
+
 struct TValueCase {
   const char* Stored;
   bool IsUsed;

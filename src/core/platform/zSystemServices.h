@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/zGeometry.h"
+#include "platform/zGlobalShortcut.h"
 
 // Held for the life of the process: while it exists no second instance starts.
 class TInstanceLock {
@@ -49,4 +51,14 @@ class TSystemServices {
   // Free bytes on the drive holding APath; nullopt when unreadable.
   virtual std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) = 0;
   virtual std::string ComputerName() = 0;
+
+  // A key combination pressed anywhere on the desktop, whatever window has
+  // the keyboard. AOnPressed runs on the user-interface thread from the
+  // program's own event loop, never inside a pause of a send. One at a time:
+  // registering again replaces the previous combination.
+  virtual TShortcutRegistration RegisterGlobalShortcut(const TShortcutKey& /*AKey*/,
+                                                       std::function<void()> /*AOnPressed*/) {
+    return TShortcutRegistration::srUnsupported;
+  }
+  virtual void UnregisterGlobalShortcut() {}
 };

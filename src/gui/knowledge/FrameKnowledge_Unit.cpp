@@ -39,6 +39,7 @@
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "platform/zUserDialogs.h"
+#include "ui/Unit_KnowledgeSearch.h"
 #include "util/xFile.h"
 #include "util/xStr.h"
 
@@ -878,6 +879,7 @@ bool TFrameKnowledge::Sub_Folder_Add() {
   if (!TDlgFolder_UI::Show_Add(Owner, Name)) return false;
   const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, Name);
   if (FolderID <= 0) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
   QTreeWidgetItem* Node = AddFolderNode(FolderID);
   AddOneSplitterNode(Node);
   Node->setExpanded(true);
@@ -893,6 +895,7 @@ bool TFrameKnowledge::Sub_Folder_Modify(QTreeWidgetItem* AFolderNode) {
   QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
   if (!TDlgFolder_UI::Show_Modify(Owner, Name)) return false;
   if (!TKnowledgeCommands::RenameFolder(OwnerHandle(), Folder->FolderID, Name)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(Folder->FolderID);
   FolderFace(AFolderNode)->Display();
   return true;
 }
@@ -901,6 +904,7 @@ bool TFrameKnowledge::Sub_Folder_Delete(QTreeWidgetItem* AFolderNode) {
   const TFace_Folder* Face = FolderFace(AFolderNode);
   if (Face == nullptr || ItemNodeCount(AFolderNode) > 0) return false;
   if (!TKnowledgeCommands::DeleteFolder(OwnerHandle(), Face->FFolderID)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().RemoveFolder(Face->FFolderID);
   FButtonSend->hide();
   delete AFolderNode;
   return true;
@@ -936,6 +940,7 @@ QTreeWidgetItem* TFrameKnowledge::GetSelectedFolderOrCreate() {
   if (!Target.Create) return tvMain->topLevelItem(Target.Position);
   const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, DefaultFolderName);
   if (FolderID <= 0) return nullptr;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
   QTreeWidgetItem* Node = AddFolderNode(FolderID);
   AddOneSplitterNode(Node);
   Node->setExpanded(true);
@@ -949,6 +954,7 @@ QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TK
   if (Face == nullptr) return nullptr;
   const std::int32_t KnowledgeID = TKnowledgeCommands::AddItem(OwnerHandle(), Face->FFolderID, AContent);
   if (KnowledgeID <= 0) return nullptr;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
   QTreeWidgetItem* Node = AddKnowledgeNode(FolderNode, KnowledgeID);
   Sort_ForBottomSpliter();
   RefreshFolderNodes();
@@ -1015,6 +1021,11 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
     Changed = TKnowledgeCommands::UpdateItem(
         OwnerHandle(), KnowledgeID, {TKnowledgeContentType::ctPhrase, Text, Image, ItemOf(ANode)->AttachmentFilePath});
   KnowledgeFace(ANode)->Display();
+  // A renamed picture changes every reply that shows it.
+  if (TFormRightAssistant* P = Panel(); P != nullptr && ItemOf(ANode) != nullptr) {
+    P->Search().PutItem(KnowledgeID);
+    P->Search().PutItemsWithPicture(ItemOf(ANode)->ImageFilePath);
+  }
   return Changed;
 }
 
@@ -1028,6 +1039,7 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
   if (!TKnowledgeCommands::UpdateItem(OwnerHandle(), KnowledgeID,
                                       {TKnowledgeContentType::ctAttachment, Item->Phrase, Item->ImageFilePath, Path}))
     return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
   KnowledgeFace(ANode)->Display();
   return true;
 }
@@ -1035,7 +1047,9 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
 bool TFrameKnowledge::Sub_Knowledge_Delete(QTreeWidgetItem* ANode) {
   const TKnowledge* Item = ItemOf(ANode);
   if (Item == nullptr) return false;
-  if (!TKnowledgeCommands::DeleteItem(OwnerHandle(), Item->KnowledgeID)) return false;
+  const std::int32_t KnowledgeID = Item->KnowledgeID;
+  if (!TKnowledgeCommands::DeleteItem(OwnerHandle(), KnowledgeID)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().RemoveItem(KnowledgeID);
   FButtonSend->hide();
   delete ANode;
   RefreshFolderNodes();
@@ -1095,6 +1109,7 @@ bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* 
     if (Item != nullptr && Item->FolderID != FolderFaceOfTarget->FFolderID &&
         !TKnowledgeCommands::SetItemFolder(OwnerHandle(), Face->FKnowledgeID, FolderFaceOfTarget->FFolderID))
       return false;
+    if (TFormRightAssistant* P = Panel()) P->Search().PutItem(Face->FKnowledgeID);
     if (Action == TDropAction::daItemToFolderEnd) {
       MoveBefore(tvMain, ADragged, NewFolder, nullptr);
       Sort_ForBottomSpliter();
@@ -1146,6 +1161,10 @@ void TFrameKnowledge::Sub_MoveOrCopyToOtherBoard(QAction* AMod, std::int32_t ATa
     }
   } else {
     return;
+  }
+  if (TFormRightAssistant* P = Panel()) {
+    if (SelectKnowledge > 0) P->Search().PutItem(SelectKnowledge);
+    if (SelectFolder > 0) P->Search().PutFolder(SelectFolder);
   }
   // The target board's order in memory is current (every reorder is stored
   // at once), so the rebuild keeps it; the new rows come last.

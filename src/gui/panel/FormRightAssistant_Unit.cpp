@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +26,7 @@
 #include "app/Unit_Copyright.h"
 #include "app/Unit_Procedure.h"
 #include "app/zVarMan.h"
+#include "common/Unit_Procedure_UI.h"
 #include "common/zGuiFont.h"
 #include "common/zQtText.h"
 #include "common/zWidgetHandle.h"
@@ -38,6 +41,7 @@
 #include "knowledge/FrameKnowledge_Unit.h"
 #include "lists/DlgPublicLists_Unit.h"
 #include "panel/FrameQuickPhrases_Unit.h"
+#include "panel/FrameSearch_Unit.h"
 #include "panel/zBoardButtonGroup.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
@@ -47,6 +51,7 @@
 #include "ui/Unit_BoardCommands.h"
 #include "ui/Unit_BottomPage.h"
 #include "ui/Unit_KnowledgeCommands.h"
+#include "ui/Unit_KnowledgeSearch.h"
 #include "ui/Unit_WindowPlacement.h"
 #include "util/xDateTime.h"
 #include "util/xFile.h"
@@ -106,6 +111,7 @@ TFormRightAssistant::TFormRightAssistant()
       MenuForBoard(new QMenu(this)),
       MenuSetting(nullptr),
       ButtonGroup1(new TBoardButtonGroup(this)),
+      frmSearch(nullptr),
       pnlFrames(new QWidget(this)),
       pnlPhrases(new QWidget(this)),
       frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases)),
@@ -115,8 +121,10 @@ TFormRightAssistant::TFormRightAssistant()
       btnToRight(new QPushButton(QStringLiteral("还原窗口"), pnlMin)),
       SpeedButton2(new QPushButton(QStringLiteral("设置选项"), pnlMin)),
       tmrDelayNavigate(new QTimer(this)),
+      FSearch(std::make_unique<TKnowledgeSearch>()),
       FNetwork(new QNetworkAccessManager(this)) {
   FormRightAssistant = this;
+  frmSearch = new TFrameSearch(this, *FSearch);
   setObjectName(QStringLiteral("FormRightAssistant"));
   ApplySongTiFont(this);
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -143,6 +151,7 @@ TFormRightAssistant::TFormRightAssistant()
   Layout->setSpacing(0);
   Layout->setMenuBar(MainMenu1);
   Layout->addWidget(ButtonGroup1);
+  Layout->addWidget(frmSearch);
   auto* FramesLayout = new QGridLayout(pnlFrames);
   FramesLayout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(pnlFrames, 1);
@@ -177,6 +186,15 @@ TFormRightAssistant::TFormRightAssistant()
   });
 
   CreateMenus();
+  FSearch->OnChanged = [this] { frmSearch->IndexChanged(); };
+  connect(frmSearch, &TFrameSearch::SearchingChanged, this, &TFormRightAssistant::OnSearchingChanged);
+  connect(frmSearch, &TFrameSearch::Dismissed, this, [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->tvMain->setFocus();
+  });
+  auto* Find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  Find->setObjectName(QStringLiteral("ShortcutFind"));
+  Find->setContext(Qt::WindowShortcut);
+  connect(Find, &QShortcut::activated, this, [this] { frmSearch->FocusField(); });
   connect(ButtonGroup1, &TBoardButtonGroup::ButtonClicked, this, &TFormRightAssistant::OnButtonClicked);
   connect(ButtonGroup1, &TBoardButtonGroup::RightReleased, this, &TFormRightAssistant::OnButtonRightReleased);
   connect(ButtonGroup1, &TBoardButtonGroup::Reordered, this, &TFormRightAssistant::OnButtonsReordered);
@@ -195,6 +213,11 @@ TFormRightAssistant::TFormRightAssistant()
 TFormRightAssistant::~TFormRightAssistant() {
   SaveSortText_Board();
   SaveSortText_Folder();
+  TPlatform::System().UnregisterGlobalShortcut();
+  // The field and list refer to the search; they go before it.
+  FSearch->OnChanged = nullptr;
+  delete frmSearch;
+  frmSearch = nullptr;
   if (FormRightAssistant == this) FormRightAssistant = nullptr;
 }
 
@@ -337,7 +360,11 @@ void TFormRightAssistant::ShowAfterStartup() {
 void TFormRightAssistant::SetAssistantWindowState(TRightAssistantWindowState AValue) {
   FAssistantWindowState = AValue;
   const bool Min = AValue == TRightAssistantWindowState::rsMin;
-  for (QWidget* Part : {static_cast<QWidget*>(ButtonGroup1), pnlFrames, pnlPhrases, pnlBottom}) Part->setVisible(!Min);
+  for (QWidget* Part :
+       {static_cast<QWidget*>(ButtonGroup1), static_cast<QWidget*>(frmSearch), pnlFrames, pnlPhrases, pnlBottom})
+    Part->setVisible(!Min);
+  // The result list stands in for the tree while there is a search.
+  if (!Min && frmSearch->IsSearching()) pnlFrames->hide();
   if (auto* Line = findChild<QFrame*>(QStringLiteral("Bevel2"), Qt::FindDirectChildrenOnly)) Line->setVisible(!Min);
   if (Min) {
     const int MenuHeight = MainMenu1->sizeHint().height();
@@ -371,8 +398,10 @@ void TFormRightAssistant::showEvent(QShowEvent* AEvent) {
 void TFormRightAssistant::FirstActivate() {
   FIsFirstActivate = false;
   Button_BuildAll();
+  FSearch->Fill();
   SetActiveBoardID(Sys != nullptr ? Sys->LastActiveBoardID : 1);
   frmQuickPhrases->BuildLabels();
+  RegisterSearchShortcut();
   tmrDelayNavigate->start();
 }
 
@@ -433,7 +462,49 @@ void TFormRightAssistant::SetActiveBoardID(std::int32_t ABoardID) {
   }
 }
 
+void TFormRightAssistant::OnSearchingChanged(bool ASearching) {
+  if (FAssistantWindowState == TRightAssistantWindowState::rsMin) return;
+  pnlFrames->setVisible(!ASearching);
+}
+
+void TFormRightAssistant::Sub_FocusSearch() {
+  if (FAssistantWindowState == TRightAssistantWindowState::rsMin)
+    SetAssistantWindowState(TRightAssistantWindowState::rsRight);
+  if (!isVisible()) {
+    if (CurrentChatAssistant != nullptr) {
+      // Beside its chat window, kept up as if shown by hand.
+      ShowToChatWindowSide();
+      FIsManualShown = true;
+    } else {
+      ShowToCenterManual();
+    }
+  }
+  raise();
+  activateWindow();
+  frmSearch->FocusField();
+}
+
+void TFormRightAssistant::RegisterSearchShortcut() {
+  const TSettingField* Setting = FindActiveSetting();
+  const std::string Text =
+      Setting != nullptr ? Setting->General->SearchShortcut : TSettingPart_General::DefaultSearchShortcut;
+  std::optional<TShortcutRegistration> Result;
+  if (const std::optional<TShortcutKey> Key = ParseShortcutText(Text))
+    Result = TPlatform::System().RegisterGlobalShortcut(*Key, [this] { Sub_FocusSearch(); });
+  else
+    TPlatform::System().UnregisterGlobalShortcut();
+  const QString Notice = Q(::SearchShortcutNotice(Text, Result));
+  // Told once: the same refusal again says nothing new.
+  if (Notice.isEmpty() || Notice == FSearchShortcutNotice) return;
+  FSearchShortcutNotice = Notice;
+  QTimer::singleShot(0, this, [this, Notice] {
+    if (isVisible()) TProcedure_UI::ShowHintText(frmSearch->edtSearch, Notice, 64, 6000);
+  });
+}
+
 void TFormRightAssistant::OnButtonClicked(int AIndex) {
+  // A board chosen by hand ends the search: its tree is what the agent wants.
+  frmSearch->ClearSearch();
   SetActiveBoardID(GetBoardID_ByButtonIndex(AIndex));
   if (TFrameKnowledge* Frame = ActiveFrame()) Frame->tvMain->setFocus();
 }
@@ -479,6 +550,7 @@ bool TFormRightAssistant::Sub_Board_Modify(int AButtonIndex) {
 bool TFormRightAssistant::Sub_Board_Delete(std::int32_t ABoardID) {
   if (!TBoardCommands::Delete(Handle(), ABoardID, [this, ABoardID] { frmList.DeleteFrameAndFree_ByBoardID(ABoardID); }))
     return false;
+  FSearch->RemoveBoard(ABoardID);
   ButtonGroup1->RemoveButton(Button_Find(ABoardID));
   if (FActiveBoardID == ABoardID) FActiveBoardID = 0;
   const std::int32_t First = GetBoardID_ByButtonIndex(0);
@@ -565,7 +637,11 @@ void TFormRightAssistant::Sub_CreateDesktopShortcut() {
   TProcedure::MsgBox(Handle(), "桌面快捷方式创建成功！", "", MsgBoxFlag::IconInformation);
 }
 
-bool TFormRightAssistant::Sub_PublicPhrases() { return TDlgPublicPhrases_UI::Show(this, FActiveBoardID); }
+bool TFormRightAssistant::Sub_PublicPhrases() {
+  if (!TDlgPublicPhrases_UI::Show(this, FActiveBoardID)) return false;
+  FSearch->SyncPhraseLists();
+  return true;
+}
 
 bool TFormRightAssistant::Sub_PublicImages() { return TDlgPublicImages_UI::Show(this, FActiveBoardID); }
 
@@ -574,6 +650,7 @@ bool TFormRightAssistant::Sub_PublicAttachments() { return TDlgPublicAttachments
 bool TFormRightAssistant::Sub_QuickPhrases() {
   if (!TDlgQuickPhrases_UI::Show(this)) return false;
   frmQuickPhrases->BuildLabels();
+  FSearch->SyncPhraseLists();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class TBoard;
 class TBoardButtonGroup;
 class TFrameKnowledge;
 class TFrameQuickPhrases;
+class TFrameSearch;
+class TKnowledgeSearch;
 
 enum class TRightAssistantWindowState { rsRight, rsMin };
 
@@ -62,6 +65,17 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   std::int32_t ActiveBoardID() const { return FActiveBoardID; }
   void SetActiveBoardID(std::int32_t ABoardID);
   TFrameKnowledge* ActiveFrame() const;
+  // The search over every board and both phrase lists; the panel owns it
+  // and every edit is told to it as it succeeds.
+  TKnowledgeSearch& Search() const { return *FSearch; }
+  // Brings the panel forward with the keys in the search field (Ctrl+F, the
+  // global shortcut).
+  void Sub_FocusSearch();
+  // Registers the settings' desktop-wide search shortcut (again); a
+  // combination that cannot be had is told once, over the field.
+  void RegisterSearchShortcut();
+  // The last such notice ("" for none); tests read it.
+  QString SearchShortcutNotice() const { return FSearchShortcutNotice; }
 
   bool Button_BuildAll();
   void Button_AddOne(const TBoard& ABoard);
@@ -117,6 +131,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   QMenu* MenuForBoard;
   QMenu* MenuSetting;
   TBoardButtonGroup* ButtonGroup1;
+  TFrameSearch* frmSearch;
   QWidget* pnlFrames;
   QWidget* pnlPhrases;
   TFrameQuickPhrases* frmQuickPhrases;
@@ -145,6 +160,10 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   void MakeTopmostThenNot();
   void SetClientSize(int AWidth, int AHeight);
 
+  void OnSearchingChanged(bool ASearching);
+
+  std::unique_ptr<TKnowledgeSearch> FSearch;
+  QString FSearchShortcutNotice;
   TRightAssistantWindowState FAssistantWindowState = TRightAssistantWindowState::rsRight;
   std::int32_t FActiveBoardID = 0;
   QAction* FModifyBoardAction = nullptr;

@@ -82,6 +82,11 @@ void TSystemServices_Win32::Sleep(int AMilliseconds) {
 }
 
 void TSystemServices_Win32::ProcessMessages() {
+  struct TDepth {
+    int& Depth;
+    explicit TDepth(int& ADepth) : Depth(ADepth) { ++Depth; }
+    ~TDepth() { --Depth; }
+  } Depth(FPumpDepth);
   MSG Msg;
   while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
     if (Msg.message == WM_QUIT) {
@@ -249,4 +254,104 @@ std::string TSystemServices_Win32::ComputerName() {
   DWORD Length = ComputerNameCapacity;
   if (!GetComputerNameW(Buffer, &Length)) return {};
   return win32::NarrowBuffer(Buffer, Length);
+}
+
+// ------------------------------------------------------ global shortcut
+
+namespace {
+
+const wchar_t ShortcutClassName[] = L"QuilletShortcutWindow";
+constexpr int ShortcutID = 1;
+constexpr UINT_PTR RetryTimerID = 1;
+constexpr UINT RetryMs = 50;
+
+}  // namespace
+
+struct TSystemServices_Win32::TShortcutWindow {
+  TSystemServices_Win32& Owner;
+  HWND Wnd = nullptr;
+  bool Registered = false;
+  bool Pending = false;
+  std::function<void()> OnPressed;
+
+  explicit TShortcutWindow(TSystemServices_Win32& AOwner) : Owner(AOwner) {
+    WNDCLASSEXW Class{};
+    Class.cbSize = sizeof Class;
+    Class.lpfnWndProc = &TShortcutWindow::WndProc;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = ShortcutClassName;
+    RegisterClassExW(&Class);  // fails harmlessly when registered before
+    Wnd = CreateWindowExW(0, ShortcutClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                          nullptr);
+    if (Wnd != nullptr) SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~TShortcutWindow() {
+    Release();
+    if (Wnd != nullptr) DestroyWindow(Wnd);
+  }
+  TShortcutWindow(const TShortcutWindow&) = delete;
+  TShortcutWindow& operator=(const TShortcutWindow&) = delete;
+
+  void Release() {
+    if (Wnd != nullptr && Registered) UnregisterHotKey(Wnd, ShortcutID);
+    if (Wnd != nullptr) KillTimer(Wnd, RetryTimerID);
+    Registered = false;
+    Pending = false;
+    OnPressed = nullptr;
+  }
+
+  void Run() {
+    if (Owner.FPumpDepth > 0) {
+      // Inside a send's message pass: again once it is over.
+      Pending = true;
+      SetTimer(Wnd, RetryTimerID, RetryMs, nullptr);
+      return;
+    }
+    Pending = false;
+    KillTimer(Wnd, RetryTimerID);
+    // A copy: the handler may register anew.
+    if (const std::function<void()> Handler = OnPressed) Handler();
+  }
+
+  static LRESULT CALLBACK WndProc(HWND AWnd, UINT AMsg, WPARAM AW, LPARAM AL) {
+    auto* Self = reinterpret_cast<TShortcutWindow*>(GetWindowLongPtrW(AWnd, GWLP_USERDATA));
+    if (Self != nullptr) {
+      if (AMsg == WM_HOTKEY && AW == ShortcutID) {
+        Self->Run();
+        return 0;
+      }
+      if (AMsg == WM_TIMER && AW == RetryTimerID) {
+        if (Self->Pending)
+          Self->Run();
+        else
+          KillTimer(AWnd, RetryTimerID);
+        return 0;
+      }
+    }
+    return DefWindowProcW(AWnd, AMsg, AW, AL);
+  }
+};
+
+TSystemServices_Win32::TSystemServices_Win32() = default;
+TSystemServices_Win32::~TSystemServices_Win32() = default;
+
+TShortcutRegistration TSystemServices_Win32::RegisterGlobalShortcut(const TShortcutKey& AKey,
+                                                                    std::function<void()> AOnPressed) {
+  if (!FShortcut) FShortcut = std::make_unique<TShortcutWindow>(*this);
+  FShortcut->Release();
+  if (FShortcut->Wnd == nullptr) return TShortcutRegistration::srUnsupported;
+  const UINT Modifiers = (AKey.Ctrl ? MOD_CONTROL : 0u) | (AKey.Alt ? MOD_ALT : 0u) | (AKey.Shift ? MOD_SHIFT : 0u) |
+                         (AKey.Win ? MOD_WIN : 0u) | MOD_NOREPEAT;
+  if (!RegisterHotKey(FShortcut->Wnd, ShortcutID, Modifiers, AKey.VirtualKey)) {
+    // ERROR_HOTKEY_ALREADY_REGISTERED: another program holds it.
+    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED ? TShortcutRegistration::srTaken
+                                                             : TShortcutRegistration::srUnsupported;
+  }
+  FShortcut->Registered = true;
+  FShortcut->OnPressed = std::move(AOnPressed);
+  return TShortcutRegistration::srRegistered;
+}
+
+void TSystemServices_Win32::UnregisterGlobalShortcut() {
+  if (FShortcut) FShortcut->Release();
 }

@@ -1,9 +1,14 @@
 #pragma once
+#include <memory>
+
 #include "platform/zSystemServices.h"
 
 // Shell and system services over kernel32, user32, shell32, advapi32 and ole32.
 class TSystemServices_Win32 : public TSystemServices {
  public:
+  TSystemServices_Win32();
+  ~TSystemServices_Win32() override;
+
   void Sleep(int AMilliseconds) override;
   void ProcessMessages() override;
   TRect WorkArea() override;
@@ -25,6 +30,18 @@ class TSystemServices_Win32 : public TSystemServices {
   std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
   std::string ComputerName() override;
+
+  // RegisterHotKey on a hidden message window of this thread; WM_HOTKEY
+  // comes through whatever loop dispatches the thread's messages (Qt's).
+  TShortcutRegistration RegisterGlobalShortcut(const TShortcutKey& AKey, std::function<void()> AOnPressed) override;
+  void UnregisterGlobalShortcut() override;
+
+ private:
+  struct TShortcutWindow;
+  std::unique_ptr<TShortcutWindow> FShortcut;
+  // Depth of ProcessMessages: a shortcut pressed inside a send's message
+  // pass waits until the send is over.
+  int FPumpDepth = 0;
 };
 
 // Joins an argument vector into one Windows command line so that the C

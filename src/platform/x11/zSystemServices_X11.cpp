@@ -1,6 +1,9 @@
 #include "x11/zSystemServices_X11.h"
 
+#include "x11/zKeyboard_X11.h"
 #include "x11/zX11Util.h"
+
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -326,7 +329,94 @@ std::string FileUri(const std::string& APath) {
 
 }  // namespace xdg
 
-TSystemServices_X11::TSystemServices_X11(x11::TX11Connection* AConnection) : FConnection(AConnection) {}
+TSystemServices_X11::TSystemServices_X11(x11::TX11Connection* AConnection) : FConnection(AConnection) {
+  if (FConnection == nullptr) return;
+  FConnection->AddHandler([this](XEvent& AEvent) {
+    if (FGrabKeycode == 0 || (AEvent.type != KeyPress && AEvent.type != KeyRelease)) return false;
+    if (AEvent.xkey.window != FConnection->Root() || AEvent.xkey.keycode != FGrabKeycode) return false;
+    const unsigned Held = AEvent.xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+    if (Held != FGrabModifiers) return false;
+    if (AEvent.type == KeyPress) FShortcutPending = true;
+    return true;
+  });
+}
+
+namespace {
+
+// The modifier bit Num Lock sits on in this server's mapping; 0 when none.
+unsigned NumLockMask(Display* ADpy) {
+  const KeyCode NumLock = XKeysymToKeycode(ADpy, XK_Num_Lock);
+  XModifierKeymap* Map = XGetModifierMapping(ADpy);
+  if (Map == nullptr) return 0;
+  unsigned Mask = 0;
+  for (int Modifier = 0; Modifier < 8 && NumLock != 0; ++Modifier)
+    for (int I = 0; I < Map->max_keypermod; ++I)
+      if (Map->modifiermap[Modifier * Map->max_keypermod + I] == NumLock) Mask = 1u << Modifier;
+  XFreeModifiermap(Map);
+  return Mask;
+}
+
+std::vector<unsigned> LockStates(unsigned ALocks) {
+  std::vector<unsigned> States{0};
+  for (const unsigned Bit : {static_cast<unsigned>(LockMask), ALocks & ~static_cast<unsigned>(LockMask)}) {
+    if (Bit == 0) continue;
+    const std::size_t Count = States.size();
+    for (std::size_t I = 0; I < Count; ++I) States.push_back(States[I] | Bit);
+  }
+  return States;
+}
+
+}  // namespace
+
+TShortcutRegistration TSystemServices_X11::RegisterGlobalShortcut(const TShortcutKey& AKey,
+                                                                  std::function<void()> AOnPressed) {
+  UnregisterGlobalShortcut();
+  if (FConnection == nullptr) return TShortcutRegistration::srUnsupported;
+  Display* Dpy = FConnection->Dpy();
+  constexpr std::uint8_t VkF1 = 0x70;
+  const unsigned long Sym = AKey.VirtualKey >= VkF1 && AKey.VirtualKey < VkF1 + 12
+                                ? static_cast<unsigned long>(XK_F1 + (AKey.VirtualKey - VkF1))
+                                : TKeyboard_X11::KeysymOf(AKey.VirtualKey);
+  const KeyCode Code = Sym != 0 ? XKeysymToKeycode(Dpy, Sym) : 0;
+  if (Code == 0) return TShortcutRegistration::srUnsupported;
+  const unsigned Modifiers = (AKey.Ctrl ? ControlMask : 0u) | (AKey.Alt ? Mod1Mask : 0u) |
+                             (AKey.Shift ? ShiftMask : 0u) | (AKey.Win ? Mod4Mask : 0u);
+  const unsigned Locks = LockMask | NumLockMask(Dpy);
+  // Another client's grab of the same combination answers BadAccess.
+  x11::TErrorTrap Trap(Dpy);
+  for (const unsigned State : LockStates(Locks))
+    XGrabKey(Dpy, Code, Modifiers | State, FConnection->Root(), False, GrabModeAsync, GrabModeAsync);
+  if (Trap.SyncFailed()) {
+    for (const unsigned State : LockStates(Locks)) XUngrabKey(Dpy, Code, Modifiers | State, FConnection->Root());
+    XFlush(Dpy);
+    return TShortcutRegistration::srTaken;
+  }
+  FGrabKeycode = Code;
+  FGrabModifiers = Modifiers;
+  FLockModifiers = Locks;
+  FOnShortcut = std::move(AOnPressed);
+  return TShortcutRegistration::srRegistered;
+}
+
+void TSystemServices_X11::UnregisterGlobalShortcut() {
+  if (FConnection != nullptr && FGrabKeycode != 0) {
+    for (const unsigned State : LockStates(FLockModifiers))
+      XUngrabKey(FConnection->Dpy(), FGrabKeycode, FGrabModifiers | State, FConnection->Root());
+    // Free once we return: another program may take it at once.
+    XSync(FConnection->Dpy(), False);
+  }
+  FGrabKeycode = 0;
+  FGrabModifiers = 0;
+  FShortcutPending = false;
+  FOnShortcut = nullptr;
+}
+
+void TSystemServices_X11::RunPendingShortcut() {
+  if (!FShortcutPending) return;
+  FShortcutPending = false;
+  // A copy: the handler may register anew.
+  if (const std::function<void()> OnPressed = FOnShortcut) OnPressed();
+}
 
 void TSystemServices_X11::Sleep(int AMilliseconds) {
   if (FConnection == nullptr) {

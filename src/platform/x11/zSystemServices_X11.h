@@ -43,9 +43,23 @@ class TSystemServices_X11 : public TSystemServices {
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
   std::string ComputerName() override;
 
+  // A passive grab of the key on the root window, once for every state of
+  // the lock modifiers (Caps Lock, Num Lock) so that they do not disable it.
+  TShortcutRegistration RegisterGlobalShortcut(const TShortcutKey& AKey, std::function<void()> AOnPressed) override;
+  void UnregisterGlobalShortcut() override;
+  // Runs the shortcut's handler when it was pressed since the last call.
+  // Called from the program's event loop only: a press during a send's
+  // pause waits until the send is over.
+  void RunPendingShortcut();
+
  private:
   x11::TX11Connection* FConnection;
   std::function<void()> FExtra;
+  unsigned FGrabKeycode = 0;  // 0: nothing grabbed
+  unsigned FGrabModifiers = 0;
+  unsigned FLockModifiers = 0;
+  bool FShortcutPending = false;
+  std::function<void()> FOnShortcut;
 };
 
 // Desktop Entry helpers, free of the X server so that they are tested alone.

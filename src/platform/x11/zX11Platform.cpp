@@ -40,15 +40,26 @@ int TX11Platform::EventFd() const { return FConnection->Fd(); }
 
 void TX11Platform::DispatchEvents() {
   FConnection->DispatchPending();
+  // Inside the program's own pumping during a send this is no place for the
+  // agent's shortcut or for letting go of the send's keys.
+  if (FPumpDepth > 0) return;
   // Back in the event loop no stroke of ours is under way: a key still down
   // was left by a send that broke off.
   FKeyboard->ReleaseAll();
+  FSystem->RunPendingShortcut();
 }
 
 void TX11Platform::SetExtraMessageProcessing(std::function<void()> AProcessing) {
+  std::function<void()> Counted;
+  if (AProcessing)
+    Counted = [this, Processing = std::move(AProcessing)] {
+      ++FPumpDepth;
+      Processing();
+      --FPumpDepth;
+    };
   // Our own GUI may own the clipboard we read: its loop answers for it.
-  FConnection->SetExtra(AProcessing);
-  FSystem->SetExtraMessageProcessing(std::move(AProcessing));
+  FConnection->SetExtra(Counted);
+  FSystem->SetExtraMessageProcessing(std::move(Counted));
 }
 
 bool TX11Platform::IsWaylandSession() {

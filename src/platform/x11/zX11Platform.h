@@ -48,4 +48,6 @@ class TX11Platform {
   std::unique_ptr<TKeyboard_X11> FKeyboard;
   std::unique_ptr<TClipboard_X11> FClipboard;
   std::unique_ptr<TSystemServices_X11> FSystem;
+  // Depth of the program's own pumping inside a pause of the core.
+  int FPumpDepth = 0;
 };
