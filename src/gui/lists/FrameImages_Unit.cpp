@@ -11,6 +11,7 @@
 #include "lists/zFaceForListItem.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "ui/Unit_KnowledgeCommands.h"
+#include "ui/Unit_KnowledgeSearch.h"
 
 TFrameImages::TFrameImages(QWidget* AParent) : TFrameFileListBase(AParent) {
   setObjectName(QStringLiteral("frmImages"));
@@ -67,8 +68,10 @@ void TFrameImages::Sub_Rename() {
   // changes; the open trees show the new name at once.
   const std::string Target = TKnowledgeCommands::RenamePicture(WidgetHandle(this), OldPath, NewName);
   if (Target.empty()) return;
-  if (FormRightAssistant != nullptr)
+  if (FormRightAssistant != nullptr) {
     for (TFrameKnowledge* Frame : FormRightAssistant->frmList.Items()) Frame->RefreshKnowledgeRows();
+    FormRightAssistant->Search().PutItemsWithPicture(Target);
+  }
   FEdit.ModifySelected(Target);
   IsRenamed = true;
   Render();
