@@ -97,3 +97,30 @@ std::vector<std::string> TGuiFixture::MessageTexts() const {
   for (const auto& Box : Dialogs.MessageBoxes()) Texts.push_back(Box.Text);
   return Texts;
 }
+
+TScriptedWindow TGuiFixture::WeChatChatWindow() {
+  TScriptedWindow W;
+  W.ClassName = "WeChatMainWndForPC";
+  W.Text = "微信";
+  W.NormalRect = {100, 80, 900, 700};
+  return W;
+}
+
+void TGuiFixture::DockTo(const TScriptedWindow& AWindow, const TChatAssistantList& AAssistants) {
+  const TWnd Chat = Desktop.AddWindow(AWindow);
+  Desktop.SetForeground(Chat);
+  ChatWindowParams.Init_By(Chat);
+  CurrentChatAssistant = AAssistants.GetMatchedAssistant(ChatWindowParams);
+  ASSERT_NE(CurrentChatAssistant, nullptr);
+  Desktop.ClearActions();
+}
+
+std::vector<std::string> TGuiFixture::ExpectedActions(const std::function<void()>& ASend) {
+  const TClipboardContent Before = Desktop.ClipboardContent();
+  Desktop.ClearActions();
+  ASend();
+  std::vector<std::string> Actions = Desktop.Actions();
+  Desktop.SetClipboardContent(Before);
+  Desktop.ClearActions();
+  return Actions;
+}

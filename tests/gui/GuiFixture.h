@@ -10,6 +10,7 @@
 
 #include "app/MainForm_Unit.h"
 #include "app/zVarMan.h"
+#include "detection/Unit_ChatAssistant.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
@@ -38,6 +39,15 @@ class TGuiFixture : public ::testing::Test {
   void WhenDialogOpens(std::function<void(QWidget*)> AAnswer);
   // The texts of the message boxes shown so far.
   std::vector<std::string> MessageTexts() const;
+
+  // A WeChat chat window as the scripted desktop shows it.
+  static TScriptedWindow WeChatChatWindow();
+  // AWindow in front as the docked chat window, recognised by AAssistants;
+  // the actions recorded so far are dropped.
+  void DockTo(const TScriptedWindow& AWindow, const TChatAssistantList& AAssistants);
+  // What the chat assistant itself records for ASend; the clipboard is put
+  // back and the record emptied afterwards.
+  std::vector<std::string> ExpectedActions(const std::function<void()>& ASend);
 
   TScriptedDesktop Desktop;
   TScriptedDialogs Dialogs;

@@ -85,13 +85,7 @@ class KnowledgeTreeTest : public TGuiFixture {
     Frame()->BuildNodes_All();
   }
 
-  void DockToWeChat() {
-    TScriptedWindow W;
-    W.ClassName = "WeChatMainWndForPC";
-    W.Text = "微信";
-    W.NormalRect = {100, 80, 900, 700};
-    Dock(W);
-  }
+  void DockToWeChat() { DockTo(WeChatChatWindow(), Assistants); }
   void DockToQQ() {
     TScriptedWindow W;
     W.ClassName = "TXGuiFoundation";
@@ -99,26 +93,7 @@ class KnowledgeTreeTest : public TGuiFixture {
     W.Style = MessengerStyle::QQ;
     W.StyleEx = MessengerStyle::QQEx;
     W.NormalRect = {100, 80, 900, 700};
-    Dock(W);
-  }
-  void Dock(const TScriptedWindow& AWindow) {
-    const TWnd Chat = Desktop.AddWindow(AWindow);
-    Desktop.SetForeground(Chat);
-    ChatWindowParams.Init_By(Chat);
-    CurrentChatAssistant = Assistants.GetMatchedAssistant(ChatWindowParams);
-    ASSERT_NE(CurrentChatAssistant, nullptr);
-    Desktop.ClearActions();
-  }
-
-  // What the chat assistant itself records for the same send.
-  std::vector<std::string> ExpectedActions(const std::function<void()>& ASend) {
-    const TClipboardContent Before = Desktop.ClipboardContent();
-    Desktop.ClearActions();
-    ASend();
-    std::vector<std::string> Actions = Desktop.Actions();
-    Desktop.SetClipboardContent(Before);
-    Desktop.ClearActions();
-    return Actions;
+    DockTo(W, Assistants);
   }
 
   void Mouse(QEvent::Type AType, QTreeWidgetItem* ANode, Qt::MouseButton AButton, Qt::MouseButtons AButtons,

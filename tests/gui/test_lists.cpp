@@ -82,11 +82,7 @@ class ListsTest : public TGuiFixture {
   }
 
   TWnd Dock() {
-    TScriptedWindow W;
-    W.ClassName = "WeChatMainWndForPC";
-    W.Text = "微信";
-    W.NormalRect = {100, 80, 900, 700};
-    const TWnd Chat = Desktop.AddWindow(W);
+    const TWnd Chat = Desktop.AddWindow(WeChatChatWindow());
     Desktop.SetForeground(Chat);
     MainForm->tmrDetectChatWindowTimer();
     EXPECT_NE(CurrentChatAssistant, nullptr);

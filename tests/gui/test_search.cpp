@@ -83,29 +83,7 @@ class SearchTest : public TGuiFixture {
     return -1;
   }
 
-  void DockToWeChat() {
-    TScriptedWindow W;
-    W.ClassName = "WeChatMainWndForPC";
-    W.Text = "微信";
-    W.NormalRect = {100, 80, 900, 700};
-    const TWnd Chat = Desktop.AddWindow(W);
-    Desktop.SetForeground(Chat);
-    ChatWindowParams.Init_By(Chat);
-    CurrentChatAssistant = Assistants.GetMatchedAssistant(ChatWindowParams);
-    ASSERT_NE(CurrentChatAssistant, nullptr);
-    Desktop.ClearActions();
-  }
-
-  // What the chat assistant itself records for the same send.
-  std::vector<std::string> ExpectedActions(const std::function<void()>& ASend) {
-    const TClipboardContent Before = Desktop.ClipboardContent();
-    Desktop.ClearActions();
-    ASend();
-    std::vector<std::string> Actions = Desktop.Actions();
-    Desktop.SetClipboardContent(Before);
-    Desktop.ClearActions();
-    return Actions;
-  }
+  void DockToWeChat() { DockTo(WeChatChatWindow(), Assistants); }
 
   void Mouse(QEvent::Type AType, QTreeWidgetItem* ARow, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
     QWidget* View = List()->viewport();
