@@ -22,10 +22,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "support/UpdatePackage.h"
-#include "update/Download.h"
 #include "update/Unit_UpFiles.h"
 #include "update/Unit_UpdateRules.h"
 #include "update/xFlashUpdateForMaster.h"
+#include "update/zDownload.h"
 #include "update/zPackageSignature.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
 #include "ui/Unit_WindowPlacement.h"
-#include "update/Download.h"
+#include "update/zDownload.h"
 #include "util/xFile.h"
 #include "util/xStr.h"
 #include "util/xUrl.h"

@@ -1,4 +1,4 @@
-#include "update/Download.h"
+#include "update/zDownload.h"
 
 #include <curl/curl.h>
 
