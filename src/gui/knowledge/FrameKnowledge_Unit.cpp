@@ -1,55 +1,41 @@
 #include "knowledge/FrameKnowledge_Unit.h"
 
-#include <QActionGroup>
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
-#include "app/Unit_Procedure.h"
 #include "common/Unit_Procedure_UI.h"
-#include "common/zQtText.h"
 #include "common/zWidgetHandle.h"
 #include "data/Unit_AttachmentText.h"
 #include "data/Unit_Board.h"
 #include "data/Unit_DataGlobals.h"
 #include "data/Unit_Folder.h"
 #include "data/Unit_SortText.h"
-#include "data/Unit_Sys.h"
-#include "dialogs/DlgFolder_Unit.h"
-#include "dialogs/DlgPhrase_Unit.h"
 #include "knowledge/Unit_QuickSendButton.h"
-#include "lists/DlgPublicLists_Unit.h"
 #include "panel/FormRightAssistant_Unit.h"
 #include "platform/zPlatform.h"
 #include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_KnowledgeSearch.h"
 #include "util/xFile.h"
 #include "util/xStr.h"
 
 namespace {
 
 constexpr int RowHeight = 18;
+
 constexpr int HintMs = 1500;
+
 constexpr int StopIcon = 16;
-constexpr const char* HintSelectReply = "请先选择一个回复短语！";
-constexpr const char* HintFolderNotEmpty = "文件夹非空，不能删除！";
 
 class TRowHeightDelegate : public QStyledItemDelegate {
  public:
@@ -59,60 +45,6 @@ class TRowHeightDelegate : public QStyledItemDelegate {
   }
 };
 
-const TKnowledge* ItemOf(const QTreeWidgetItem* ANode) {
-  const TFace_Knowledge* Face = KnowledgeFace(ANode);
-  return Face != nullptr && KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(Face->FKnowledgeID) : nullptr;
-}
-
-const TFolder* FolderOf(const QTreeWidgetItem* ANode) {
-  const TFace_Folder* Face = FolderFace(ANode);
-  return Face != nullptr && FolderList != nullptr ? FolderList->Find_ByFolderID(Face->FFolderID) : nullptr;
-}
-
-int ItemNodeCount(const QTreeWidgetItem* AFolderNode) {
-  int Count = 0;
-  for (int I = 0; I < AFolderNode->childCount(); ++I)
-    if (NodeKind(AFolderNode->child(I)) == TNodeKind::nkKnowledge) ++Count;
-  return Count;
-}
-
-// The folder row of a row: itself for a folder, its parent otherwise.
-QTreeWidgetItem* FolderNodeOf(QTreeWidgetItem* ANode) {
-  if (ANode == nullptr) return nullptr;
-  return ANode->parent() != nullptr ? ANode->parent() : ANode;
-}
-
-int IndexInParent(const QTreeWidgetItem* ANode) {
-  return ANode->parent() != nullptr ? ANode->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(ANode))
-                                    : ANode->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(ANode));
-}
-
-QTreeWidgetItem* SiblingAt(const QTreeWidgetItem* ANode, int AIndex) {
-  if (AIndex < 0) return nullptr;
-  if (ANode->parent() != nullptr)
-    return AIndex < ANode->parent()->childCount() ? ANode->parent()->child(AIndex) : nullptr;
-  QTreeWidget* Tree = ANode->treeWidget();
-  return AIndex < Tree->topLevelItemCount() ? Tree->topLevelItem(AIndex) : nullptr;
-}
-
-QTreeWidgetItem* NextSibling(const QTreeWidgetItem* ANode) { return SiblingAt(ANode, IndexInParent(ANode) + 1); }
-
-// Takes ANode out and puts it under AParent (top level when none) right
-// before ABefore, or last when ABefore is none; keeps its expanded state.
-void MoveBefore(QTreeWidget* ATree, QTreeWidgetItem* ANode, QTreeWidgetItem* AParent, QTreeWidgetItem* ABefore) {
-  const bool Expanded = ANode->isExpanded();
-  if (ANode->parent() != nullptr)
-    ANode->parent()->removeChild(ANode);
-  else
-    ATree->takeTopLevelItem(ATree->indexOfTopLevelItem(ANode));
-  if (AParent != nullptr)
-    AParent->insertChild(ABefore != nullptr ? AParent->indexOfChild(ABefore) : AParent->childCount(), ANode);
-  else
-    ATree->insertTopLevelItem(ABefore != nullptr ? ATree->indexOfTopLevelItem(ABefore) : ATree->topLevelItemCount(),
-                              ANode);
-  ANode->setExpanded(Expanded);
-}
-
 void ExpandWithDescendants(QTreeWidgetItem* ANode) {
   ANode->setExpanded(true);
   for (int I = 0; I < ANode->childCount(); ++I) ExpandWithDescendants(ANode->child(I));
@@ -121,27 +53,6 @@ void ExpandWithDescendants(QTreeWidgetItem* ANode) {
 void CollapseWithDescendants(QTreeWidgetItem* ANode) {
   for (int I = 0; I < ANode->childCount(); ++I) CollapseWithDescendants(ANode->child(I));
   ANode->setExpanded(false);
-}
-
-QIcon MenuIcon(int AIndex) {
-  QStyle* Style = QApplication::style();
-  switch (AIndex) {
-    case KnowledgeMenuImage::NewFolder: return Style->standardIcon(QStyle::SP_FileDialogNewFolder);
-    case KnowledgeMenuImage::SendPhrase: return QIcon(QuickSendPicture("QuickSend_Green_bmp"));
-    case KnowledgeMenuImage::SendFile: return QIcon(QuickSendPicture("QuickSend_Yellow_bmp"));
-    case KnowledgeMenuImage::MissingFile: return Style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case KnowledgeMenuImage::AddReply: return Style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    default: return {};
-  }
-}
-
-bool HasDriveD() {
-#ifdef _WIN32
-  std::error_code Error;
-  return std::filesystem::exists("D:\\", Error);
-#else
-  return false;
-#endif
 }
 
 }  // namespace
@@ -267,120 +178,6 @@ void TFrameKnowledge::CreateToolbar() {
     if (NodeKind(Node) == TNodeKind::nkFolder) Sub_Folder_DeleteAsked(Node);
     if (NodeKind(Node) == TNodeKind::nkKnowledge) Sub_Knowledge_DeleteAsked(Node);
   });
-}
-
-void TFrameKnowledge::CreateActionsAndMenus() {
-  auto MakeAction = [this](const char* AName, const QString& ACaption, int AImage = -1) {
-    auto* Action = new QAction(ACaption, this);
-    Action->setObjectName(QString::fromLatin1(AName));
-    if (AImage >= 0) Action->setIcon(MenuIcon(AImage));
-    return Action;
-  };
-  ActionFolder_Add = MakeAction("ActionFolder_Add", QStringLiteral("新建文件夹"), KnowledgeMenuImage::NewFolder);
-  ActionFolder_Modify = MakeAction("ActionFolder_Modify", QStringLiteral("修改文件夹"));
-  ActionFolder_Delete = MakeAction("ActionFolder_Delete", QStringLiteral("删除文件夹"));
-  ActionFolder_MoveToOtherBoard =
-      MakeAction("ActionFolder_MoveToOtherBoard", QStringLiteral("移动整个文件夹到其它版块"));
-  ActionFolder_CopyToOtherBoard =
-      MakeAction("ActionFolder_CopyToOtherBoard", QStringLiteral("复制整个文件夹到其它版块"));
-  ActionKnowledge_AddPhrase =
-      MakeAction("ActionKnowledge_AddPhrase", QStringLiteral("添加回复(文字短语)"), KnowledgeMenuImage::AddReply);
-  ActionKnowledge_AddImage = MakeAction("ActionKnowledge_AddImage", QStringLiteral("添加回复(图片表情)"));
-  ActionKnowledge_AddAttachment = MakeAction("ActionKnowledge_AddAttachment", QStringLiteral("添加文件"));
-  ActionKnowledge_Modify = MakeAction("ActionKnowledge_Modify", QStringLiteral("修改"));
-  ActionKnowledge_Delete = MakeAction("ActionKnowledge_Delete", QStringLiteral("删除"));
-  ActionKnowledge_MoveToOtherBoard =
-      MakeAction("ActionKnowledge_MoveToOtherBoard", QStringLiteral("移动到其它版块..."));
-  ActionKnowledge_CopyToOtherBoard =
-      MakeAction("ActionKnowledge_CopyToOtherBoard", QStringLiteral("复制到其它版块..."));
-  ActionNode_MoveUp = MakeAction("ActionNode_MoveUp", QStringLiteral("上移"));
-  ActionNode_MoveDown = MakeAction("ActionNode_MoveDown", QStringLiteral("下移"));
-  ActionSendPhrase = MakeAction("ActionSendPhrase", QStringLiteral("立即发送"), KnowledgeMenuImage::SendPhrase);
-  ActionPastePhrase = MakeAction("ActionPastePhrase", QStringLiteral("模拟输入，不发送"));
-  ActionSendAttachment = MakeAction("ActionSendAttachment", QStringLiteral("立即发送"), KnowledgeMenuImage::SendFile);
-  ActionLocateFile = MakeAction("ActionLocateFile", QStringLiteral("定位文件"));
-
-  connect(ActionFolder_Add, &QAction::triggered, this, [this] { Sub_Folder_Add(); });
-  connect(ActionFolder_Modify, &QAction::triggered, this, [this] {
-    if (NodeKind(SelectedNode()) == TNodeKind::nkFolder) Sub_Folder_Modify(SelectedNode());
-  });
-  connect(ActionFolder_Delete, &QAction::triggered, this, [this] { Sub_Folder_DeleteAsked(SelectedNode()); });
-  connect(ActionKnowledge_AddPhrase, &QAction::triggered, this,
-          [this] { Sub_Knowledge_AddPhrase(TargetFolderOfFrame()); });
-  connect(ActionKnowledge_AddImage, &QAction::triggered, this,
-          [this] { Sub_Knowledge_AddImage(TargetFolderOfFrame()); });
-  connect(ActionKnowledge_AddAttachment, &QAction::triggered, this,
-          [this] { Sub_Knowledge_AddAttachment(TargetFolderOfFrame()); });
-  connect(ActionKnowledge_Modify, &QAction::triggered, this, [this] {
-    if (NodeKind(SelectedNode()) == TNodeKind::nkKnowledge)
-      Sub_Knowledge_Modify(SelectedNode());
-    else
-      ShowStopHint(HintSelectReply);
-  });
-  connect(ActionKnowledge_Delete, &QAction::triggered, this, [this] { Sub_Knowledge_DeleteAsked(SelectedNode()); });
-  connect(ActionNode_MoveUp, &QAction::triggered, this, [this] { Sub_Node_MoveUp(SelectedNode()); });
-  connect(ActionNode_MoveDown, &QAction::triggered, this, [this] { Sub_Node_MoveDown(SelectedNode()); });
-  connect(ActionSendPhrase, &QAction::triggered, this, [this] { Sub_SendButtonClick(SelectedNode()); });
-  connect(ActionPastePhrase, &QAction::triggered, this, [this] { Sub_Send_NodeDblClick(SelectedNode()); });
-  connect(ActionSendAttachment, &QAction::triggered, this, [this] { Sub_SendButtonClick(SelectedNode()); });
-  connect(ActionLocateFile, &QAction::triggered, this, [this] { Sub_LocateFiles(SelectedNode()); });
-
-  auto MakeMenu = [this](const char* AName) {
-    auto* Menu = new QMenu(this);
-    Menu->setObjectName(QString::fromLatin1(AName));
-    return Menu;
-  };
-  auto MakeSubMenu = [this](const char* AName, QAction* AMod) {
-    auto* Menu = new QMenu(AMod->text(), this);
-    Menu->setObjectName(QString::fromLatin1(AName));
-    return Menu;
-  };
-  SubMenuKnowledgeMove = MakeSubMenu("SubMenuKnowledgeMove", ActionKnowledge_MoveToOtherBoard);
-  SubMenuKnowledgeCopy = MakeSubMenu("SubMenuKnowledgeCopy", ActionKnowledge_CopyToOtherBoard);
-  SubMenuKnowledgeFolderMove = MakeSubMenu("SubMenuKnowledgeFolderMove", ActionFolder_MoveToOtherBoard);
-  SubMenuKnowledgeFolderCopy = MakeSubMenu("SubMenuKnowledgeFolderCopy", ActionFolder_CopyToOtherBoard);
-  SubMenuFolderMove = MakeSubMenu("SubMenuFolderMove", ActionFolder_MoveToOtherBoard);
-  SubMenuFolderCopy = MakeSubMenu("SubMenuFolderCopy", ActionFolder_CopyToOtherBoard);
-
-  PopupMenuKnowledge = MakeMenu("PopupMenuKnowledge");
-  PopupMenuKnowledge->addActions({ActionSendPhrase, ActionPastePhrase, ActionSendAttachment, ActionLocateFile});
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addActions({ActionKnowledge_Modify, ActionKnowledge_Delete});
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addActions({ActionNode_MoveUp, ActionNode_MoveDown});
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addActions({ActionKnowledge_AddPhrase, ActionKnowledge_AddImage, ActionKnowledge_AddAttachment});
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addMenu(SubMenuKnowledgeMove);
-  PopupMenuKnowledge->addMenu(SubMenuKnowledgeCopy);
-  PopupMenuKnowledge->addSeparator();
-  PopupMenuKnowledge->addMenu(SubMenuKnowledgeFolderMove);
-  PopupMenuKnowledge->addMenu(SubMenuKnowledgeFolderCopy);
-
-  PopupMenuFolder = MakeMenu("PopupMenuFolder");
-  PopupMenuFolder->addAction(ActionFolder_Add);
-  PopupMenuFolder->addSeparator();
-  PopupMenuFolder->addActions({ActionFolder_Modify, ActionFolder_Delete});
-  PopupMenuFolder->addSeparator();
-  PopupMenuFolder->addActions({ActionNode_MoveUp, ActionNode_MoveDown});
-  PopupMenuFolder->addSeparator();
-  PopupMenuFolder->addActions({ActionKnowledge_AddPhrase, ActionKnowledge_AddImage, ActionKnowledge_AddAttachment});
-  PopupMenuFolder->addSeparator();
-  PopupMenuFolder->addMenu(SubMenuFolderMove);
-  PopupMenuFolder->addMenu(SubMenuFolderCopy);
-
-  for (QMenu** Menu : {&PopupMenuEmpty, &PopupMenuSpliter, &PopupMenuAdd}) {
-    *Menu = MakeMenu(Menu == &PopupMenuEmpty     ? "PopupMenuEmpty"
-                     : Menu == &PopupMenuSpliter ? "PopupMenuSpliter"
-                                                 : "PopupMenuAdd");
-    (*Menu)->addAction(ActionFolder_Add);
-    (*Menu)->addSeparator();
-    (*Menu)->addActions({ActionKnowledge_AddPhrase, ActionKnowledge_AddImage, ActionKnowledge_AddAttachment});
-  }
-  PopupMenuPublicPhrases = MakeMenu("PopupMenuPublicPhrases");
-  PopupMenuPublicImages = MakeMenu("PopupMenuPublicImages");
-  PopupMenuPublicAttachments = MakeMenu("PopupMenuPublicAttachments");
 }
 
 void TFrameKnowledge::showEvent(QShowEvent* AEvent) {
@@ -684,134 +481,6 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
   }
 }
 
-QMenu* TFrameKnowledge::PopupMenuFor(QTreeWidgetItem* ANode) {
-  switch (NodeKind(ANode)) {
-    case TNodeKind::nkKnowledge: PreparePopupMenuKnowledge(ANode); return PopupMenuKnowledge;
-    case TNodeKind::nkFolder: PreparePopupMenuFolder(ANode); return PopupMenuFolder;
-    case TNodeKind::nkSplitter: return PopupMenuSpliter;
-    default: return PopupMenuEmpty;
-  }
-}
-
-void TFrameKnowledge::PreparePopupMenuKnowledge(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) {
-    for (QAction* A : {ActionSendPhrase, ActionPastePhrase, ActionSendAttachment, ActionLocateFile})
-      A->setVisible(false);
-    return;
-  }
-  const bool Phrase = Item->ContentTypeT() == TKnowledgeContentType::ctPhrase;
-  ActionSendPhrase->setVisible(Phrase);
-  ActionPastePhrase->setVisible(Phrase);
-  ActionSendAttachment->setVisible(!Phrase);
-  ActionLocateFile->setVisible(!Phrase);
-  const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  ActionNode_MoveUp->setEnabled(Move.UpEnabled);
-  ActionNode_MoveDown->setEnabled(Move.DownEnabled);
-  const std::int32_t Board = Item->BoardID();
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeMove, ActionKnowledge_MoveToOtherBoard, Board);
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeCopy, ActionKnowledge_CopyToOtherBoard, Board);
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeFolderMove, ActionFolder_MoveToOtherBoard, Board);
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeFolderCopy, ActionFolder_CopyToOtherBoard, Board);
-}
-
-void TFrameKnowledge::PreparePopupMenuFolder(QTreeWidgetItem* ANode) {
-  const TFolder* Folder = FolderOf(ANode);
-  if (Folder == nullptr) return;
-  const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  ActionNode_MoveUp->setEnabled(Move.UpEnabled);
-  ActionNode_MoveDown->setEnabled(Move.DownEnabled);
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuFolderMove, ActionFolder_MoveToOtherBoard, Folder->BoardID);
-  BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuFolderCopy, ActionFolder_CopyToOtherBoard, Folder->BoardID);
-}
-
-void TFrameKnowledge::BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QAction* AMod,
-                                                             std::int32_t ACurrentBoardID) {
-  AMenu->clear();
-  auto* Group = new QActionGroup(AMenu);
-  for (const TBoardMenuEntry& Entry : BoardMenuEntries(ACurrentBoardID)) {
-    QAction* Sub = AMenu->addAction(Q(Entry.Caption));
-    Sub->setData(Entry.BoardID);
-    Sub->setCheckable(true);
-    Sub->setActionGroup(Group);
-    Sub->setChecked(Entry.IsCurrent);
-    Sub->setEnabled(!Entry.IsCurrent);
-    const std::int32_t BoardID = Entry.BoardID;
-    connect(Sub, &QAction::triggered, this, [this, AMod, BoardID] { Sub_MoveOrCopyToOtherBoard(AMod, BoardID); });
-  }
-}
-
-void TFrameKnowledge::ShowMenuBelow(QMenu* AMenu, QToolButton* AButton) {
-  const QScreen* Screen = AButton->screen();
-  const int ScreenWidth = Screen != nullptr ? Screen->geometry().width() : 0;
-  const QPoint Left = AButton->mapToGlobal(QPoint(0, AButton->height()));
-  if (Left.x() + AButton->width() + 50 > ScreenWidth) {
-    const QPoint Right = AButton->mapToGlobal(QPoint(AButton->width(), AButton->height()));
-    AMenu->popup(QPoint(Right.x() - AMenu->sizeHint().width(), Right.y()));
-    return;
-  }
-  AMenu->popup(Left);
-}
-
-// ---------------------------------------------------------- public lists
-
-void TFrameKnowledge::FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const std::string& AListText,
-                                     const QString& ATemplate) {
-  AMenu->clear();
-  const int Image =
-      AKind == TPublicListKind::plAttachments ? KnowledgeMenuImage::SendFile : KnowledgeMenuImage::SendPhrase;
-  for (const TPublicMenuEntry& Entry : PublicMenuEntries(AListText, AKind, &TxFile::FileExists)) {
-    if (Entry.IsSeparator) {
-      AMenu->addSeparator();
-      continue;
-    }
-    QAction* Item =
-        AMenu->addAction(MenuIcon(Entry.FileMissing ? KnowledgeMenuImage::MissingFile : Image), Q(Entry.Caption));
-    const std::string Line = Entry.Line;
-    connect(Item, &QAction::triggered, this, [this, AKind, Line] { SendPublicEntry(AKind, Line); });
-  }
-  // The template the entries stand before; never shown.
-  QAction* Template = AMenu->addAction(MenuIcon(Image), ATemplate);
-  Template->setObjectName(QStringLiteral("TemplateItem"));
-  Template->setVisible(false);
-}
-
-void TFrameKnowledge::AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen) {
-  AMenu->addSeparator();
-  AMenu->addAction(ACaption, this, std::move(AOpen));
-}
-
-void TFrameKnowledge::FillMenu_PublicPhrases() {
-  FillPublicMenu(PopupMenuPublicPhrases, TPublicListKind::plPhrases, Sys != nullptr ? Sys->PublicPhrasesText : "",
-                 QStringLiteral("发送短语"));
-  AddListSettingsItem(PopupMenuPublicPhrases, QStringLiteral("常用短语设置"),
-                      [this] { TDlgPublicPhrases_UI::Show(this, FBoardID); });
-}
-
-void TFrameKnowledge::FillMenu_PublicImages() {
-  FillPublicMenu(PopupMenuPublicImages, TPublicListKind::plImages, Sys != nullptr ? Sys->PublicImagesText : "",
-                 QStringLiteral("发送图片"));
-  AddListSettingsItem(PopupMenuPublicImages, QStringLiteral("常用图片设置"),
-                      [this] { TDlgPublicImages_UI::Show(this, FBoardID); });
-}
-
-void TFrameKnowledge::FillMenu_PublicAttachments() {
-  FillPublicMenu(PopupMenuPublicAttachments, TPublicListKind::plAttachments,
-                 Sys != nullptr ? Sys->PublicAttachmentsText : "", QStringLiteral("发送附件"));
-  AddListSettingsItem(PopupMenuPublicAttachments, QStringLiteral("常用文件设置"),
-                      [this] { TDlgPublicAttachments_UI::Show(this, FBoardID); });
-}
-
-void TFrameKnowledge::SendPublicEntry(TPublicListKind AKind, const std::string& ALine) {
-  switch (AKind) {
-    case TPublicListKind::plPhrases: Sub_Simulate_SendText(PublicPhraseToSend(ALine), ""); break;
-    case TPublicListKind::plImages:
-      if (TxFile::FileExists(TxStr::Trim(ALine))) Sub_Simulate_SendText("", TxStr::Trim(ALine));
-      break;
-    case TPublicListKind::plAttachments: Sub_Simulate_SendFile(ALine); break;
-  }
-}
-
 // ----------------------------------------------------------------- sending
 
 bool TFrameKnowledge::Sub_Simulate_SendText(const std::string& AText, const std::string& AImageFilePath) {
@@ -869,311 +538,4 @@ void TFrameKnowledge::Sub_CollapseOrExpand() {
     tvMain->setCurrentItem(tvMain->topLevelItem(0));
     tvMain->scrollToItem(tvMain->topLevelItem(0));
   }
-}
-
-// ----------------------------------------------------------------- editing
-
-bool TFrameKnowledge::Sub_Folder_Add() {
-  std::string Name;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
-  if (!TDlgFolder_UI::Show_Add(Owner, Name)) return false;
-  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, Name);
-  if (FolderID <= 0) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
-  QTreeWidgetItem* Node = AddFolderNode(FolderID);
-  AddOneSplitterNode(Node);
-  Node->setExpanded(true);
-  tvMain->setCurrentItem(Node);
-  tvMain->scrollToItem(Node);
-  return true;
-}
-
-bool TFrameKnowledge::Sub_Folder_Modify(QTreeWidgetItem* AFolderNode) {
-  const TFolder* Folder = FolderOf(AFolderNode);
-  if (Folder == nullptr) return false;
-  std::string Name = Folder->FolderName;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
-  if (!TDlgFolder_UI::Show_Modify(Owner, Name)) return false;
-  if (!TKnowledgeCommands::RenameFolder(OwnerHandle(), Folder->FolderID, Name)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(Folder->FolderID);
-  FolderFace(AFolderNode)->Display();
-  return true;
-}
-
-bool TFrameKnowledge::Sub_Folder_Delete(QTreeWidgetItem* AFolderNode) {
-  const TFace_Folder* Face = FolderFace(AFolderNode);
-  if (Face == nullptr || ItemNodeCount(AFolderNode) > 0) return false;
-  if (!TKnowledgeCommands::DeleteFolder(OwnerHandle(), Face->FFolderID)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().RemoveFolder(Face->FFolderID);
-  FButtonSend->hide();
-  delete AFolderNode;
-  return true;
-}
-
-void TFrameKnowledge::Sub_Folder_DeleteAsked(QTreeWidgetItem* AFolderNode) {
-  if (NodeKind(AFolderNode) != TNodeKind::nkFolder) return;
-  if (ItemNodeCount(AFolderNode) > 0) {
-    ShowStopHint(HintFolderNotEmpty);
-    return;
-  }
-  if (!IsCtrlDown() &&
-      TProcedure::MsgBox(WidgetHandle(this),
-                         "真的要删除这个文件夹吗？#13#10#13#10提示：按住CTRL再点击，软件将不再询问，直接删除。",
-                         "删除确认", MsgBoxFlag::YesNo | MsgBoxFlag::IconWarning) != MsgBoxResult::Yes)
-    return;
-  Sub_Folder_Delete(AFolderNode);
-}
-
-QTreeWidgetItem* TFrameKnowledge::TargetFolderOfFrame() const {
-  QTreeWidgetItem* Folder = FolderNodeOf(SelectedNode());
-  const TTargetFolder Target =
-      TargetFolder(true, NodeKind(SelectedNode()), Folder != nullptr ? tvMain->indexOfTopLevelItem(Folder) : -1,
-                   tvMain->topLevelItemCount());
-  return Target.Create ? nullptr : tvMain->topLevelItem(Target.Position);
-}
-
-QTreeWidgetItem* TFrameKnowledge::GetSelectedFolderOrCreate() {
-  QTreeWidgetItem* Folder = FolderNodeOf(SelectedNode());
-  const TTargetFolder Target =
-      TargetFolder(false, NodeKind(SelectedNode()), Folder != nullptr ? tvMain->indexOfTopLevelItem(Folder) : -1,
-                   tvMain->topLevelItemCount());
-  if (!Target.Create) return tvMain->topLevelItem(Target.Position);
-  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, DefaultFolderName);
-  if (FolderID <= 0) return nullptr;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
-  QTreeWidgetItem* Node = AddFolderNode(FolderID);
-  AddOneSplitterNode(Node);
-  Node->setExpanded(true);
-  return Node;
-}
-
-QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent) {
-  if (!TKnowledgeCommands::CheckPaths(OwnerHandle(), AContent)) return nullptr;
-  QTreeWidgetItem* FolderNode = AFolderNode != nullptr ? AFolderNode : GetSelectedFolderOrCreate();
-  const TFace_Folder* Face = FolderFace(FolderNode);
-  if (Face == nullptr) return nullptr;
-  const std::int32_t KnowledgeID = TKnowledgeCommands::AddItem(OwnerHandle(), Face->FFolderID, AContent);
-  if (KnowledgeID <= 0) return nullptr;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
-  QTreeWidgetItem* Node = AddKnowledgeNode(FolderNode, KnowledgeID);
-  Sort_ForBottomSpliter();
-  RefreshFolderNodes();
-  FolderNode->setExpanded(true);
-  tvMain->setCurrentItem(Node);
-  tvMain->scrollToItem(Node);
-  return Node;
-}
-
-QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddPhrase(QTreeWidgetItem* AFolderNode) {
-  std::string Text, Image;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
-  if (!TDlgPhrase_UI::Show_Add(Owner, Text, Image)) return nullptr;
-  if (Text.empty() && Image.empty()) return nullptr;
-  return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, Text, Image, ""});
-}
-
-QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddImage(QTreeWidgetItem* AFolderNode) {
-  const std::string Image = TProcedure_UI::OpenDialog_SelectImageFile(this, "");
-  if (Image.empty()) return nullptr;
-  return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, "", Image, ""});
-}
-
-std::string TFrameKnowledge::ChooseAttachment() {
-  const std::string Start = AttachmentStartFolder(
-      HasDriveD(), U(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), U(QDir::homePath()));
-  if (AskAttachmentPath) return AskAttachmentPath(Start);
-  return U(
-      QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), Q(Start), QStringLiteral("All Files(*.*) (*)")));
-}
-
-QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddAttachment(QTreeWidgetItem* AFolderNode) {
-  const std::string Path = ChooseAttachment();
-  if (Path.empty()) return nullptr;
-  return AddItem(AFolderNode, {TKnowledgeContentType::ctAttachment, "", "", Path});
-}
-
-bool TFrameKnowledge::Sub_Knowledge_Modify(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) return false;
-  return Item->ContentTypeT() == TKnowledgeContentType::ctAttachment ? Sub_Knowledge_ModifyAttachment(ANode)
-                                                                     : Sub_Knowledge_ModifyPhrase(ANode);
-}
-
-bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) return false;
-  const std::int32_t KnowledgeID = Item->KnowledgeID;
-  std::string Text = Item->Phrase;
-  std::string Image = Item->ImageFilePath;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
-  const std::string PictureBefore = Item->ImageFilePath;
-  const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
-  // A picture renamed in the dialog has changed every phrase that shows it,
-  // on any board, whether the dialog was confirmed or not.
-  if (ItemOf(ANode) != nullptr && ItemOf(ANode)->ImageFilePath != PictureBefore) {
-    if (TFormRightAssistant* PanelForm = Panel())
-      for (TFrameKnowledge* Frame : PanelForm->frmList.Items()) Frame->RefreshKnowledgeRows();
-    else
-      RefreshKnowledgeRows();
-  }
-  bool Changed = false;
-  if (Confirmed)
-    Changed = TKnowledgeCommands::UpdateItem(
-        OwnerHandle(), KnowledgeID, {TKnowledgeContentType::ctPhrase, Text, Image, ItemOf(ANode)->AttachmentFilePath});
-  KnowledgeFace(ANode)->Display();
-  // A renamed picture changes every reply that shows it.
-  if (TFormRightAssistant* P = Panel(); P != nullptr && ItemOf(ANode) != nullptr) {
-    P->Search().PutItem(KnowledgeID);
-    P->Search().PutItemsWithPicture(ItemOf(ANode)->ImageFilePath);
-  }
-  return Changed;
-}
-
-bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) return false;
-  const std::int32_t KnowledgeID = Item->KnowledgeID;
-  const std::string Path = ChooseAttachment();
-  Item = ItemOf(ANode);
-  if (Path.empty() || Item == nullptr) return false;
-  if (!TKnowledgeCommands::UpdateItem(OwnerHandle(), KnowledgeID,
-                                      {TKnowledgeContentType::ctAttachment, Item->Phrase, Item->ImageFilePath, Path}))
-    return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
-  KnowledgeFace(ANode)->Display();
-  return true;
-}
-
-bool TFrameKnowledge::Sub_Knowledge_Delete(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) return false;
-  const std::int32_t KnowledgeID = Item->KnowledgeID;
-  if (!TKnowledgeCommands::DeleteItem(OwnerHandle(), KnowledgeID)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().RemoveItem(KnowledgeID);
-  FButtonSend->hide();
-  delete ANode;
-  RefreshFolderNodes();
-  return true;
-}
-
-void TFrameKnowledge::Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode) {
-  if (NodeKind(ANode) != TNodeKind::nkKnowledge) {
-    ShowStopHint(HintSelectReply);
-    return;
-  }
-  if (!IsCtrlDown() &&
-      TProcedure::MsgBox(OwnerHandle(),
-                         "真的要删除吗？#13#10#13#10提示：按住CTRL再点击鼠标，软件将不再询问，直接删除。", "删除确认",
-                         MsgBoxFlag::YesNo | MsgBoxFlag::IconWarning) != MsgBoxResult::Yes)
-    return;
-  Sub_Knowledge_Delete(ANode);
-}
-
-void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
-  const TNodeKind Kind = NodeKind(ANode);
-  if (Kind != TNodeKind::nkFolder && Kind != TNodeKind::nkKnowledge) return;
-  const int Index = IndexInParent(ANode);
-  if (Index <= 0) return;
-  FButtonSend->hide();
-  MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, Index - 1));
-  tvMain->setCurrentItem(ANode);
-  SaveSortText();
-}
-
-void TFrameKnowledge::Sub_Node_MoveDown(QTreeWidgetItem* ANode) {
-  const QTreeWidgetItem* Next = ANode != nullptr ? NextSibling(ANode) : nullptr;
-  if (Next == nullptr || !CanMoveDown(NodeKind(ANode), NodeKind(Next))) return;
-  FButtonSend->hide();
-  MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, IndexInParent(ANode) + 2));
-  tvMain->setCurrentItem(ANode);
-  SaveSortText();
-}
-
-bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget) {
-  if (ADragged == nullptr || ATarget == nullptr) return false;
-  const TNodeKind Dragged = NodeKind(ADragged);
-  const TNodeKind Target = NodeKind(ATarget);
-  const bool Follows = ADragged->parent() == ATarget->parent() && IndexInParent(ATarget) == IndexInParent(ADragged) + 1;
-  const TDropAction Action = DecideDrop(Dragged, Target, ADragged == ATarget, Follows, ADragged->parent() == ATarget);
-  if (Action == TDropAction::daNone) return false;
-  FButtonSend->hide();
-  if (Action == TDropAction::daFolderBefore) {
-    MoveBefore(tvMain, ADragged, nullptr, ATarget);
-  } else {
-    const TFace_Knowledge* Face = KnowledgeFace(ADragged);
-    QTreeWidgetItem* NewFolder = Action == TDropAction::daItemToFolderEnd ? ATarget : ATarget->parent();
-    const TFace_Folder* FolderFaceOfTarget = FolderFace(NewFolder);
-    if (Face == nullptr || FolderFaceOfTarget == nullptr) return false;
-    // The database first: a refused write moves nothing.
-    const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(Face->FKnowledgeID);
-    if (Item != nullptr && Item->FolderID != FolderFaceOfTarget->FFolderID &&
-        !TKnowledgeCommands::SetItemFolder(OwnerHandle(), Face->FKnowledgeID, FolderFaceOfTarget->FFolderID))
-      return false;
-    if (TFormRightAssistant* P = Panel()) P->Search().PutItem(Face->FKnowledgeID);
-    if (Action == TDropAction::daItemToFolderEnd) {
-      MoveBefore(tvMain, ADragged, NewFolder, nullptr);
-      Sort_ForBottomSpliter();
-    } else {
-      MoveBefore(tvMain, ADragged, NewFolder, ATarget);
-    }
-    RefreshFolderNodes();
-  }
-  tvMain->setCurrentItem(ADragged);
-  SaveSortText();
-  return true;
-}
-
-void TFrameKnowledge::Sub_MoveOrCopyToOtherBoard(QAction* AMod, std::int32_t ATargetBoardID) {
-  QTreeWidgetItem* Node = SelectedNode();
-  if (ATargetBoardID <= 0 || Node == nullptr) return;
-  const TWnd Owner = OwnerHandle();
-  std::int32_t SelectKnowledge = 0;
-  std::int32_t SelectFolder = 0;
-  if (AMod == ActionKnowledge_MoveToOtherBoard || AMod == ActionKnowledge_CopyToOtherBoard) {
-    const TFace_Knowledge* Face = KnowledgeFace(Node);
-    if (Face == nullptr) return;
-    const bool Move = AMod == ActionKnowledge_MoveToOtherBoard;
-    SelectKnowledge = Move ? TKnowledgeCommands::MoveItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID)
-                           : TKnowledgeCommands::CopyItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID);
-    if (SelectKnowledge <= 0) return;
-    if (Move) {
-      FButtonSend->hide();
-      delete Node;
-      RefreshFolderNodes();
-      SaveSortText();
-    }
-  } else if (AMod == ActionFolder_MoveToOtherBoard || AMod == ActionFolder_CopyToOtherBoard) {
-    QTreeWidgetItem* FolderNode = FolderNodeOf(Node);
-    const TFace_Folder* Face = FolderFace(FolderNode);
-    if (Face == nullptr) return;
-    if (AMod == ActionFolder_MoveToOtherBoard) {
-      SelectFolder = TKnowledgeCommands::MoveFolderToBoard(Owner, Face->FFolderID, ATargetBoardID);
-      if (SelectFolder <= 0) return;
-      FButtonSend->hide();
-      delete FolderNode;
-      SaveSortText();
-    } else {
-      std::vector<std::int32_t> Items;
-      for (int I = 0; I < FolderNode->childCount(); ++I)
-        if (const TFace_Knowledge* Item = KnowledgeFace(FolderNode->child(I))) Items.push_back(Item->FKnowledgeID);
-      SelectFolder = TKnowledgeCommands::CopyFolderToBoard(Owner, Face->FFolderID, ATargetBoardID, Items);
-      if (SelectFolder <= 0) return;
-    }
-  } else {
-    return;
-  }
-  if (TFormRightAssistant* P = Panel()) {
-    if (SelectKnowledge > 0) P->Search().PutItem(SelectKnowledge);
-    if (SelectFolder > 0) P->Search().PutFolder(SelectFolder);
-  }
-  // The target board's order in memory is current (every reorder is stored
-  // at once), so the rebuild keeps it; the new rows come last.
-  if (!SetActiveButton(ATargetBoardID)) return;
-  TFrameKnowledge* Target = FindFrame_ByOtherBoardID(ATargetBoardID);
-  if (Target == nullptr) return;
-  Target->ClearNodes();
-  Target->BuildNodes_All();
-  if (SelectKnowledge > 0) Target->SelectNode_ByKnowledgeID(SelectKnowledge);
-  if (SelectFolder > 0) Target->SelectNode_ByFolderID(SelectFolder);
-  Target->SaveSortText();
 }

@@ -166,6 +166,8 @@ class TFrameKnowledge : public QWidget {
   void showEvent(QShowEvent* AEvent) override;
 
  private:
+  static constexpr const char* HintSelectReply = "请先选择一个回复短语！";
+
   void CreateActionsAndMenus();
   void CreateToolbar();
   QTreeWidgetItem* NodeAt(const QPoint& AViewportPos) const;

@@ -70,11 +70,8 @@ void TFaceForMyNode::SetImage(int AIndex) {
 }
 
 void TFace_Folder::Display() {
-  int Count = 0;
-  for (int I = 0; I < FNode->childCount(); ++I)
-    if (NodeKind(FNode->child(I)) == TNodeKind::nkKnowledge) ++Count;
   const TFolder* Folder = FolderList != nullptr ? FolderList->Find_ByFolderID(FFolderID) : nullptr;
-  FNode->setText(0, Q(FolderNodeText(Folder, FFolderID, Count)));
+  FNode->setText(0, Q(FolderNodeText(Folder, FFolderID, ItemNodeCount(FNode))));
   DisplayImage();
 }
 
@@ -114,3 +111,35 @@ TFace_Knowledge* KnowledgeFace(const QTreeWidgetItem* ANode) {
              ? static_cast<TFace_Knowledge*>(static_cast<const TTreeNode*>(ANode)->Face())
              : nullptr;
 }
+
+const TKnowledge* ItemOf(const QTreeWidgetItem* ANode) {
+  const TFace_Knowledge* Face = KnowledgeFace(ANode);
+  return Face != nullptr && KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(Face->FKnowledgeID) : nullptr;
+}
+
+const TFolder* FolderOf(const QTreeWidgetItem* ANode) {
+  const TFace_Folder* Face = FolderFace(ANode);
+  return Face != nullptr && FolderList != nullptr ? FolderList->Find_ByFolderID(Face->FFolderID) : nullptr;
+}
+
+int ItemNodeCount(const QTreeWidgetItem* AFolderNode) {
+  int Count = 0;
+  for (int I = 0; I < AFolderNode->childCount(); ++I)
+    if (NodeKind(AFolderNode->child(I)) == TNodeKind::nkKnowledge) ++Count;
+  return Count;
+}
+
+int IndexInParent(const QTreeWidgetItem* ANode) {
+  return ANode->parent() != nullptr ? ANode->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(ANode))
+                                    : ANode->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(ANode));
+}
+
+QTreeWidgetItem* SiblingAt(const QTreeWidgetItem* ANode, int AIndex) {
+  if (AIndex < 0) return nullptr;
+  if (ANode->parent() != nullptr)
+    return AIndex < ANode->parent()->childCount() ? ANode->parent()->child(AIndex) : nullptr;
+  QTreeWidget* Tree = ANode->treeWidget();
+  return AIndex < Tree->topLevelItemCount() ? Tree->topLevelItem(AIndex) : nullptr;
+}
+
+QTreeWidgetItem* NextSibling(const QTreeWidgetItem* ANode) { return SiblingAt(ANode, IndexInParent(ANode) + 1); }

@@ -10,6 +10,7 @@
 #include "ui/Unit_KnowledgeTree.h"
 
 class QTreeWidget;
+class TFolder;
 class TKnowledge;
 
 // The tree's pictures: the fixed ones at their indices, then file icons
@@ -110,3 +111,14 @@ class TFace_Splitter : public TFaceForMyNode {
 TNodeKind NodeKind(const QTreeWidgetItem* ANode);
 TFace_Folder* FolderFace(const QTreeWidgetItem* ANode);
 TFace_Knowledge* KnowledgeFace(const QTreeWidgetItem* ANode);
+
+// The reply or folder a row stands for; nullptr for other rows and for
+// entries no longer in the lists.
+const TKnowledge* ItemOf(const QTreeWidgetItem* ANode);
+const TFolder* FolderOf(const QTreeWidgetItem* ANode);
+// The reply rows under a folder row.
+int ItemNodeCount(const QTreeWidgetItem* AFolderNode);
+// A row's place among its siblings (top-level rows are siblings too).
+int IndexInParent(const QTreeWidgetItem* ANode);
+QTreeWidgetItem* SiblingAt(const QTreeWidgetItem* ANode, int AIndex);
+QTreeWidgetItem* NextSibling(const QTreeWidgetItem* ANode);

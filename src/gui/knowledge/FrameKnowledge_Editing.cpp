@@ -1,0 +1,368 @@
+// Folder and reply editing, reordering, drops and moves or copies to another
+// board: the database first, then the lists and the tree.
+#include "knowledge/FrameKnowledge_Unit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <filesystem>
+#include <vector>
+
+#include "app/Unit_Procedure.h"
+#include "common/Unit_Procedure_UI.h"
+#include "common/zQtText.h"
+#include "common/zWidgetHandle.h"
+#include "data/Unit_DataGlobals.h"
+#include "data/Unit_Folder.h"
+#include "data/Unit_SortText.h"
+#include "dialogs/DlgFolder_Unit.h"
+#include "dialogs/DlgPhrase_Unit.h"
+#include "knowledge/Unit_QuickSendButton.h"
+#include "panel/FormRightAssistant_Unit.h"
+#include "platform/zUserDialogs.h"
+#include "ui/Unit_KnowledgeSearch.h"
+
+namespace {
+
+constexpr const char* HintFolderNotEmpty = "文件夹非空，不能删除！";
+
+// The folder row of a row: itself for a folder, its parent otherwise.
+QTreeWidgetItem* FolderNodeOf(QTreeWidgetItem* ANode) {
+  if (ANode == nullptr) return nullptr;
+  return ANode->parent() != nullptr ? ANode->parent() : ANode;
+}
+
+// Takes ANode out and puts it under AParent (top level when none) right
+// before ABefore, or last when ABefore is none; keeps its expanded state.
+void MoveBefore(QTreeWidget* ATree, QTreeWidgetItem* ANode, QTreeWidgetItem* AParent, QTreeWidgetItem* ABefore) {
+  const bool Expanded = ANode->isExpanded();
+  if (ANode->parent() != nullptr)
+    ANode->parent()->removeChild(ANode);
+  else
+    ATree->takeTopLevelItem(ATree->indexOfTopLevelItem(ANode));
+  if (AParent != nullptr)
+    AParent->insertChild(ABefore != nullptr ? AParent->indexOfChild(ABefore) : AParent->childCount(), ANode);
+  else
+    ATree->insertTopLevelItem(ABefore != nullptr ? ATree->indexOfTopLevelItem(ABefore) : ATree->topLevelItemCount(),
+                              ANode);
+  ANode->setExpanded(Expanded);
+}
+
+bool HasDriveD() {
+#ifdef _WIN32
+  std::error_code Error;
+  return std::filesystem::exists("D:\\", Error);
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- editing
+
+bool TFrameKnowledge::Sub_Folder_Add() {
+  std::string Name;
+  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  if (!TDlgFolder_UI::Show_Add(Owner, Name)) return false;
+  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, Name);
+  if (FolderID <= 0) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
+  QTreeWidgetItem* Node = AddFolderNode(FolderID);
+  AddOneSplitterNode(Node);
+  Node->setExpanded(true);
+  tvMain->setCurrentItem(Node);
+  tvMain->scrollToItem(Node);
+  return true;
+}
+
+bool TFrameKnowledge::Sub_Folder_Modify(QTreeWidgetItem* AFolderNode) {
+  const TFolder* Folder = FolderOf(AFolderNode);
+  if (Folder == nullptr) return false;
+  std::string Name = Folder->FolderName;
+  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  if (!TDlgFolder_UI::Show_Modify(Owner, Name)) return false;
+  if (!TKnowledgeCommands::RenameFolder(OwnerHandle(), Folder->FolderID, Name)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(Folder->FolderID);
+  FolderFace(AFolderNode)->Display();
+  return true;
+}
+
+bool TFrameKnowledge::Sub_Folder_Delete(QTreeWidgetItem* AFolderNode) {
+  const TFace_Folder* Face = FolderFace(AFolderNode);
+  if (Face == nullptr || ItemNodeCount(AFolderNode) > 0) return false;
+  if (!TKnowledgeCommands::DeleteFolder(OwnerHandle(), Face->FFolderID)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().RemoveFolder(Face->FFolderID);
+  FButtonSend->hide();
+  delete AFolderNode;
+  return true;
+}
+
+void TFrameKnowledge::Sub_Folder_DeleteAsked(QTreeWidgetItem* AFolderNode) {
+  if (NodeKind(AFolderNode) != TNodeKind::nkFolder) return;
+  if (ItemNodeCount(AFolderNode) > 0) {
+    ShowStopHint(HintFolderNotEmpty);
+    return;
+  }
+  if (!IsCtrlDown() &&
+      TProcedure::MsgBox(WidgetHandle(this),
+                         "真的要删除这个文件夹吗？#13#10#13#10提示：按住CTRL再点击，软件将不再询问，直接删除。",
+                         "删除确认", MsgBoxFlag::YesNo | MsgBoxFlag::IconWarning) != MsgBoxResult::Yes)
+    return;
+  Sub_Folder_Delete(AFolderNode);
+}
+
+QTreeWidgetItem* TFrameKnowledge::TargetFolderOfFrame() const {
+  QTreeWidgetItem* Folder = FolderNodeOf(SelectedNode());
+  const TTargetFolder Target =
+      TargetFolder(true, NodeKind(SelectedNode()), Folder != nullptr ? tvMain->indexOfTopLevelItem(Folder) : -1,
+                   tvMain->topLevelItemCount());
+  return Target.Create ? nullptr : tvMain->topLevelItem(Target.Position);
+}
+
+QTreeWidgetItem* TFrameKnowledge::GetSelectedFolderOrCreate() {
+  QTreeWidgetItem* Folder = FolderNodeOf(SelectedNode());
+  const TTargetFolder Target =
+      TargetFolder(false, NodeKind(SelectedNode()), Folder != nullptr ? tvMain->indexOfTopLevelItem(Folder) : -1,
+                   tvMain->topLevelItemCount());
+  if (!Target.Create) return tvMain->topLevelItem(Target.Position);
+  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, DefaultFolderName);
+  if (FolderID <= 0) return nullptr;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
+  QTreeWidgetItem* Node = AddFolderNode(FolderID);
+  AddOneSplitterNode(Node);
+  Node->setExpanded(true);
+  return Node;
+}
+
+QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent) {
+  if (!TKnowledgeCommands::CheckPaths(OwnerHandle(), AContent)) return nullptr;
+  QTreeWidgetItem* FolderNode = AFolderNode != nullptr ? AFolderNode : GetSelectedFolderOrCreate();
+  const TFace_Folder* Face = FolderFace(FolderNode);
+  if (Face == nullptr) return nullptr;
+  const std::int32_t KnowledgeID = TKnowledgeCommands::AddItem(OwnerHandle(), Face->FFolderID, AContent);
+  if (KnowledgeID <= 0) return nullptr;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
+  QTreeWidgetItem* Node = AddKnowledgeNode(FolderNode, KnowledgeID);
+  Sort_ForBottomSpliter();
+  RefreshFolderNodes();
+  FolderNode->setExpanded(true);
+  tvMain->setCurrentItem(Node);
+  tvMain->scrollToItem(Node);
+  return Node;
+}
+
+QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddPhrase(QTreeWidgetItem* AFolderNode) {
+  std::string Text, Image;
+  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  if (!TDlgPhrase_UI::Show_Add(Owner, Text, Image)) return nullptr;
+  if (Text.empty() && Image.empty()) return nullptr;
+  return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, Text, Image, ""});
+}
+
+QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddImage(QTreeWidgetItem* AFolderNode) {
+  const std::string Image = TProcedure_UI::OpenDialog_SelectImageFile(this, "");
+  if (Image.empty()) return nullptr;
+  return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, "", Image, ""});
+}
+
+std::string TFrameKnowledge::ChooseAttachment() {
+  const std::string Start = AttachmentStartFolder(
+      HasDriveD(), U(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), U(QDir::homePath()));
+  if (AskAttachmentPath) return AskAttachmentPath(Start);
+  return U(
+      QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), Q(Start), QStringLiteral("All Files(*.*) (*)")));
+}
+
+QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddAttachment(QTreeWidgetItem* AFolderNode) {
+  const std::string Path = ChooseAttachment();
+  if (Path.empty()) return nullptr;
+  return AddItem(AFolderNode, {TKnowledgeContentType::ctAttachment, "", "", Path});
+}
+
+bool TFrameKnowledge::Sub_Knowledge_Modify(QTreeWidgetItem* ANode) {
+  const TKnowledge* Item = ItemOf(ANode);
+  if (Item == nullptr) return false;
+  return Item->ContentTypeT() == TKnowledgeContentType::ctAttachment ? Sub_Knowledge_ModifyAttachment(ANode)
+                                                                     : Sub_Knowledge_ModifyPhrase(ANode);
+}
+
+bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
+  const TKnowledge* Item = ItemOf(ANode);
+  if (Item == nullptr) return false;
+  const std::int32_t KnowledgeID = Item->KnowledgeID;
+  std::string Text = Item->Phrase;
+  std::string Image = Item->ImageFilePath;
+  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  const std::string PictureBefore = Item->ImageFilePath;
+  const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
+  // A picture renamed in the dialog has changed every phrase that shows it,
+  // on any board, whether the dialog was confirmed or not.
+  if (ItemOf(ANode) != nullptr && ItemOf(ANode)->ImageFilePath != PictureBefore) {
+    if (TFormRightAssistant* PanelForm = Panel())
+      for (TFrameKnowledge* Frame : PanelForm->frmList.Items()) Frame->RefreshKnowledgeRows();
+    else
+      RefreshKnowledgeRows();
+  }
+  bool Changed = false;
+  if (Confirmed)
+    Changed = TKnowledgeCommands::UpdateItem(
+        OwnerHandle(), KnowledgeID, {TKnowledgeContentType::ctPhrase, Text, Image, ItemOf(ANode)->AttachmentFilePath});
+  KnowledgeFace(ANode)->Display();
+  // A renamed picture changes every reply that shows it.
+  if (TFormRightAssistant* P = Panel(); P != nullptr && ItemOf(ANode) != nullptr) {
+    P->Search().PutItem(KnowledgeID);
+    P->Search().PutItemsWithPicture(ItemOf(ANode)->ImageFilePath);
+  }
+  return Changed;
+}
+
+bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
+  const TKnowledge* Item = ItemOf(ANode);
+  if (Item == nullptr) return false;
+  const std::int32_t KnowledgeID = Item->KnowledgeID;
+  const std::string Path = ChooseAttachment();
+  Item = ItemOf(ANode);
+  if (Path.empty() || Item == nullptr) return false;
+  if (!TKnowledgeCommands::UpdateItem(OwnerHandle(), KnowledgeID,
+                                      {TKnowledgeContentType::ctAttachment, Item->Phrase, Item->ImageFilePath, Path}))
+    return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
+  KnowledgeFace(ANode)->Display();
+  return true;
+}
+
+bool TFrameKnowledge::Sub_Knowledge_Delete(QTreeWidgetItem* ANode) {
+  const TKnowledge* Item = ItemOf(ANode);
+  if (Item == nullptr) return false;
+  const std::int32_t KnowledgeID = Item->KnowledgeID;
+  if (!TKnowledgeCommands::DeleteItem(OwnerHandle(), KnowledgeID)) return false;
+  if (TFormRightAssistant* P = Panel()) P->Search().RemoveItem(KnowledgeID);
+  FButtonSend->hide();
+  delete ANode;
+  RefreshFolderNodes();
+  return true;
+}
+
+void TFrameKnowledge::Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode) {
+  if (NodeKind(ANode) != TNodeKind::nkKnowledge) {
+    ShowStopHint(HintSelectReply);
+    return;
+  }
+  if (!IsCtrlDown() &&
+      TProcedure::MsgBox(OwnerHandle(),
+                         "真的要删除吗？#13#10#13#10提示：按住CTRL再点击鼠标，软件将不再询问，直接删除。", "删除确认",
+                         MsgBoxFlag::YesNo | MsgBoxFlag::IconWarning) != MsgBoxResult::Yes)
+    return;
+  Sub_Knowledge_Delete(ANode);
+}
+
+void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
+  const TNodeKind Kind = NodeKind(ANode);
+  if (Kind != TNodeKind::nkFolder && Kind != TNodeKind::nkKnowledge) return;
+  const int Index = IndexInParent(ANode);
+  if (Index <= 0) return;
+  FButtonSend->hide();
+  MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, Index - 1));
+  tvMain->setCurrentItem(ANode);
+  SaveSortText();
+}
+
+void TFrameKnowledge::Sub_Node_MoveDown(QTreeWidgetItem* ANode) {
+  const QTreeWidgetItem* Next = ANode != nullptr ? NextSibling(ANode) : nullptr;
+  if (Next == nullptr || !CanMoveDown(NodeKind(ANode), NodeKind(Next))) return;
+  FButtonSend->hide();
+  MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, IndexInParent(ANode) + 2));
+  tvMain->setCurrentItem(ANode);
+  SaveSortText();
+}
+
+bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget) {
+  if (ADragged == nullptr || ATarget == nullptr) return false;
+  const TNodeKind Dragged = NodeKind(ADragged);
+  const TNodeKind Target = NodeKind(ATarget);
+  const bool Follows = ADragged->parent() == ATarget->parent() && IndexInParent(ATarget) == IndexInParent(ADragged) + 1;
+  const TDropAction Action = DecideDrop(Dragged, Target, ADragged == ATarget, Follows, ADragged->parent() == ATarget);
+  if (Action == TDropAction::daNone) return false;
+  FButtonSend->hide();
+  if (Action == TDropAction::daFolderBefore) {
+    MoveBefore(tvMain, ADragged, nullptr, ATarget);
+  } else {
+    const TFace_Knowledge* Face = KnowledgeFace(ADragged);
+    QTreeWidgetItem* NewFolder = Action == TDropAction::daItemToFolderEnd ? ATarget : ATarget->parent();
+    const TFace_Folder* FolderFaceOfTarget = FolderFace(NewFolder);
+    if (Face == nullptr || FolderFaceOfTarget == nullptr) return false;
+    // The database first: a refused write moves nothing.
+    const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(Face->FKnowledgeID);
+    if (Item != nullptr && Item->FolderID != FolderFaceOfTarget->FFolderID &&
+        !TKnowledgeCommands::SetItemFolder(OwnerHandle(), Face->FKnowledgeID, FolderFaceOfTarget->FFolderID))
+      return false;
+    if (TFormRightAssistant* P = Panel()) P->Search().PutItem(Face->FKnowledgeID);
+    if (Action == TDropAction::daItemToFolderEnd) {
+      MoveBefore(tvMain, ADragged, NewFolder, nullptr);
+      Sort_ForBottomSpliter();
+    } else {
+      MoveBefore(tvMain, ADragged, NewFolder, ATarget);
+    }
+    RefreshFolderNodes();
+  }
+  tvMain->setCurrentItem(ADragged);
+  SaveSortText();
+  return true;
+}
+
+void TFrameKnowledge::Sub_MoveOrCopyToOtherBoard(QAction* AMod, std::int32_t ATargetBoardID) {
+  QTreeWidgetItem* Node = SelectedNode();
+  if (ATargetBoardID <= 0 || Node == nullptr) return;
+  const TWnd Owner = OwnerHandle();
+  std::int32_t SelectKnowledge = 0;
+  std::int32_t SelectFolder = 0;
+  if (AMod == ActionKnowledge_MoveToOtherBoard || AMod == ActionKnowledge_CopyToOtherBoard) {
+    const TFace_Knowledge* Face = KnowledgeFace(Node);
+    if (Face == nullptr) return;
+    const bool Move = AMod == ActionKnowledge_MoveToOtherBoard;
+    SelectKnowledge = Move ? TKnowledgeCommands::MoveItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID)
+                           : TKnowledgeCommands::CopyItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID);
+    if (SelectKnowledge <= 0) return;
+    if (Move) {
+      FButtonSend->hide();
+      delete Node;
+      RefreshFolderNodes();
+      SaveSortText();
+    }
+  } else if (AMod == ActionFolder_MoveToOtherBoard || AMod == ActionFolder_CopyToOtherBoard) {
+    QTreeWidgetItem* FolderNode = FolderNodeOf(Node);
+    const TFace_Folder* Face = FolderFace(FolderNode);
+    if (Face == nullptr) return;
+    if (AMod == ActionFolder_MoveToOtherBoard) {
+      SelectFolder = TKnowledgeCommands::MoveFolderToBoard(Owner, Face->FFolderID, ATargetBoardID);
+      if (SelectFolder <= 0) return;
+      FButtonSend->hide();
+      delete FolderNode;
+      SaveSortText();
+    } else {
+      std::vector<std::int32_t> Items;
+      for (int I = 0; I < FolderNode->childCount(); ++I)
+        if (const TFace_Knowledge* Item = KnowledgeFace(FolderNode->child(I))) Items.push_back(Item->FKnowledgeID);
+      SelectFolder = TKnowledgeCommands::CopyFolderToBoard(Owner, Face->FFolderID, ATargetBoardID, Items);
+      if (SelectFolder <= 0) return;
+    }
+  } else {
+    return;
+  }
+  if (TFormRightAssistant* P = Panel()) {
+    if (SelectKnowledge > 0) P->Search().PutItem(SelectKnowledge);
+    if (SelectFolder > 0) P->Search().PutFolder(SelectFolder);
+  }
+  // The target board's order in memory is current (every reorder is stored
+  // at once), so the rebuild keeps it; the new rows come last.
+  if (!SetActiveButton(ATargetBoardID)) return;
+  TFrameKnowledge* Target = FindFrame_ByOtherBoardID(ATargetBoardID);
+  if (Target == nullptr) return;
+  Target->ClearNodes();
+  Target->BuildNodes_All();
+  if (SelectKnowledge > 0) Target->SelectNode_ByKnowledgeID(SelectKnowledge);
+  if (SelectFolder > 0) Target->SelectNode_ByFolderID(SelectFolder);
+  Target->SaveSortText();
+}
