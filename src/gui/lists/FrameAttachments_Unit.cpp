@@ -1,9 +1,6 @@
 #include "lists/FrameAttachments_Unit.h"
 
 #include <QFileDialog>
-#include <QMenu>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "app/Unit_Procedure.h"
@@ -15,23 +12,8 @@
 
 TFrameAttachments::TFrameAttachments(QWidget* AParent) : TFrameFileListBase(AParent) {
   setObjectName(QStringLiteral("frmAttachments"));
-  lvMain->setHeaderLabels({QStringLiteral("文件名称"), QStringLiteral("所在目录")});
-  lvMain->setColumnWidth(0, 250);
-  lvMain->setColumnWidth(1, 500);
-  btnAdd1 = AddButton("btnAdd1", QStringLiteral("添加文件"), [this] { Sub_Add(); });
-  btnAdd2 = AddButton(
-      "btnAdd2", QStringLiteral("插入文件"), [this] { Sub_Insert(); }, false);
-  btnDelete = AddButton("btnDelete", QStringLiteral("删除文件"), [this] { Sub_Delete(); });
-  btnUp = AddButton("btnUp", QStringLiteral("上移"), [this] { Sub_MoveUp(); });
-  btnDown = AddButton("btnDown", QStringLiteral("下移"), [this] { Sub_MoveDown(); });
-  btnInsertSpliter = AddButton("btnInsertSpliter", QStringLiteral("插入分隔行"), [this] { Sub_InsertSpliter(); });
-  btnMore = AddButton("btnMore", QStringLiteral("更多..."),
-                      [this] { MenuMore->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
-  btnDeleteAll = AddButton(
-      "btnDeleteAll", QStringLiteral("删除全部"), [this] { Sub_DeleteAll(); }, false);
-  btnLocateFile = AddButton(
-      "btnLocateFile", QStringLiteral("定位文件"), [this] { Sub_LocateFile(); }, false);
-  MakeMoreMenu(QStringLiteral("定位文件"), QStringLiteral("删除全部文件"));
+  MakeButtons({QStringLiteral("文件名称"), QStringLiteral("添加文件"), QStringLiteral("插入文件"),
+               QStringLiteral("删除文件"), QStringLiteral("定位文件"), QStringLiteral("删除全部文件")});
 }
 
 std::unique_ptr<TFaceForListItem> TFrameAttachments::MakeFace(const TListRow& ARow) const {

@@ -10,20 +10,12 @@ class TFrameAttachments : public TFrameFileListBase {
   void AddOneAttachment(const std::string& APath) { AddFiles({APath}); }
   void InsertOneAttachment(const std::string& APath) { InsertFiles({APath}); }
 
-  void Sub_Add();
-  void Sub_Insert();
+  void Sub_Add() override;
+  void Sub_Insert() override;
 
   // Asks for files to add; tests answer instead of a file dialog.
   std::function<std::vector<std::string>()> AskFiles;
 
-  QPushButton* btnAdd1;
-  QPushButton* btnAdd2;
-  QPushButton* btnDelete;
-  QPushButton* btnUp;
-  QPushButton* btnDown;
-  QPushButton* btnInsertSpliter;
-  QPushButton* btnDeleteAll;
-  QPushButton* btnLocateFile;
 
  protected:
   std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const override;

@@ -1,8 +1,6 @@
 #include "lists/FrameImages_Unit.h"
 
-#include <QMenu>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "common/Unit_Procedure_UI.h"
 #include "common/zWidgetHandle.h"
@@ -15,24 +13,9 @@
 
 TFrameImages::TFrameImages(QWidget* AParent) : TFrameFileListBase(AParent) {
   setObjectName(QStringLiteral("frmImages"));
-  lvMain->setHeaderLabels({QStringLiteral("图片文件名称"), QStringLiteral("所在目录")});
-  lvMain->setColumnWidth(0, 250);
-  lvMain->setColumnWidth(1, 500);
-  btnAdd1 = AddButton("btnAdd1", QStringLiteral("添加图片"), [this] { Sub_Add(); });
-  btnAdd2 = AddButton(
-      "btnAdd2", QStringLiteral("插入图片"), [this] { Sub_Insert(); }, false);
-  btnRename = AddButton("btnRename", QStringLiteral("重命名"), [this] { Sub_Rename(); });
-  btnDelete = AddButton("btnDelete", QStringLiteral("删除图片"), [this] { Sub_Delete(); });
-  btnUp = AddButton("btnUp", QStringLiteral("上移"), [this] { Sub_MoveUp(); });
-  btnDown = AddButton("btnDown", QStringLiteral("下移"), [this] { Sub_MoveDown(); });
-  btnInsertSpliter = AddButton("btnInsertSpliter", QStringLiteral("插入分隔行"), [this] { Sub_InsertSpliter(); });
-  btnMore = AddButton("btnMore", QStringLiteral("更多..."),
-                      [this] { MenuMore->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
-  btnDeleteAll = AddButton(
-      "btnDeleteAll", QStringLiteral("删除全部"), [this] { Sub_DeleteAll(); }, false);
-  btnLocateFile = AddButton(
-      "btnLocateFile", QStringLiteral("定位文件"), [this] { Sub_LocateFile(); }, false);
-  MakeMoreMenu(QStringLiteral("定位图片文件"), QStringLiteral("删除全部图片"));
+  MakeButtons({QStringLiteral("图片文件名称"), QStringLiteral("添加图片"), QStringLiteral("插入图片"),
+               QStringLiteral("删除图片"), QStringLiteral("定位图片文件"), QStringLiteral("删除全部图片")},
+              [this] { btnRename = AddButton("btnRename", QStringLiteral("重命名"), [this] { Sub_Rename(); }); });
 }
 
 std::vector<std::string> TFrameImages::PathsOf(const std::string& AListText) {

@@ -13,22 +13,14 @@ class TFrameImages : public TFrameFileListBase {
   void InsertImages(const std::string& AImages) { InsertFiles(PathsOf(AImages)); }
   void Init_ForDragFile() { Init_ForDragFiles(); }
 
-  void Sub_Add();
-  void Sub_Insert();
+  void Sub_Add() override;
+  void Sub_Insert() override;
   void Sub_Rename();
 
   // A picture file got a new name in this editor.
   bool IsRenamed = false;
 
-  QPushButton* btnAdd1;
-  QPushButton* btnAdd2;
-  QPushButton* btnRename;
-  QPushButton* btnDelete;
-  QPushButton* btnUp;
-  QPushButton* btnDown;
-  QPushButton* btnInsertSpliter;
-  QPushButton* btnDeleteAll;
-  QPushButton* btnLocateFile;
+  QPushButton* btnRename = nullptr;
 
   static std::vector<std::string> PathsOf(const std::string& AListText);
 

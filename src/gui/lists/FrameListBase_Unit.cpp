@@ -106,10 +106,27 @@ TFrameFileListBase::TFrameFileListBase(QWidget* AParent)
   connect(lvMain, &QTreeWidget::itemDoubleClicked, this, [this] { Sub_LocateFile(); });
 }
 
-void TFrameFileListBase::MakeMoreMenu(const QString& ALocateCaption, const QString& ADeleteAllCaption) {
-  MenuMore->addAction(ALocateCaption, this, &TFrameFileListBase::Sub_LocateFile)
+void TFrameFileListBase::MakeButtons(const TCaptions& ACaptions, const std::function<void()>& AAfterInsert) {
+  lvMain->setHeaderLabels({ACaptions.NameColumn, QStringLiteral("所在目录")});
+  lvMain->setColumnWidth(0, 250);
+  lvMain->setColumnWidth(1, 500);
+  btnAdd1 = AddButton("btnAdd1", ACaptions.Add, [this] { Sub_Add(); });
+  btnAdd2 = AddButton(
+      "btnAdd2", ACaptions.Insert, [this] { Sub_Insert(); }, false);
+  if (AAfterInsert) AAfterInsert();
+  btnDelete = AddButton("btnDelete", ACaptions.Delete, [this] { Sub_Delete(); });
+  btnUp = AddButton("btnUp", QStringLiteral("上移"), [this] { Sub_MoveUp(); });
+  btnDown = AddButton("btnDown", QStringLiteral("下移"), [this] { Sub_MoveDown(); });
+  btnInsertSpliter = AddButton("btnInsertSpliter", QStringLiteral("插入分隔行"), [this] { Sub_InsertSpliter(); });
+  btnMore = AddButton("btnMore", QStringLiteral("更多..."),
+                      [this] { MenuMore->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
+  btnDeleteAll = AddButton(
+      "btnDeleteAll", QStringLiteral("删除全部"), [this] { Sub_DeleteAll(); }, false);
+  btnLocateFile = AddButton(
+      "btnLocateFile", QStringLiteral("定位文件"), [this] { Sub_LocateFile(); }, false);
+  MenuMore->addAction(ACaptions.LocateMenu, this, &TFrameFileListBase::Sub_LocateFile)
       ->setObjectName(QStringLiteral("popLocateFile"));
-  MenuMore->addAction(ADeleteAllCaption, this, &TFrameFileListBase::Sub_DeleteAll)
+  MenuMore->addAction(ACaptions.DeleteAllMenu, this, &TFrameFileListBase::Sub_DeleteAll)
       ->setObjectName(QStringLiteral("popDeleteAll"));
 }
 

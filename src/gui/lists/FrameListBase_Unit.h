@@ -64,10 +64,20 @@ class TFrameFileListBase : public TFrameListBase {
   // What a drop of these paths adds.
   void DropFiles(const std::vector<std::string>& APaths);
 
+  virtual void Sub_Add() = 0;
+  virtual void Sub_Insert() = 0;
   void Sub_LocateFile();
   void Sub_DeleteAll();
 
-  QPushButton* btnMore;
+  QPushButton* btnAdd1 = nullptr;
+  QPushButton* btnAdd2 = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QPushButton* btnUp = nullptr;
+  QPushButton* btnDown = nullptr;
+  QPushButton* btnInsertSpliter = nullptr;
+  QPushButton* btnMore = nullptr;
+  QPushButton* btnDeleteAll = nullptr;
+  QPushButton* btnLocateFile = nullptr;
   QMenu* MenuMore;
 
  protected:
@@ -75,5 +85,16 @@ class TFrameFileListBase : public TFrameListBase {
   // "请选择一个图片文件！" or "请选择一个文件！".
   virtual const char* NoSelectionHint() const = 0;
   virtual const char* DeleteAllQuestion() const = 0;
-  void MakeMoreMenu(const QString& ALocateCaption, const QString& ADeleteAllCaption);
+  // What differs between the picture and the file list.
+  struct TCaptions {
+    QString NameColumn;
+    QString Add;
+    QString Insert;
+    QString Delete;
+    QString LocateMenu;
+    QString DeleteAllMenu;
+  };
+  // The columns, the buttons and the "更多..." menu; AAfterInsert adds the
+  // list's own buttons after the insert button.
+  void MakeButtons(const TCaptions& ACaptions, const std::function<void()>& AAfterInsert = {});
 };
