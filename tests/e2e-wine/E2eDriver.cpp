@@ -1062,16 +1062,16 @@ void TDriver::CheckClientSending() {
       {fakemsg::ciQQChat, TMessageKey::mkEnter, "Enter", ""},
       {fakemsg::ciQianniuReception, TMessageKey::mkCtrlEnter, "Ctrl+Enter", ""},
   };
-  // Wine loses the first keys after a program's first activation, now and
-  // then under load: one unchecked send into each program first.
-  for (const int Index : {fakemsg::ciWeixinMain, fakemsg::ciQQMain, fakemsg::ciQianniuReception}) {
-    if (DetectWith(Client(Index)).empty()) continue;
+  // Keys pressed right after the activation must find the window active in
+  // its own program, which takes the activation on its own time.
+  for (const auto& C : Cases) {
     BringToFront(Client(fakemsg::ciOtherChromium));
-    TFakeLog& Log = ClientLog(Index);
-    const std::size_t Mark = Log.Count();
-    CurrentChatAssistant->SendTextAndImage("预热", Narrow(FPictures["png"]));
-    // The picture is the last paste, whatever key the settings press after it.
-    Log.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "paste" && R[2] == "picture"; });
+    const HWND Wnd = Client(C.Index);
+    Ws().SetForegroundWindow(H(Wnd));
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof(Info);
+    const bool Active = ::GetGUIThreadInfo(::GetWindowThreadProcessId(Wnd, nullptr), &Info) && Info.hwndActive == Wnd;
+    FChecks.Expect(Active, std::string(ClientWindows[C.Index].Tag) + ": active in its program once brought to front");
   }
   for (const auto& C : Cases) {
     const auto& W = ClientWindows[C.Index];

@@ -125,7 +125,22 @@ std::vector<TWnd> TWindowSystem_Win32::FindTopLevelWindows(const std::string& AC
 }
 
 void TWindowSystem_Win32::SetForegroundWindow(TWnd AWnd) {
-  if (AWnd != 0) ::SetForegroundWindow(ToHwnd(AWnd));
+  if (AWnd == 0) return;
+  const HWND Wnd = ToHwnd(AWnd);
+  ::SetForegroundWindow(Wnd);
+  // Keys pressed next must reach this window, but another program's thread
+  // takes the activation when it gets to it; until then they can go nowhere.
+  // Wait (bounded) until that thread has made the window its active one.
+  const DWORD Thread = ::GetWindowThreadProcessId(Wnd, nullptr);
+  if (Thread == 0) return;
+  const ULONGLONG Until = ::GetTickCount64() + ActivateWaitMs;
+  for (;;) {
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (::GetGUIThreadInfo(Thread, &Info) && Info.hwndActive == Wnd) return;
+    if (::GetTickCount64() >= Until) return;
+    ::Sleep(10);
+  }
 }
 
 void TWindowSystem_Win32::ClickClientPoint(TWnd AWnd, TPoint APoint) {

@@ -9,6 +9,8 @@ class TWindowSystem_Win32 : public TWindowSystem {
   static constexpr unsigned TextTimeoutMs = 200;
   // How long a window may take to answer each of the two click messages.
   static constexpr unsigned ClickTimeoutMs = 500;
+  // How long a window's thread may take to accept the activation.
+  static constexpr unsigned ActivateWaitMs = 500;
 
   TWnd GetForegroundWindow() override;
   TWnd GetParent(TWnd AWnd) override;
