@@ -173,8 +173,9 @@ class E2eApp : public ::testing::Test {
   }
 
   // A first-start database with a picture on the first reply and a file
-  // reply at the end of the first folder, written before the program runs.
-  void PrepareDatabase(const fs::path& APicture, const fs::path& AFile) {
+  // reply at the end of the first folder, and optionally a public picture
+  // list, written before the program runs.
+  void PrepareDatabase(const fs::path& APicture, const fs::path& AFile, const std::string& APublicImages = "") {
     const fs::path Fdb = Folder.Path() / "data/quillet/knowledge.fdb";
     fs::create_directories(Fdb.parent_path());
     ASSERT_TRUE(TDataFile::ProvisionIfMissing(Fdb.string()));
@@ -190,7 +191,86 @@ class E2eApp : public ::testing::Test {
     DB.AddInParam("ContentType", TAnyVariant(1));
     DB.AddInParam("AttachmentFilePath", TAnyVariant(AFile.string()));
     EXPECT_TRUE(DB.DoInsert("t_Knowledge"));
+    if (!APublicImages.empty()) {
+      DB.AddInParam("PublicImagesText", TAnyVariant(APublicImages));
+      EXPECT_TRUE(DB.DoUpdate("t_Sys", "SysID", TAnyVariant(1)));
+    }
     DB.CloseConnection();
+  }
+
+  static constexpr unsigned long Green = 0x00A03C;
+  static constexpr unsigned long Yellow = 0xFF9600;
+
+  // Waits until the panel stands docked beside the chat window (the
+  // free-standing panel and the start-up screen stand elsewhere).
+  void WaitDocked(std::optional<Window>& APanel) {
+    const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      KeepInFront("wechat-main");
+      APanel.reset();
+      for (const Window W : MappedProgramWindows()) {
+        const TRect Seen = GDesktop->VisibleRect(W);
+        if (Seen.Left == Chat.Right + 8 && Seen.Top == Chat.Top + 6 && Seen.Bottom == Chat.Bottom - 6) APanel = W;
+      }
+      return APanel.has_value();
+    })) << "the panel never docked";
+  }
+
+  // The pointer goes down the tree until the green button shows on a row:
+  // the first reply of the first folder. ARows: its first and last pixel row.
+  void FindFirstReply(TPoint AAt, std::pair<int, int>& ARows) {
+    ARows = {-1, -1};
+    for (int Y = 60; Y < 400 && ARows.first < 0; Y += 9) {
+      MovePointer({AAt.X + 120, AAt.Y + Y});
+      // A short look per step: rows without a reply never show the button.
+      for (int Look = 0; Look < 30 && ARows.first < 0; ++Look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ARows = ButtonRows(Green);
+      }
+    }
+    ASSERT_GE(ARows.first, 0) << "no send button showed";
+  }
+
+  // Whether the chat window's log shows at least ACount lines starting with
+  // APrefix from line AFrom on (waited for).
+  bool SentTimes(std::size_t AFrom, const std::string& APrefix, int ACount) {
+    return TX11Desktop::WaitFor([&] {
+      int Seen = 0;
+      for (const auto& L : Log("wechat-main", AFrom)) Seen += L.rfind(APrefix, 0) == 0 ? 1 : 0;
+      return Seen >= ACount;
+    });
+  }
+
+  // A pop-up menu of the program on the screen: a window of ours that
+  // bypasses the window manager, taller than a tooltip's single line.
+  bool MenuShown() {
+    Display* Dpy = GDesktop->Dpy;
+    Window RootReturn = 0, Parent = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(Dpy, DefaultRootWindow(Dpy), &RootReturn, &Parent, &Children, &Count) == 0) return false;
+    bool Found = false;
+    for (unsigned i = 0; i < Count && !Found; ++i) {
+      XWindowAttributes A{};
+      XClassHint Hint{};
+      if (XGetWindowAttributes(Dpy, Children[i], &A) == 0 || A.map_state != IsViewable || !A.override_redirect ||
+          A.height < 40 || XGetClassHint(Dpy, Children[i], &Hint) == 0)
+        continue;
+      Found = Hint.res_class != nullptr && std::string(Hint.res_class) == "quillet";
+      if (Hint.res_name != nullptr) XFree(Hint.res_name);
+      if (Hint.res_class != nullptr) XFree(Hint.res_class);
+    }
+    if (Children != nullptr) XFree(Children);
+    return Found;
+  }
+
+  void PressKey(KeySym AKey) {
+    Display* Dpy = GDesktop->Dpy;
+    const KeyCode Code = XKeysymToKeycode(Dpy, AKey);
+    XTestFakeKeyEvent(Dpy, Code, True, CurrentTime);
+    XTestFakeKeyEvent(Dpy, Code, False, CurrentTime);
+    XFlush(Dpy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
   static void WritePng(const fs::path& APath) {
@@ -243,44 +323,14 @@ TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
   const std::size_t From = Lines(ReadFile(GDesktop->LogPath)).size();
 
   TChild Program({QUILLET_APP});
-  // Docked beside the chat window (the free-standing panel and the start-up
-  // screen stand elsewhere).
-  const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));
   std::optional<Window> Panel;
-  ASSERT_TRUE(TX11Desktop::WaitFor([&] {
-    KeepInFront("wechat-main");
-    Panel.reset();
-    for (const Window W : MappedProgramWindows()) {
-      const TRect Seen = GDesktop->VisibleRect(W);
-      if (Seen.Left == Chat.Right + 8 && Seen.Top == Chat.Top + 6 && Seen.Bottom == Chat.Bottom - 6) Panel = W;
-    }
-    return Panel.has_value();
-  })) << "the panel never docked";
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
   const TPoint At = Origin(*Panel);
-
-  // The pointer goes down the tree until the green button shows on a row:
-  // the first reply of the first folder.
-  constexpr unsigned long Green = 0x00A03C;
-  constexpr unsigned long Yellow = 0xFF9600;
   std::pair<int, int> Button{-1, -1};
-  for (int Y = 60; Y < 400 && Button.first < 0; Y += 9) {
-    MovePointer({At.X + 120, At.Y + Y});
-    // A short look per step: rows without a reply never show the button.
-    for (int Look = 0; Look < 30 && Button.first < 0; ++Look) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      Button = ButtonRows(Green);
-    }
-  }
-  ASSERT_GE(Button.first, 0) << "no send button showed";
+  ASSERT_NO_FATAL_FAILURE(FindFirstReply(At, Button));
   const int Row = (Button.first + Button.second) / 2;
   Click({At.X + 12, At.Y + Row});
-  const auto Sent = [&](const std::string& APrefix, int ACount) {
-    return TX11Desktop::WaitFor([&] {
-      int Seen = 0;
-      for (const auto& L : Log("wechat-main", From)) Seen += L.rfind(APrefix, 0) == 0 ? 1 : 0;
-      return Seen >= ACount;
-    });
-  };
+  const auto Sent = [&](const std::string& APrefix, int ACount) { return SentTimes(From, APrefix, ACount); };
   ASSERT_TRUE(Sent("key\tReturn", 1)) << "the reply was not sent";
 
   // A double click pastes without sending.
@@ -342,6 +392,42 @@ TEST_F(E2eApp, AClickOnAQuickPhrasePastesItIntoTheDockedChat) {
       if (All[I].rfind(Pasted, 0) == 0) return true;
     return false;
   })) << "the chat window got no paste of the phrase";
+  EXPECT_TRUE(Program.Running()) << "the program ended after the send";
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+TEST_F(E2eApp, APictureChosenFromThePublicPictureMenuReachesTheChat) {
+  const fs::path Picture = Folder.Path() / "thumbs up.png";
+  WritePng(Picture);
+  const fs::path File = Folder.Path() / "price list.txt";
+  std::ofstream(File) << "prices";
+  PrepareDatabase(Picture, File, Picture.string());
+  const std::size_t From = Lines(ReadFile(GDesktop->LogPath)).size();
+
+  TChild Program({QUILLET_APP});
+  std::optional<Window> Panel;
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+  const TPoint At = Origin(*Panel);
+  // The toolbar stands right above the tree, whose first row is the folder
+  // above the first reply; the picture list's button is the third, its
+  // middle 72 pixels in.
+  std::pair<int, int> Reply{-1, -1};
+  ASSERT_NO_FATAL_FAILURE(FindFirstReply(At, Reply));
+  const int RowHeight = Reply.second - Reply.first + 1;
+  Click({At.X + 72, At.Y + Reply.first - RowHeight - 16});
+  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MenuShown(); })) << "the picture menu did not open";
+  // The first entry is the picture; the keys go to the open menu once it
+  // holds the keyboard.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PressKey(XK_Down);
+  PressKey(XK_Return);
+
+  ASSERT_TRUE(SentTimes(From, "key\tReturn", 1)) << "the picture was not sent";
+  std::vector<std::string> Deliveries;
+  for (const auto& L : Log("wechat-main", From))
+    if (L.rfind("paste\t", 0) == 0 || L.rfind("key\tReturn", 0) == 0)
+      Deliveries.push_back(L.substr(0, L.find('\t', L.find('\t') + 1)));
+  EXPECT_EQ(Deliveries, (std::vector<std::string>{"paste\tpng", "key\tReturn"}));
   EXPECT_TRUE(Program.Running()) << "the program ended after the send";
   EXPECT_EQ(Program.Stop(), 0);
 }
