@@ -273,6 +273,28 @@ class E2eApp : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
+  // The database of PrepareDatabase with a real picture and file (the
+  // picture also as the public picture list when asked); the chat window's
+  // log line from which on the program's deliveries count.
+  std::size_t PrepareRepliesWithPictureAndFile(bool AAlsoPublicPicture) {
+    const fs::path Picture = Folder.Path() / "smile.png";
+    WritePng(Picture);
+    const fs::path File = Folder.Path() / "price list.txt";
+    std::ofstream(File) << "prices";
+    PrepareDatabase(Picture, File, AAlsoPublicPicture ? Picture.string() : "");
+    return Lines(ReadFile(GDesktop->LogPath)).size();
+  }
+
+  // What reached the chat window from line AFrom on: "paste\t<kind>" and
+  // "key\tReturn" in order.
+  std::vector<std::string> Deliveries(std::size_t AFrom) {
+    std::vector<std::string> Out;
+    for (const auto& L : Log("wechat-main", AFrom))
+      if (L.rfind("paste\t", 0) == 0 || L.rfind("key\tReturn", 0) == 0)
+        Out.push_back(L.substr(0, L.find('\t', L.find('\t') + 1)));
+    return Out;
+  }
+
   static void WritePng(const fs::path& APath) {
     png_image Image{};
     Image.version = PNG_IMAGE_VERSION;
@@ -315,12 +337,7 @@ TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
 }
 
 TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
-  const fs::path Picture = Folder.Path() / "smile.png";
-  WritePng(Picture);
-  const fs::path File = Folder.Path() / "price list.txt";
-  std::ofstream(File) << "prices";
-  PrepareDatabase(Picture, File);
-  const std::size_t From = Lines(ReadFile(GDesktop->LogPath)).size();
+  const std::size_t From = PrepareRepliesWithPictureAndFile(false);
 
   TChild Program({QUILLET_APP});
   std::optional<Window> Panel;
@@ -348,11 +365,7 @@ TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
   ASSERT_TRUE(Sent("paste\tfiles", 1)) << "the file was not sent";
   ASSERT_TRUE(Sent("key\tReturn", 2));
 
-  std::vector<std::string> Deliveries;
-  for (const auto& L : Log("wechat-main", From))
-    if (L.rfind("paste\t", 0) == 0 || L.rfind("key\tReturn", 0) == 0)
-      Deliveries.push_back(L.substr(0, L.find('\t', L.find('\t') + 1)));
-  EXPECT_EQ(Deliveries, (std::vector<std::string>{"paste\ttext", "paste\tpng", "key\tReturn", "paste\ttext",
+  EXPECT_EQ(Deliveries(From), (std::vector<std::string>{"paste\ttext", "paste\tpng", "key\tReturn", "paste\ttext",
                                                   "paste\tpng", "paste\tfiles", "key\tReturn"}));
   const auto All = Log("wechat-main", From);
   EXPECT_NE(std::find(All.begin(), All.end(), "paste\ttext\t你好\tsecret"), All.end());
@@ -397,12 +410,7 @@ TEST_F(E2eApp, AClickOnAQuickPhrasePastesItIntoTheDockedChat) {
 }
 
 TEST_F(E2eApp, APictureChosenFromThePublicPictureMenuReachesTheChat) {
-  const fs::path Picture = Folder.Path() / "thumbs up.png";
-  WritePng(Picture);
-  const fs::path File = Folder.Path() / "price list.txt";
-  std::ofstream(File) << "prices";
-  PrepareDatabase(Picture, File, Picture.string());
-  const std::size_t From = Lines(ReadFile(GDesktop->LogPath)).size();
+  const std::size_t From = PrepareRepliesWithPictureAndFile(true);
 
   TChild Program({QUILLET_APP});
   std::optional<Window> Panel;
@@ -423,11 +431,7 @@ TEST_F(E2eApp, APictureChosenFromThePublicPictureMenuReachesTheChat) {
   PressKey(XK_Return);
 
   ASSERT_TRUE(SentTimes(From, "key\tReturn", 1)) << "the picture was not sent";
-  std::vector<std::string> Deliveries;
-  for (const auto& L : Log("wechat-main", From))
-    if (L.rfind("paste\t", 0) == 0 || L.rfind("key\tReturn", 0) == 0)
-      Deliveries.push_back(L.substr(0, L.find('\t', L.find('\t') + 1)));
-  EXPECT_EQ(Deliveries, (std::vector<std::string>{"paste\tpng", "key\tReturn"}));
+  EXPECT_EQ(Deliveries(From), (std::vector<std::string>{"paste\tpng", "key\tReturn"}));
   EXPECT_TRUE(Program.Running()) << "the program ended after the send";
   EXPECT_EQ(Program.Stop(), 0);
 }
