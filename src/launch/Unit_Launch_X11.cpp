@@ -32,6 +32,16 @@ int GSignalPipe[2] = {-1, -1};
 // messenger; the program must not end under a send in progress.
 int GSendPumpDepth = 0;
 
+// During the start a signal ends the process as it would without handlers.
+// Installed before the database client loads: the client takes these signals
+// too and passes them on to handlers it finds; without one it would only
+// close the connection under the start, which then stops on a database
+// error instead of ending.
+void OnSignalDuringStart(int ASignal) {
+  std::signal(ASignal, SIG_DFL);
+  std::raise(ASignal);
+}
+
 void OnEndSignal(int) {
   const char Byte = 1;
   [[maybe_unused]] const ssize_t Written = write(GSignalPipe[1], &Byte, 1);
@@ -109,6 +119,10 @@ int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&
   // Taken over once the program is up; during the start a signal ends the
   // process at once (a new database is built beside and moved into place,
   // so nothing half-written stays).
+  struct sigaction AtStart {};
+  AtStart.sa_handler = OnSignalDuringStart;
+  sigemptyset(&AtStart.sa_mask);
+  for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(Signal, &AtStart, nullptr);
   std::unique_ptr<QSocketNotifier> SignalNotifier;
   Options.OnRunning = [&SignalNotifier, Tuned = Options.OnRunning](TMainForm& AMainForm) {
     EndOnSignals([&AMainForm] { AMainForm.ActionSystem_ExitExecute(); }, SignalNotifier);

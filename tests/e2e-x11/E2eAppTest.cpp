@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -333,6 +334,24 @@ TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
     return !MappedProgramWindow().has_value();
   })) << "the panel stayed on screen";
 
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+// A logout while the program starts (its start-up screen up, the database
+// open) ends it at once, as before it had handlers of its own; the next start
+// finds everything intact.
+TEST_F(E2eApp, ASignalDuringTheStartEndsItAndTheNextStartRuns) {
+  {
+    TChild Program({QUILLET_APP});
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      const std::optional<Window> Shown = MappedProgramWindow();
+      return Shown && Caption(*Shown).rfind("Vantorm客服聊天助手V", 0) == 0;
+    })) << "the start-up screen never showed";
+    EXPECT_EQ(Program.Stop(), -SIGTERM) << "the program did not end on the signal";
+  }
+  TChild Program({QUILLET_APP});
+  std::optional<Window> Panel;
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
   EXPECT_EQ(Program.Stop(), 0);
 }
 

@@ -63,9 +63,10 @@ class TChild {
     }
     return true;
   }
-  // Asks the child to end and waits for it; its exit code, or -1 when a
-  // signal ended it. A child that does not end within 20 s (one stuck in a
-  // message box, say) is killed, so a failing test fails instead of hanging.
+  // Asks the child to end and waits for it; its exit code, or minus the
+  // signal that ended it. A child that does not end within 20 s (one stuck in
+  // a message box, say) is killed (-SIGKILL), so a failing test fails
+  // instead of hanging.
   int Stop() {
     if (FPid <= 0) return -1;
     kill(FPid, SIGTERM);
@@ -80,7 +81,8 @@ class TChild {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     FPid = -1;
-    return WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
+    if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
+    return WIFSIGNALED(WaitStatus) ? -WTERMSIG(WaitStatus) : -1;
   }
 
  private:
