@@ -33,10 +33,9 @@ int GSignalPipe[2] = {-1, -1};
 int GSendPumpDepth = 0;
 
 // During the start a signal ends the process as it would without handlers.
-// Installed before the database client loads: the client takes these signals
-// too and passes them on to handlers it finds; without one it would only
-// close the connection under the start, which then stops on a database
-// error instead of ending.
+// Installed before the database client loads: left to the client, a signal
+// only closed the connection under the start, which then stopped on a
+// database error instead of ending.
 void OnSignalDuringStart(int ASignal) {
   std::signal(ASignal, SIG_DFL);
   std::raise(ASignal);
