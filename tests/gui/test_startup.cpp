@@ -140,16 +140,24 @@ TEST_F(DamagedDatabaseTest, TheNewestBackupIsOfferedFirstAndRestored) {
   EXPECT_EQ(SetAside().size(), 1u);
 }
 
+namespace {
+// Entry options whose event loop only notes that it ran.
+TEntryOptions EntryNotLooping(const TStartUpOptions& AStartUp, bool& ALoopRan) {
+  TEntryOptions Entry;
+  Entry.StartUp = AStartUp;
+  Entry.RunEventLoop = [&ALoopRan] {
+    ALoopRan = true;
+    return 0;
+  };
+  return Entry;
+}
+}  // namespace
+
 TEST_F(StartUpTest, ASecondStartEndsSilentlyWhileOneRuns) {
   const auto FirstInstance = Desktop.TryLockSingleInstance("vtm_Quillet_exe");
   ASSERT_NE(FirstInstance, nullptr);
-  TEntryOptions Entry;
-  Entry.StartUp = Options();
   bool LoopRan = false;
-  Entry.RunEventLoop = [&] {
-    LoopRan = true;
-    return 0;
-  };
+  TEntryOptions Entry = EntryNotLooping(Options(), LoopRan);
   EXPECT_EQ(RunQuillet(Entry), 0);
   EXPECT_FALSE(LoopRan);
   EXPECT_EQ(FormRightAssistant, nullptr);
@@ -161,15 +169,10 @@ TEST_F(StartUpTest, AReplacerWithoutAUsableInstalledNameEndsAtOnce) {
   using V = std::vector<std::string>;
   for (const V& Arguments :
        {V{}, V{"other"}, V{"MasterExeName="}, V{"MasterExeName=../quillet"}, V{"MasterExeName=/usr/bin/quillet"}}) {
-    TEntryOptions Entry;
-    Entry.StartUp = Options();
+    bool LoopRan = false;
+    TEntryOptions Entry = EntryNotLooping(Options(), LoopRan);
     Entry.StartUp.Location.ExeFilePath = ProgramFolder.FilePath("_TempUpdate/_Main");
     Entry.Arguments = Arguments;
-    bool LoopRan = false;
-    Entry.RunEventLoop = [&] {
-      LoopRan = true;
-      return 0;
-    };
     EXPECT_EQ(RunQuillet(Entry), 0);
     EXPECT_FALSE(LoopRan);
     EXPECT_EQ(Desktop.TryLockSingleInstance("vtm_Quillet_exe") == nullptr, false);

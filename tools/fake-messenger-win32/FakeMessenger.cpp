@@ -197,6 +197,23 @@ void RecordPaste(HWND AInput, const std::string& ATag) {
 
 bool KeyDown(int AVirtualKey) { return (GetKeyState(AVirtualKey) & 0x8000) != 0; }
 
+// Ctrl+V pastes what the clipboard holds into ABox; the send keys are logged.
+// True when the key was one of these.
+bool RecordKey(HWND ABox, const std::string& ATag, UINT AMsg, WPARAM AWParam) {
+  if (AMsg == WM_SYSKEYDOWN) {
+    if (AWParam != 'S' || !KeyDown(VK_MENU)) return false;
+    LogLine("key\t" + ATag + "\tAlt+S");
+    return true;
+  }
+  if (AWParam == 'V' && KeyDown(VK_CONTROL)) {
+    RecordPaste(ABox, ATag);
+    return true;
+  }
+  if (AWParam != VK_RETURN) return false;
+  LogLine("key\t" + ATag + (KeyDown(VK_CONTROL) ? "\tCtrl+Enter" : "\tEnter"));
+  return true;
+}
+
 LRESULT CALLBACK InputProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam) {
   const auto Old = reinterpret_cast<WNDPROC>(GetPropW(AWnd, InputSubclassProp));
   const int Index = IndexOfWindow(AWnd);
@@ -204,20 +221,8 @@ LRESULT CALLBACK InputProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM ALParam)
     const std::string Tag = Windows[Index].Tag;
     switch (AMsg) {
       case WM_KEYDOWN:
-        if (AWParam == 'V' && KeyDown(VK_CONTROL)) {
-          RecordPaste(GInputs[Index], Tag);
-          return 0;
-        }
-        if (AWParam == VK_RETURN) {
-          LogLine("key\t" + Tag + (KeyDown(VK_CONTROL) ? "\tCtrl+Enter" : "\tEnter"));
-          return 0;
-        }
-        break;
       case WM_SYSKEYDOWN:
-        if (AWParam == 'S' && KeyDown(VK_MENU)) {
-          LogLine("key\t" + Tag + "\tAlt+S");
-          return 0;
-        }
+        if (RecordKey(GInputs[Index], Tag, AMsg, AWParam)) return 0;
         break;
       case WM_CHAR:
       case WM_SYSCHAR:
@@ -275,20 +280,8 @@ LRESULT CALLBACK ClientFrameProc(HWND AWnd, UINT AMsg, WPARAM AWParam, LPARAM AL
         if (LOWORD(AWParam) != WA_INACTIVE) SetFocus(AWnd);
         return 0;
       case WM_KEYDOWN:
-        if (AWParam == 'V' && KeyDown(VK_CONTROL)) {
-          RecordPaste(AWnd, Tag);
-          return 0;
-        }
-        if (AWParam == VK_RETURN) {
-          LogLine("key\t" + Tag + (KeyDown(VK_CONTROL) ? "\tCtrl+Enter" : "\tEnter"));
-          return 0;
-        }
-        break;
       case WM_SYSKEYDOWN:
-        if (AWParam == 'S' && KeyDown(VK_MENU)) {
-          LogLine("key\t" + Tag + "\tAlt+S");
-          return 0;
-        }
+        if (RecordKey(AWnd, Tag, AMsg, AWParam)) return 0;
         break;
       case WM_CHAR:
       case WM_SYSCHAR: return 0;

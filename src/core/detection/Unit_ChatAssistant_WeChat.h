@@ -31,28 +31,30 @@ class TChatAssistant_WeChat : public TChatAssistant_ByRule {
   // but is small; popovers, mini-programs and search panels have other
   // classes; the helper "WeChatAppEx.exe" is another program.
   static const TChatWindowRule& Weixin4MainRule() {
-    static const TChatWindowRule Value{
-        .ClassName = "Qt5*QWindowIcon",
-        .Captions = "微信,Weixin",
-        .ProcessName = "Weixin.exe",
-        .MinWidth = Weixin4MinSide,
-        .MinHeight = Weixin4MinSide,
-        .ExcludeOwned = true,
-        .MustBeVisible = true,
-        .ExcludeCloaked = true,
-        .ExcludeToolWindow = true,
-    };
+    static const TChatWindowRule Value = [] {
+      TChatWindowRule R = Weixin4Window();
+      R.Captions = "微信,Weixin";
+      return R;
+    }();
     return Value;
   }
   // WeChat 4: a chat popped out into its own window, captioned with the
   // contact's or group's name; the process's other windows of the same
   // class are left out by their captions.
   static const TChatWindowRule& Weixin4ChatRule() {
-    static const TChatWindowRule Value{
+    static const TChatWindowRule Value = [] {
+      TChatWindowRule R = Weixin4Window();
+      R.ExcludedCaptions =
+          "微信,Weixin,设置,朋友圈,图片查看,视频查看,文件管理,聊天文件,语音通话,视频通话,"
+          "Settings,Moments";
+      return R;
+    }();
+    return Value;
+  }
+  // What every WeChat 4 window we dock beside is.
+  static TChatWindowRule Weixin4Window() {
+    return {
         .ClassName = "Qt5*QWindowIcon",
-        .ExcludedCaptions =
-            "微信,Weixin,设置,朋友圈,图片查看,视频查看,文件管理,聊天文件,语音通话,视频通话,"
-            "Settings,Moments",
         .ProcessName = "Weixin.exe",
         .MinWidth = Weixin4MinSide,
         .MinHeight = Weixin4MinSide,
@@ -61,7 +63,6 @@ class TChatAssistant_WeChat : public TChatAssistant_ByRule {
         .ExcludeCloaked = true,
         .ExcludeToolWindow = true,
     };
-    return Value;
   }
   // Keeps the login window (about 280 x 380 at 100 %) out up to 175 % scaling.
   static constexpr std::int32_t Weixin4MinSide = 500;
