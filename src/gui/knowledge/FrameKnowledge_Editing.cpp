@@ -64,14 +64,10 @@ bool HasDriveD() {
 
 bool TFrameKnowledge::Sub_Folder_Add() {
   std::string Name;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  QWidget* Owner = DialogOwner();
   if (!TDlgFolder_UI::Show_Add(Owner, Name)) return false;
-  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, Name);
-  if (FolderID <= 0) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
-  QTreeWidgetItem* Node = AddFolderNode(FolderID);
-  AddOneSplitterNode(Node);
-  Node->setExpanded(true);
+  QTreeWidgetItem* Node = CreateFolderNode(Name);
+  if (Node == nullptr) return false;
   tvMain->setCurrentItem(Node);
   tvMain->scrollToItem(Node);
   return true;
@@ -81,7 +77,7 @@ bool TFrameKnowledge::Sub_Folder_Modify(QTreeWidgetItem* AFolderNode) {
   const TFolder* Folder = FolderOf(AFolderNode);
   if (Folder == nullptr) return false;
   std::string Name = Folder->FolderName;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  QWidget* Owner = DialogOwner();
   if (!TDlgFolder_UI::Show_Modify(Owner, Name)) return false;
   if (!TKnowledgeCommands::RenameFolder(OwnerHandle(), Folder->FolderID, Name)) return false;
   if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(Folder->FolderID);
@@ -127,13 +123,22 @@ QTreeWidgetItem* TFrameKnowledge::GetSelectedFolderOrCreate() {
       TargetFolder(false, NodeKind(SelectedNode()), Folder != nullptr ? tvMain->indexOfTopLevelItem(Folder) : -1,
                    tvMain->topLevelItemCount());
   if (!Target.Create) return tvMain->topLevelItem(Target.Position);
-  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, DefaultFolderName);
+  return CreateFolderNode(DefaultFolderName);
+}
+
+QTreeWidgetItem* TFrameKnowledge::CreateFolderNode(const std::string& AName) {
+  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, AName);
   if (FolderID <= 0) return nullptr;
   if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
   QTreeWidgetItem* Node = AddFolderNode(FolderID);
   AddOneSplitterNode(Node);
   Node->setExpanded(true);
   return Node;
+}
+
+QWidget* TFrameKnowledge::DialogOwner() {
+  if (TFormRightAssistant* P = Panel()) return P;
+  return this;
 }
 
 QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent) {
@@ -155,7 +160,7 @@ QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TK
 
 QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddPhrase(QTreeWidgetItem* AFolderNode) {
   std::string Text, Image;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  QWidget* Owner = DialogOwner();
   if (!TDlgPhrase_UI::Show_Add(Owner, Text, Image)) return nullptr;
   if (Text.empty() && Image.empty()) return nullptr;
   return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, Text, Image, ""});
@@ -194,7 +199,7 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
   const std::int32_t KnowledgeID = Item->KnowledgeID;
   std::string Text = Item->Phrase;
   std::string Image = Item->ImageFilePath;
-  QWidget* Owner = Panel() != nullptr ? static_cast<QWidget*>(Panel()) : this;
+  QWidget* Owner = DialogOwner();
   const std::string PictureBefore = Item->ImageFilePath;
   const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
   // A picture renamed in the dialog has changed every phrase that shows it,

@@ -179,10 +179,13 @@ class TFrameKnowledge : public QWidget {
   std::string ChooseAttachment();
   QTreeWidgetItem* AddKnowledgeNode(QTreeWidgetItem* AFolderNode, std::int32_t AKnowledgeID);
   QTreeWidgetItem* AddFolderNode(std::int32_t AFolderID);
+  // Stores a new folder and shows it, expanded; null when the store failed.
+  QTreeWidgetItem* CreateFolderNode(const std::string& AName);
   QTreeWidgetItem* AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent);
   void ShowStopHint(const char* AText);
   std::uintptr_t OwnerHandle() const;
   TFormRightAssistant* Panel() const;
+  QWidget* DialogOwner();
 
   TKnowledgeImageList FImages;
   std::unique_ptr<TImageListExtForShell> FFileIcons;
