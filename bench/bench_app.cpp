@@ -16,14 +16,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/MainForm_Unit.h"
-#include "app/Unit_EntryPoint.h"
-#include "data/Unit_DataGlobals.h"
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zDataFile.h"
+#include "gui/app/MainForm_Unit.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
 #include "launch/Unit_Launch.h"
-#include "panel/FormRightAssistant_Unit.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
 
 namespace {
 

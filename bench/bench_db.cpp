@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "db/zAnyDB_Firedac.h"
+#include "core/db/zAnyDB_Firedac.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 

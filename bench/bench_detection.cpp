@@ -2,11 +2,11 @@
 // changes, so the tick only takes a snapshot and compares it.
 #include <benchmark/benchmark.h>
 
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_ChatWindowDetector.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zPlatform.h"
-#include "settings/Unit_SettingField.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zPlatform.h"
+#include "core/settings/Unit_SettingField.h"
 #include "support/DesktopFixture.h"
 #include "support/ScriptedPanel.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "search/Unit_SearchIndex.h"
-#include "util/zUtf8.h"
+#include "core/search/Unit_SearchIndex.h"
+#include "core/util/zUtf8.h"
 
 namespace {
 

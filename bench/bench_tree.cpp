@@ -9,12 +9,12 @@
 #include <memory>
 #include <random>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_SortText.h"
-#include "knowledge/FrameKnowledge_Unit.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_SortText.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
 
 namespace {
 
@@ -63,9 +63,24 @@ struct TBoardInMemory {
   TKnowledgeList Items;
 };
 
+// A tree on its own: nothing else to show, no window for dialogs.
+struct TLoneHost final : TBoardHost {
+  TFrameKnowledge* FrameOfBoard(std::int32_t) override { return nullptr; }
+  void MakeBoardActive(std::int32_t) override {}
+  QWidget* DialogOwner() override { return nullptr; }
+};
+
+struct TLoneFrame {
+  TKnowledgeAnnouncer Changes;
+  TKnowledgeCommands Commands{Changes};
+  TLoneHost Host;
+  TFrameKnowledge Frame{nullptr, Commands, Host};
+};
+
 void BM_BuildTree(benchmark::State& AState) {
   TBoardInMemory Data(static_cast<int>(AState.range(0)));
-  TFrameKnowledge Frame(nullptr);
+  TLoneFrame Lone;
+  TFrameKnowledge& Frame = Lone.Frame;
   Frame.FBoardID = 1;
   for (auto _ : AState) {
     Frame.ClearNodes();
@@ -80,7 +95,8 @@ BENCHMARK(BM_BuildTree)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 // built anew from it.
 void BM_RebuildAfterMove(benchmark::State& AState) {
   TBoardInMemory Data(static_cast<int>(AState.range(0)));
-  TFrameKnowledge Frame(nullptr);
+  TLoneFrame Lone;
+  TFrameKnowledge& Frame = Lone.Frame;
   Frame.FBoardID = 1;
   Frame.BuildNodes_All();
   TBoard* Board = Data.Boards[0];

@@ -2,7 +2,7 @@
 # Run as: cmake -DOUTPUT=<file.cpp> -DNAMES=<n1;n2> -DFILES=<f1;f2> -P EmbedResource.cmake
 list(LENGTH NAMES Count)
 math(EXPR Last "${Count} - 1")
-set(Body "// Generated from resources/ at build time; do not edit.\n#include \"util/xRes.h\"\n\n#include <cstddef>\n\nnamespace {\n")
+set(Body "// Generated from resources/ at build time; do not edit.\n#include \"core/util/xRes.h\"\n\n#include <cstddef>\n\nnamespace {\n")
 set(Table "")
 foreach(i RANGE ${Last})
   list(GET NAMES ${i} Name)

@@ -2,11 +2,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "app/Unit_EntryPoint.h"
-#include "common/zQtText.h"
-#include "db/zFbClient.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "gui/common/zQtText.h"
+#include "core/db/zFbClient.h"
 #include "launch/Unit_Launch.h"
-#include "win32/zWin32Platform.h"
+#include "platform/win32/zWin32Platform.h"
 
 int LaunchQuillet(int argc, char** argv, const std::function<void(TEntryOptions&)>& ATune) {
   QApplication Application(argc, argv);

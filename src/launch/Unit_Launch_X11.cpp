@@ -8,15 +8,15 @@
 #include <QTimer>
 #include <csignal>
 
-#include "app/MainForm_Unit.h"
-#include "app/Unit_EntryPoint.h"
-#include "app/Unit_Procedure.h"
-#include "common/zQtText.h"
-#include "common/zUserDialogs_Qt.h"
-#include "db/zFbClient.h"
+#include "gui/app/MainForm_Unit.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zUserDialogs_Qt.h"
+#include "core/db/zFbClient.h"
 #include "launch/Unit_Launch.h"
-#include "platform/zPlatform.h"
-#include "x11/zX11Platform.h"
+#include "core/platform/zPlatform.h"
+#include "platform/x11/zX11Platform.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "db/zAnyDB.h"
+#include "core/db/zAnyDB.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDatabase.h"
 

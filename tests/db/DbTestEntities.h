@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/Entity_Board.h"
-#include "data/Entity_Knowledge.h"
-#include "db/MyEntityInfo.h"
+#include "core/data/Entity_Board.h"
+#include "core/data/Entity_Knowledge.h"
+#include "core/db/MyEntityInfo.h"
 
 // The system's board and item entities, and entities of the suite's own.
 namespace dbtest {

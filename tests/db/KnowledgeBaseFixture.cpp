@@ -1,6 +1,6 @@
 #include "KnowledgeBaseFixture.h"
 
-#include "db/zDataFile.h"
+#include "core/db/zDataFile.h"
 
 TKnowledgeBaseFixture::TKnowledgeBaseFixture() : FdbPath(ProgramFolder.FilePath("knowledge.fdb")) {
   EXPECT_TRUE(TDataFile::ProvisionIfMissing(FdbPath));

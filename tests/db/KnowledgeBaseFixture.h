@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "DbFixture.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "KnowledgeBaseFixture.h"
-#include "data/Unit_AttachmentText.h"
-#include "db/zDataFile.h"
-#include "db/zResSQL_FireDAC.h"
-#include "util/xFile.h"
+#include "core/data/Unit_AttachmentText.h"
+#include "core/db/zDataFile.h"
+#include "core/db/zResSQL_FireDAC.h"
+#include "core/util/xFile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "KnowledgeBaseFixture.h"
-#include "db/zDataFile.h"
-#include "settings/Unit_SettingField.h"
-#include "util/xFile.h"
+#include "core/db/zDataFile.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/util/xFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DbFixture.h"
 #include "DbTestEntities.h"
-#include "db/zAnyDB_Firedac.h"
+#include "core/db/zAnyDB_Firedac.h"
 
 using namespace dbtest;
 

@@ -5,7 +5,7 @@
 
 #include "DbFixture.h"
 #include "DbTestEntities.h"
-#include "db/zAnyDB_Firedac.h"
+#include "core/db/zAnyDB_Firedac.h"
 
 using namespace dbtest;
 

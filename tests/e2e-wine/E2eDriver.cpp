@@ -1,6 +1,6 @@
 // End-to-end driver under Wine: the real core over the Win32 backend,
 // against the fake messenger's windows.
-#include "win32/zWin32Util.h"  // <windows.h> without the A/W renames of our method names
+#include "platform/win32/zWin32Util.h"  // <windows.h> without the A/W renames of our method names
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -16,24 +16,24 @@
 #include "E2eSupport.h"
 #include "FakeMessengerProtocol.h"
 #include "GbkWidthDump.h"
-#include "app/Unit_App.h"
-#include "detection/Unit_AssistantPanel.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_ChatWindowDetector.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "detection/Unit_ForegroundWindowParams.h"
-#include "platform/zClipboard.h"
-#include "platform/zKeyboard.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "platform/zWindowSystem.h"
-#include "settings/Unit_SettingField.h"
-#include "util/xCodePage.h"
-#include "util/xWnd.h"
-#include "win32/zClipboard_Win32.h"
-#include "win32/zSystemServices_Win32.h"
-#include "win32/zWin32Platform.h"
+#include "core/app/Unit_App.h"
+#include "core/detection/Unit_AssistantPanel.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
+#include "core/platform/zClipboard.h"
+#include "core/platform/zKeyboard.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/util/xCodePage.h"
+#include "core/util/xWnd.h"
+#include "platform/win32/zClipboard_Win32.h"
+#include "platform/win32/zSystemServices_Win32.h"
+#include "platform/win32/zWin32Platform.h"
 
 using namespace e2e;
 using fakemsg::ClientWindows;

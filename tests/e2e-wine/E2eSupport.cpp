@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "FakeMessengerProtocol.h"
-#include "win32/zWin32Util.h"
+#include "platform/win32/zWin32Util.h"
 
 namespace e2e {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "GbkWidthDump.h"
-#include "util/xCodePage.h"
+#include "core/util/xCodePage.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -13,19 +13,19 @@
 #include <thread>
 
 #include "X11Desktop.h"
-#include "app/Unit_StartUp.h"
-#include "app/zVarMan.h"
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zDataFile.h"
-#include "db/zFbClient.h"
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
-#include "settings/Unit_SettingField.h"
+#include "core/app/Unit_StartUp.h"
+#include "core/app/zVarMan.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
+#include "core/db/zFbClient.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/settings/Unit_SettingField.h"
 #include "support/LocalHttpServer.h"
 #include "support/UpdatePackage.h"
-#include "update/zPackageSignature.h"
-#include "x11/zX11Platform.h"
+#include "core/update/zPackageSignature.h"
+#include "platform/x11/zX11Platform.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "FakeMessengerX11.h"
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 #include "support/TempDir.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.

@@ -3,15 +3,15 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zAnyDataSet.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zPlatform.h"
-#include "settings/Unit_SettingField.h"
-#include "util/xStr.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAnyDataSet.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zPlatform.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/util/xStr.h"
 
 TGuiFixture::TGuiFixture() {
   TPlatform::SetWindowSystem(&Desktop);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm_Unit.h"
-#include "app/zVarMan.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "panel/FormRightAssistant_Unit.h"
+#include "gui/app/MainForm_Unit.h"
+#include "core/app/zVarMan.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

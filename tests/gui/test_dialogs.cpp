@@ -6,19 +6,19 @@
 #include <fstream>
 
 #include "GuiFixture.h"
-#include "about/DlgAbout_Unit.h"
-#include "about/DlgSplash_Unit.h"
-#include "about/zKorLinkLabel.h"
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "common/Unit_Procedure_UI.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "dialogs/DlgBoard_Unit.h"
-#include "dialogs/DlgFolder_Unit.h"
-#include "dialogs/DlgPhrase_Unit.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "util/xFile.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
+#include "gui/about/zKorLinkLabel.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
 
@@ -145,11 +145,11 @@ TEST_F(DialogTest, ThePhraseDialogKeepsThePictureOnCancelAndShowsAMissingOneWith
   });
   std::string Text = "原来的";
   std::string Image = Picture;
-  EXPECT_FALSE(TDlgPhrase_UI::Show_Modify(Panel(), Text, Image));
+  EXPECT_FALSE(TDlgPhrase_UI::Show_Modify(Panel(), Panel()->Commands(), Text, Image));
   EXPECT_EQ(Text, "原来的");
   EXPECT_EQ(Image, Picture);
 
-  TDlgPhrase Dialog(Panel());
+  TDlgPhrase Dialog(Panel(), Panel()->Commands());
   Dialog.SetImageFilePath(ProgramFolder.FilePath("missing.png"));
   EXPECT_EQ(Dialog.ImageFilePath(), ProgramFolder.FilePath("missing.png"));
   EXPECT_TRUE(Dialog.lblFileName->text().isEmpty());
@@ -166,7 +166,7 @@ TEST_F(DialogTest, NamesHoldNoMoreThanTheirStoredColumns) {
 }
 
 TEST_F(DialogTest, ThePhraseMemoHoldsAtMost500Characters) {
-  TDlgPhrase Dialog(Panel());
+  TDlgPhrase Dialog(Panel(), Panel()->Commands());
   Dialog.Memo1->setPlainText(QString(600, QChar(u'字')));
   EXPECT_EQ(Dialog.PhraseText().size(), 500u * 3);
 }

@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "GuiFixture.h"
-#include "common/Unit_Procedure_UI.h"
-#include "common/zHintPanel.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zHintPanel.h"
 
 namespace {
 

@@ -12,25 +12,25 @@
 #include <fstream>
 
 #include "GuiFixture.h"
-#include "app/Unit_App.h"
-#include "common/zHintPanel.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB.h"
-#include "db/zAnyDataSet.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "dialogs/DlgFolder_Unit.h"
-#include "dialogs/DlgPhrase_Unit.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "knowledge/Unit_QuickSendButton.h"
+#include "core/app/Unit_App.h"
+#include "gui/common/zHintPanel.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB.h"
+#include "core/db/zAnyDataSet.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
 #include "support/DesktopFixture.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "util/xStr.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/util/xStr.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ class KnowledgeTreeTest : public TGuiFixture {
   }
 
   std::int32_t AddItem(std::int32_t AFolderID, const TContent& AContent) {
-    const std::int32_t ID = TKnowledgeCommands::AddItem(0, AFolderID, AContent);
+    const std::int32_t ID = Panel()->Commands().AddItem(0, AFolderID, AContent);
     EXPECT_GT(ID, 0);
     return ID;
   }
@@ -155,7 +155,7 @@ TEST_F(KnowledgeTreeTest, TheBoardIsBuiltInItsOrderWithCountsAndOneSplitterUnder
 }
 
 TEST_F(KnowledgeTreeTest, RowsFollowTheDisplayRulesOnRealFiles) {
-  const std::int32_t Folder = TKnowledgeCommands::AddFolder(0, 1, "规则");
+  const std::int32_t Folder = Panel()->Commands().AddFolder(0, 1, "规则");
   const std::string Picture = MakeFile("a.png");
   const std::string Doc = MakeFile("报价单.xls");
   const std::string Ascii40 = "0123456789012345678901234567890123456789";
@@ -305,8 +305,11 @@ TEST_F(KnowledgeTreeTest, AMissingFileShowsInvalidAndSendsNothing) {
   Frame()->Sub_SendButtonClick(Node);
   Mouse(QEvent::MouseButtonDblClick, Node, Qt::LeftButton, Qt::LeftButton);
   EXPECT_TRUE(Desktop.Actions().empty());
-  // Sent directly, the path is checked once more.
-  EXPECT_FALSE(Frame()->Sub_Simulate_SendFile(Path));
+  // From the public file list the path is checked once more, and told.
+  Sys->PublicAttachmentsText = Path;
+  Frame()->FillMenu_PublicAttachments();
+  Frame()->PopupMenuPublicAttachments->actions().front()->trigger();
+  EXPECT_TRUE(Desktop.Actions().empty());
   EXPECT_EQ(HintText(), "发送失败，文件不存在！");
 }
 
@@ -413,8 +416,8 @@ TEST_F(KnowledgeTreeTest, DeletingAFolderNeedsItEmptyAndAsksUnlessCtrlIsHeld) {
   EXPECT_EQ(HintText(), "文件夹非空，不能删除！");
   EXPECT_EQ(Tree()->topLevelItemCount(), 3);
 
-  const std::int32_t A = TKnowledgeCommands::AddFolder(0, 1, "甲");
-  const std::int32_t B = TKnowledgeCommands::AddFolder(0, 1, "乙");
+  const std::int32_t A = Panel()->Commands().AddFolder(0, 1, "甲");
+  const std::int32_t B = Panel()->Commands().AddFolder(0, 1, "乙");
   Rebuild();
   Dialogs.ScriptAnswer(MsgBoxResult::No);
   Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(A));
@@ -514,7 +517,7 @@ TEST_F(KnowledgeTreeTest, RenamingAPictureMakesEveryReferenceFollow) {
   const std::int32_t B = AddItem(5, {TKnowledgeContentType::ctPhrase, "乙", Old, ""});
   Sys->PublicImagesText = "C:\\other.png\r\n" + Old + "\r\n";
   ASSERT_TRUE(Sys->SaveToDB_PublicImagesText());
-  const std::string New = TKnowledgeCommands::RenamePicture(0, Old, "renamed.png");
+  const std::string New = Panel()->Commands().RenamePicture(0, Old, "renamed.png");
   EXPECT_EQ(New, ProgramFolder.FilePath("renamed.png"));
   EXPECT_TRUE(std::filesystem::exists(New));
   EXPECT_FALSE(std::filesystem::exists(Old));

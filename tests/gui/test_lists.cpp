@@ -11,24 +11,24 @@
 #include <fstream>
 
 #include "GuiFixture.h"
-#include "app/Unit_App.h"
-#include "common/Unit_Procedure_UI.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "lists/DlgInputText_Unit.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "lists/FrameAttachments_Unit.h"
-#include "lists/FrameImages_Unit.h"
-#include "lists/FramePhrases_Unit.h"
-#include "panel/FrameQuickPhrases_Unit.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_QuickPhraseBar.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/app/Unit_App.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/lists/DlgInputText_Unit.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "gui/lists/FrameAttachments_Unit.h"
+#include "gui/lists/FrameImages_Unit.h"
+#include "gui/lists/FramePhrases_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_QuickPhraseBar.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace fs = std::filesystem;
 
@@ -127,10 +127,10 @@ TEST_P(ListRoundTripTest, OkStoresTheTextAsTheEditorWritesIt) {
   });
   bool Stored = false;
   switch (C.List) {
-    case 0: Stored = TDlgPublicPhrases_UI::Show(Panel(), 1); break;
-    case 1: Stored = TDlgPublicImages_UI::Show(Panel(), 1); break;
-    case 2: Stored = TDlgPublicAttachments_UI::Show(Panel(), 1); break;
-    default: Stored = TDlgQuickPhrases_UI::Show(Panel()); break;
+    case 0: Stored = TDlgPublicPhrases_UI::Show(Panel(), Panel()->Commands(), 1); break;
+    case 1: Stored = TDlgPublicImages_UI::Show(Panel(), Panel()->Commands(), 1); break;
+    case 2: Stored = TDlgPublicAttachments_UI::Show(Panel(), Panel()->Commands(), 1); break;
+    default: Stored = TDlgQuickPhrases_UI::Show(Panel(), Panel()->Commands()); break;
   }
   EXPECT_TRUE(Stored);
   EXPECT_EQ(Sys->*ColumnOf(C.List), C.Saved);
@@ -191,7 +191,7 @@ TEST_F(ListsTest, ThePhraseEditorAddsModifiesMovesAndSeparates) {
     QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
     QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
   });
-  EXPECT_TRUE(TDlgPublicPhrases_UI::Show(Panel(), 1));
+  EXPECT_TRUE(TDlgPublicPhrases_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicPhrasesText, "甲甲\r\n\r\n第一行#13#10第二行\r\n\r\n丙");
 }
 
@@ -208,7 +208,7 @@ TEST_F(ListsTest, AFailedListSaveIsToldAndTheDialogKeepsTheEdits) {
     EXPECT_EQ(RowTexts(ADialog->frmPhrases->lvMain), (std::vector<std::string>{"旧", "新"}));
     QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
   });
-  EXPECT_FALSE(TDlgQuickPhrases_UI::Show(Panel()));
+  EXPECT_FALSE(TDlgQuickPhrases_UI::Show(Panel(), Panel()->Commands()));
   EXPECT_EQ(Sys->QuickPhrasesText, "旧");
 }
 
@@ -229,7 +229,7 @@ TEST_F(ListsTest, DropsAddFilesAndLinkTargetsAndSkipFoldersAndMissingFiles) {
     EXPECT_EQ(RowTexts(F->lvMain, 1)[0], TxFile::PathToUtf8(ProgramFolder.Path()));
     QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
   });
-  EXPECT_TRUE(TDlgPublicAttachments_UI::Show(Panel(), 1));
+  EXPECT_TRUE(TDlgPublicAttachments_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicAttachmentsText, Picture + "\r\n" + Target + "\r\n");
 }
 
@@ -265,7 +265,7 @@ TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
     EXPECT_EQ(F->lvMain->topLevelItemCount(), 0);
     QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
   });
-  EXPECT_FALSE(TDlgPublicAttachments_UI::Show(Panel(), 1));
+  EXPECT_FALSE(TDlgPublicAttachments_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicAttachmentsText, ProgramFolder.FilePath("gone.txt") + "\r\n");
 }
 
@@ -292,7 +292,7 @@ TEST_F(ListsTest, ARenamedPictureIsFollowedByRepliesAndTheStoredListEvenAfterCan
     EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"大笑.png"}));
     QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
   });
-  EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), 1));
+  EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_TRUE(TxFile::FileExists(New));
   EXPECT_FALSE(TxFile::FileExists(Old));
   // No reference is left on the old name, in memory or stored.

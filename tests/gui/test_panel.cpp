@@ -5,18 +5,18 @@
 
 #include <QTreeWidget>
 #include "GuiFixture.h"
-#include "app/Unit_App.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "dialogs/DlgBoard_Unit.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "panel/zBoardButtonGroup.h"
-#include "settings/Unit_SettingField.h"
+#include "core/app/Unit_App.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/panel/zBoardButtonGroup.h"
+#include "core/settings/Unit_SettingField.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "GuiFixture.h"
-#include "app/Unit_App.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "settings/FormSetting_Unit.h"
-#include "settings/FrameGeneralSetting_Unit.h"
-#include "settings/Unit_SettingField.h"
+#include "core/app/Unit_App.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "gui/settings/FormSetting_Unit.h"
+#include "gui/settings/FrameGeneralSetting_Unit.h"
+#include "core/settings/Unit_SettingField.h"
 
 namespace {
 

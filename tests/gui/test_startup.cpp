@@ -6,19 +6,19 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include "GuiFixture.h"
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "app/Unit_EntryPoint.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zDataFile.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "panel/zBoardButtonGroup.h"
-#include "settings/Unit_SettingField.h"
-#include "util/xFile.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/panel/zBoardButtonGroup.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
 

@@ -11,16 +11,16 @@
 #include <fstream>
 
 #include "GuiFixture.h"
-#include "app/MainForm_Unit.h"
-#include "app/Unit_Copyright.h"
-#include "app/Unit_EntryPoint.h"
-#include "settings/Unit_SettingField.h"
+#include "gui/app/MainForm_Unit.h"
+#include "core/app/Unit_Copyright.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "core/settings/Unit_SettingField.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/UpdatePackage.h"
-#include "update/DlgDownloadUpdateZipFile_Unit.h"
-#include "update/DlgReplaceMaster_Unit.h"
-#include "update/zPackageSignature.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
+#include "core/update/zPackageSignature.h"
 
 namespace fs = std::filesystem;
 

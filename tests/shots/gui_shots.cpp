@@ -16,32 +16,32 @@
 #include <functional>
 #include <iostream>
 
-#include "about/DlgAbout_Unit.h"
-#include "about/DlgSplash_Unit.h"
-#include "app/MainForm_Unit.h"
-#include "app/zVarMan.h"
-#include "common/Unit_Procedure_UI.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "dialogs/DlgBoard_Unit.h"
-#include "dialogs/DlgFolder_Unit.h"
-#include "dialogs/DlgPhrase_Unit.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "lists/DlgInputText_Unit.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "panel/FormRightAssistant_Unit.h"
-#include "panel/FrameSearch_Unit.h"
-#include "platform/zPlatform.h"
-#include "settings/FormSetting_Unit.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
+#include "gui/app/MainForm_Unit.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/lists/DlgInputText_Unit.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
+#include "gui/panel/FrameSearch_Unit.h"
+#include "core/platform/zPlatform.h"
+#include "gui/settings/FormSetting_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "ui/Unit_KnowledgeSearch.h"
-#include "update/DlgDownloadUpdateZipFile_Unit.h"
-#include "update/DlgReplaceMaster_Unit.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
 
 namespace {
 
@@ -63,18 +63,17 @@ void SaveLongTree(const TTempDir& AFolder) {
   QPixmap(16, 16).save(QString::fromStdString(Picture));
   const std::string Doc = AFolder.FilePath("2024年报价单.xls");
   std::ofstream(Doc) << "x";
-  const std::int32_t Folder = TKnowledgeCommands::AddFolder(0, FormRightAssistant->ActiveBoardID(), "很长的回复");
+  TKnowledgeCommands& Commands = FormRightAssistant->Commands();
+  const std::int32_t Folder = Commands.AddFolder(0, FormRightAssistant->ActiveBoardID(), "很长的回复");
   using C = TKnowledgeCommands::TContent;
-  TKnowledgeCommands::AddItem(
+  Commands.AddItem(
       0, Folder,
       C{TKnowledgeContentType::ctPhrase,
         "亲，您好！本店所有商品均为正品，支持七天无理由退换货，江浙沪包邮，其它地区满99元包邮。", "", ""});
-  TKnowledgeCommands::AddItem(
+  Commands.AddItem(
       0, Folder, C{TKnowledgeContentType::ctPhrase, "亲，这是我们的尺码表，请对照选择。\r\n谢谢！", Picture, ""});
-  TKnowledgeCommands::AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", Doc});
-  TKnowledgeCommands::AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", "/没有/这个文件.doc"});
-  Frame->ClearNodes();
-  Frame->BuildNodes_All();
+  Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", Doc});
+  Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", "/没有/这个文件.doc"});
   QTreeWidgetItem* Row = Frame->FindNode_ByFolderID(Folder);
   Frame->tvMain->scrollToItem(Row->child(Row->childCount() - 1));
   Frame->tvMain->setCurrentItem(Row->child(1));
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
     TDlgFolder FolderDialog(FormRightAssistant);
     FolderDialog.setWindowTitle(QStringLiteral("新建文件夹"));
     Save(&FolderDialog, "dlg-folder");
-    TDlgPhrase Phrase(FormRightAssistant);
+    TDlgPhrase Phrase(FormRightAssistant, FormRightAssistant->Commands());
     Phrase.Init_ForAdd();
     Phrase.Memo1->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
     Save(&Phrase, "dlg-phrase");
@@ -168,13 +167,13 @@ int main(int argc, char** argv) {
     Sys->PublicPhrasesText = "亲，在的\r\n请稍等，马上为您查询\r\n\r\n谢谢惠顾#13#10欢迎下次光临";
     Sys->PublicImagesText = Pictures + "\r\n\r\n" + Folder.FilePath("images/已删除.gif") + "\r\n";
     Sys->PublicAttachmentsText = Folder.WriteFile("价目表.xlsx", "x") + "\r\n";
-    TDlgPublicPhrases Phrases(FormRightAssistant);
+    TDlgPublicPhrases Phrases(FormRightAssistant, FormRightAssistant->Commands());
     Save(&Phrases, "dlg-public-phrases");
-    TDlgPublicImages Images(FormRightAssistant);
+    TDlgPublicImages Images(FormRightAssistant, FormRightAssistant->Commands());
     Save(&Images, "dlg-public-images");
-    TDlgPublicAttachments Attachments(FormRightAssistant);
+    TDlgPublicAttachments Attachments(FormRightAssistant, FormRightAssistant->Commands());
     Save(&Attachments, "dlg-public-attachments");
-    TDlgQuickPhrases Quick(FormRightAssistant);
+    TDlgQuickPhrases Quick(FormRightAssistant, FormRightAssistant->Commands());
     Save(&Quick, "dlg-quick-phrases");
   }
 

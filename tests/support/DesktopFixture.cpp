@@ -1,8 +1,8 @@
 #include "support/DesktopFixture.h"
 
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zPlatform.h"
-#include "settings/Unit_SettingField.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zPlatform.h"
+#include "core/settings/Unit_SettingField.h"
 
 namespace {
 void ResetProcessState() {

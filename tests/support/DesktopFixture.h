@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "settings/Unit_SettingField.h"
+#include "core/settings/Unit_SettingField.h"
 #include "support/ScriptedDesktop.h"
 
 // Installs a fresh scripted desktop as the window system and puts the

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 bool IsChild(const TScriptedWindow& AWindow) { return (AWindow.Style & WindowStyle::Child) != 0; }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/zClipboard.h"
-#include "platform/zKeyboard.h"
-#include "platform/zSystemServices.h"
-#include "platform/zWindowSystem.h"
+#include "core/platform/zClipboard.h"
+#include "core/platform/zKeyboard.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zWindowSystem.h"
 
 // A window of the scripted desktop, as a test describes it.
 struct TScriptedWindow {

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "support/ScriptedDesktop.h"
-#include "util/xFile.h"
+#include "core/util/xFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
-#include "platform/zPlatform.h"
+#include "core/platform/zPlatform.h"
 
 TScriptedDialogs::TScriptedDialogs() { TPlatform::SetUserDialogs(this); }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zUserDialogs.h"
+#include "core/platform/zUserDialogs.h"
 
 // One message box as the core asked for it.
 struct TShownMessageBox {

@@ -1,7 +1,7 @@
 #include "support/ScriptedPanel.h"
 
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
 
 namespace {
 constexpr std::int32_t PanelWidth = 260;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "detection/Unit_AssistantPanel.h"
-#include "detection/Unit_ChatWindowDetector.h"
+#include "core/detection/Unit_AssistantPanel.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
 #include "support/ScriptedDesktop.h"
 
 // A side panel living as a window of the scripted desktop. Hiding and

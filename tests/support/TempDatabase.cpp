@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/zFbClient.h"
+#include "core/db/zFbClient.h"
 
 namespace {
 // After the last test the engine is stopped as the program does at exit, so

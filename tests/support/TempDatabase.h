@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "support/TempDir.h"
 
 // The system's database object, keeping the lines of every statement it

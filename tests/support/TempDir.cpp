@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "util/xFile.h"
+#include "core/util/xFile.h"
 
 TTempDir::TTempDir() {
   std::random_device Random;

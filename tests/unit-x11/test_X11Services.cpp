@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "x11/zPicture_X11.h"
-#include "x11/zSystemServices_X11.h"
+#include "platform/x11/zPicture_X11.h"
+#include "platform/x11/zSystemServices_X11.h"
 
 namespace {
 

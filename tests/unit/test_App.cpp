@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Unit_App.h"
+#include "core/app/Unit_App.h"
 #include "support/DesktopFixture.h"
 
 namespace {

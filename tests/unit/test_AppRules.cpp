@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit_Copyright.h"
-#include "app/Unit_Procedure.h"
-#include "app/Unit_StartUp.h"
-#include "app/zVarMan.h"
-#include "util/xUrl.h"
-#include "util/xVersion.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/Unit_StartUp.h"
+#include "core/app/zVarMan.h"
+#include "core/util/xUrl.h"
+#include "core/util/xVersion.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_ChatAssistant_AliIM.h"
-#include "detection/Unit_ChatAssistant_AliWorkBench.h"
-#include "detection/Unit_ChatAssistant_QQ.h"
-#include "detection/Unit_ChatAssistant_QQCRM.h"
-#include "detection/Unit_ChatAssistant_WeChat.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zWindowSystem.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatAssistant_AliIM.h"
+#include "core/detection/Unit_ChatAssistant_AliWorkBench.h"
+#include "core/detection/Unit_ChatAssistant_QQ.h"
+#include "core/detection/Unit_ChatAssistant_QQCRM.h"
+#include "core/detection/Unit_ChatAssistant_WeChat.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zWindowSystem.h"
 #include "support/DesktopFixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_ChatWindowDetector.h"
-#include "detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
+#include "core/detection/Unit_DetectionGlobals.h"
 #include "support/DesktopFixture.h"
 #include "support/ScriptedPanel.h"
 

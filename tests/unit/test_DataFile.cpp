@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/zDataFile.h"
+#include "core/db/zDataFile.h"
 #include "support/TempDir.h"
 
 namespace {

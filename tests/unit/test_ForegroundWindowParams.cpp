@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "detection/Unit_ForegroundWindowParams.h"
-#include "detection/Unit_WindowInfo.h"
-#include "platform/zWindowSystem.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
+#include "core/detection/Unit_WindowInfo.h"
+#include "core/platform/zWindowSystem.h"
 #include "support/DesktopFixture.h"
-#include "util/xWnd.h"
+#include "core/util/xWnd.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "settings/Unit_SettingField.h"
-#include "settings/Unit_StatesField.h"
-#include "settings/zMemIniDoc.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/settings/Unit_StatesField.h"
+#include "core/settings/zMemIniDoc.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <utility>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "ui/Unit_KnowledgeSearch.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
 
 namespace {
 

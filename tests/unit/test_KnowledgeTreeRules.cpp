@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "ui/Unit_KnowledgeTree.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/ui/Unit_KnowledgeTree.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <tuple>
 #include <vector>
 
-#include "settings/Unit_SettingField.h"
+#include "core/settings/Unit_SettingField.h"
 #include "support/TempDir.h"
-#include "ui/Unit_ListTexts.h"
-#include "ui/Unit_QuickPhraseBar.h"
-#include "ui/Unit_SettingsRules.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/ui/Unit_ListTexts.h"
+#include "core/ui/Unit_QuickPhraseBar.h"
+#include "core/ui/Unit_SettingsRules.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "win32/zPlacementRect.h"
+#include "platform/win32/zPlacementRect.h"
 
 namespace {
 

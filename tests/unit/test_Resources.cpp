@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "util/xRes.h"
+#include "core/util/xRes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "search/Unit_SearchIndex.h"
-#include "search/Unit_SearchMatcher.h"
-#include "search/xPinyinTable.h"
-#include "util/zUtf8.h"
+#include "core/search/Unit_SearchIndex.h"
+#include "core/search/Unit_SearchMatcher.h"
+#include "core/search/xPinyinTable.h"
+#include "core/util/zUtf8.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "ui/Unit_SearchFeed.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/ui/Unit_SearchFeed.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "detection/zClipboardData.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/detection/zClipboardData.h"
 #include "support/DesktopFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "data/Unit_AttachmentText.h"
-#include "data/Unit_SortText.h"
+#include "core/data/Unit_AttachmentText.h"
+#include "core/data/Unit_SortText.h"
 
 namespace {
 

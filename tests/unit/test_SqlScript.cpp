@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "db/zSqlScript.h"
-#include "util/xRes.h"
+#include "core/db/zSqlScript.h"
+#include "core/util/xRes.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "ui/Unit_BottomPage.h"
-#include "ui/Unit_DialogRules.h"
-#include "ui/Unit_HintPanelLayout.h"
-#include "ui/Unit_PictureChooser.h"
-#include "ui/Unit_WindowPlacement.h"
+#include "core/ui/Unit_BottomPage.h"
+#include "core/ui/Unit_DialogRules.h"
+#include "core/ui/Unit_HintPanelLayout.h"
+#include "core/ui/Unit_PictureChooser.h"
+#include "core/ui/Unit_WindowPlacement.h"
 
 namespace {
 
@@ -85,6 +85,20 @@ TEST(DialogRulesTest, RenameKeepsTheExtensionAndRefusesAnotherFilesName) {
   EXPECT_EQ(CheckRename(Parts, "other", &OnlyOtherExists), TRenameCheck::rcExists);
   EXPECT_EQ(CheckRename(Parts, "SMILE.FACE", &OnlyOtherExists), TRenameCheck::rcAccept);
   EXPECT_EQ(SplitForRename("/img/noext").Extension, "");
+  for (const char* Bad : {"../smile", "sub/smile", "a\\b"})
+    EXPECT_EQ(CheckRename(Parts, Bad, &OnlyOtherExists), TRenameCheck::rcBadName) << Bad;
+}
+
+bool OtherCaseExists(const std::string& APath) { return APath == "/img/Smile.png" || APath == "/img/smile.png"; }
+
+TEST(DialogRulesTest, ACaseOnlyRenameOntoAnotherFileIsRefusedWhereNamesKeepTheirCase) {
+  const TRenameParts Parts = SplitForRename("/img/smile.png");
+#ifdef _WIN32
+  EXPECT_EQ(CheckRename(Parts, "Smile", &OtherCaseExists), TRenameCheck::rcAccept);
+#else
+  EXPECT_EQ(CheckRename(Parts, "Smile", &OtherCaseExists), TRenameCheck::rcExists);
+#endif
+  EXPECT_EQ(CheckRename(Parts, "smile", &OtherCaseExists), TRenameCheck::rcAccept);
 }
 
 bool NameTaken(const std::string& APath) { return APath == "/data/images/a.png"; }

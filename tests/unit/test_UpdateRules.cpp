@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "settings/Unit_SettingField.h"
-#include "update/Unit_UpdateRules.h"
-#include "update/xFlashUpdateForCommon.h"
-#include "update/xFlashUpdateForMain.h"
-#include "update/zPackageSignature.h"
-#include "update/zUpdateZip.h"
-#include "util/xUrl.h"
-#include "util/xVersion.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/update/Unit_UpdateRules.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/update/xFlashUpdateForMain.h"
+#include "core/update/zPackageSignature.h"
+#include "core/update/zUpdateZip.h"
+#include "core/util/xUrl.h"
+#include "core/util/xVersion.h"
 
 namespace {
 

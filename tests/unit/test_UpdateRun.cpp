@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/zUserDialogs.h"
+#include "core/platform/zUserDialogs.h"
 #include "support/DesktopFixture.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "support/UpdatePackage.h"
-#include "update/Unit_UpFiles.h"
-#include "update/Unit_UpdateRules.h"
-#include "update/xFlashUpdateForMaster.h"
-#include "update/zDownload.h"
-#include "update/zPackageSignature.h"
+#include "core/update/Unit_UpFiles.h"
+#include "core/update/Unit_UpdateRules.h"
+#include "core/update/xFlashUpdateForMaster.h"
+#include "core/update/zDownload.h"
+#include "core/update/zPackageSignature.h"
 
 namespace fs = std::filesystem;
 

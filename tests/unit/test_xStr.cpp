@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Unit_Board.h"
-#include "util/xStr.h"
+#include "core/data/Unit_Board.h"
+#include "core/util/xStr.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GbkWidthDump.h"
-#include "posix/xCodePage_Iconv.h"
+#include "platform/posix/xCodePage_Iconv.h"
 
 namespace {
 struct TRange {

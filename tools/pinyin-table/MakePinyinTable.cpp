@@ -252,7 +252,7 @@ std::string Generate(const TTable& ATable) {
          " syllables, " + std::to_string(Sets.size()) + " reading sets,\n// " +
          std::to_string(BlockSets.size() / PageSize) + " blocks of " + std::to_string(PageSize) +
          " code points: " + std::to_string(Bytes) + " bytes of data.\n");
-  W.Text("// clang-format off\n#include \"search/xPinyinTable_Data.h\"\n\nnamespace pinyin_data {\n\n");
+  W.Text("// clang-format off\n#include \"core/search/xPinyinTable_Data.h\"\n\nnamespace pinyin_data {\n\n");
   W.Text("extern const char SyllableLetters[] =\n");
   for (std::size_t i = 0; i < Letters.size(); i += 100) W.Text("    \"" + Letters.substr(i, 100) + "\"\n");
   W.Text("    ;\n\n");

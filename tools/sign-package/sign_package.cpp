@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string>
 
-#include "update/zPackageSignature.h"
+#include "core/update/zPackageSignature.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "app/Unit_App.h"
+#include "core/app/Unit_App.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 

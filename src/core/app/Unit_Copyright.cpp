@@ -1,6 +1,6 @@
-#include "app/Unit_Copyright.h"
+#include "core/app/Unit_Copyright.h"
 
-#include "util/xVersion.h"
+#include "core/util/xVersion.h"
 
 namespace {
 std::string& WebsiteSetting() {

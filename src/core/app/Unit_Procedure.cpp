@@ -1,17 +1,17 @@
-#include "app/Unit_Procedure.h"
+#include "core/app/Unit_Procedure.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Unit_Copyright.h"
-#include "app/zVarMan.h"
-#include "platform/zSystemServices.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
-#include "util/xWin.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/zVarMan.h"
+#include "core/platform/zSystemServices.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
+#include "core/util/xWin.h"
 
-#include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
 
 int TProcedure::MsgBox(TWnd AHandle, const std::string& AText, const std::string& ACaption, std::uint32_t AIconFlag) {
   return TxWin::MsgBox(AHandle, AText, ACaption, AIconFlag);

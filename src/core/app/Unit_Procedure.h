@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Procedures of the application shared by every form.
 class TProcedure {

@@ -1,26 +1,26 @@
-#include "app/Unit_StartUp.h"
+#include "core/app/Unit_StartUp.h"
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "app/Unit_Procedure.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zDataFile.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "util/xDateTime.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xDateTime.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zVarMan.h"
+#include "core/app/zVarMan.h"
 
 // One free-space check of the start: the folder whose file system is
 // measured and the message shown when it has less than 100 MB free.

@@ -1,6 +1,6 @@
 // The globals TVarMan installs live apart from it: code that only reads one
 // (the Win32 cross-build among it) must not pull in the database layer.
-#include "app/zVarMan.h"
+#include "core/app/zVarMan.h"
 
 TDmDB* DmDB = nullptr;
 TDmMain* DmMain = nullptr;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/MyEntityInfo.h"
+#include "core/db/MyEntityInfo.h"
 
 // A row of t_Board.
 class TEntity_Board : public TMyEntityInfo {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/MyEntityInfo.h"
+#include "core/db/MyEntityInfo.h"
 
 // The one row of t_Sys.
 class TEntity_Sys : public TMyEntityInfo {

@@ -1,6 +1,6 @@
-#include "data/Unit_AttachmentText.h"
+#include "core/data/Unit_AttachmentText.h"
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 std::vector<std::string> AttachmentLines(const std::string& AAttachmentFilePath) {
   return TxStr::SplitLines(AAttachmentFilePath);

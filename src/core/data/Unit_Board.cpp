@@ -1,10 +1,10 @@
-#include "data/Unit_Board.h"
+#include "core/data/Unit_Board.h"
 
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_SortText.h"
-#include "data/Unit_Sys.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_SortText.h"
+#include "core/data/Unit_Sys.h"
 
 bool TBoard::DB_Insert() {
   BoardID = TEntityDB::InsertWithNewKey(*this, "t_Board", "BoardID", "all");

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "data/Entity_Board.h"
-#include "data/Unit_EntityList.h"
-#include "util/xStr.h"
+#include "core/data/Entity_Board.h"
+#include "core/data/Unit_EntityList.h"
+#include "core/util/xStr.h"
 
 // Board name as it fits a board button: 8 GBK bytes (4 Chinese characters
 // or 8 Latin letters); a split double-byte character becomes one blank.

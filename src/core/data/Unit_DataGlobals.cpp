@@ -1,4 +1,4 @@
-#include "data/Unit_DataGlobals.h"
+#include "core/data/Unit_DataGlobals.h"
 
 TSys* Sys = nullptr;
 TBoardList* BoardList = nullptr;

@@ -1,4 +1,4 @@
-#include "data/Unit_EntityList.h"
+#include "core/data/Unit_EntityList.h"
 
 std::int32_t TEntityDB::InsertWithNewKey(const TKorBaseEntityInfo& AEntity, const std::string& ATable,
                                          const std::string& AKeyField, const std::string& AMembers) {

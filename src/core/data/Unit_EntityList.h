@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "db/zAnyDB.h"
-#include "db/zAnyDataSet.h"
+#include "core/db/zAnyDB.h"
+#include "core/db/zAnyDataSet.h"
 
 // An ordered list of entities that owns them: removing an entity frees it.
 template <class T>

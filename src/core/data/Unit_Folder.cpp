@@ -1,9 +1,9 @@
-#include "data/Unit_Folder.h"
+#include "core/data/Unit_Folder.h"
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_SortText.h"
-#include "util/xStr.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_SortText.h"
+#include "core/util/xStr.h"
 
 bool TFolder::DB_Insert() {
   FolderID = TEntityDB::InsertWithNewKey(*this, "t_Folder", "FolderID", "all");

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Entity_Folder.h"
-#include "data/Unit_EntityList.h"
+#include "core/data/Entity_Folder.h"
+#include "core/data/Unit_EntityList.h"
 
 class TFolder : public TEntity_Folder {
  public:

@@ -1,10 +1,10 @@
-#include "data/Unit_Knowledge.h"
+#include "core/data/Unit_Knowledge.h"
 
-#include "data/Unit_AttachmentText.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_SortText.h"
+#include "core/data/Unit_AttachmentText.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_SortText.h"
 
 std::int32_t TKnowledge::BoardID() const { return FolderList ? FolderList->GetBoardID_ByFolderID(FolderID) : 0; }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Entity_Knowledge.h"
-#include "data/Unit_EntityList.h"
+#include "core/data/Entity_Knowledge.h"
+#include "core/data/Unit_EntityList.h"
 
 enum class TKnowledgeContentType : std::int32_t { ctPhrase = 0, ctAttachment = 1 };
 

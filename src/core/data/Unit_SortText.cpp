@@ -1,8 +1,8 @@
-#include "data/Unit_SortText.h"
+#include "core/data/Unit_SortText.h"
 
 #include <utility>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 

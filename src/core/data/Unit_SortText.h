@@ -41,4 +41,4 @@ void SortByText(std::vector<T>& AItems, std::string_view AText, TSortTextVariant
 
 std::string MakeSortText(const std::vector<std::int32_t>& AIDs);
 
-#include "data/Unit_SortText.inl"
+#include "core/data/Unit_SortText.inl"

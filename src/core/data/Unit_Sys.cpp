@@ -1,6 +1,6 @@
-#include "data/Unit_Sys.h"
+#include "core/data/Unit_Sys.h"
 
-#include "data/Unit_EntityList.h"
+#include "core/data/Unit_EntityList.h"
 
 namespace {
 constexpr std::int32_t SystemRowID = 1;

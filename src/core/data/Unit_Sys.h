@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/Entity_Sys.h"
-#include "settings/Unit_SettingField.h"
-#include "settings/Unit_StatesField.h"
+#include "core/data/Entity_Sys.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/settings/Unit_StatesField.h"
 
 // The system record with its settings and state views.
 class TSys : public TEntity_Sys {

@@ -1,6 +1,6 @@
-#include "db/MyEntityInfo.h"
+#include "core/db/MyEntityInfo.h"
 
-#include "db/zAnyDB.h"
+#include "core/db/zAnyDB.h"
 
 bool TMyEntityInfo::LoadSingleRecord(const std::string& ASQL, const std::string& AKeyFieldName,
                                      const TAnyVariant& AKey) {

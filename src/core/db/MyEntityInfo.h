@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/zKorBaseEntityInfo.h"
+#include "core/db/zKorBaseEntityInfo.h"
 
 // Base of the persisted entity classes: loads one record through the
 // database object of the process.

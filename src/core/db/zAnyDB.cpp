@@ -1,14 +1,14 @@
-#include "db/zAnyDB.h"
+#include "core/db/zAnyDB.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "db/zKorBaseEntityInfo.h"
-#include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
-#include "util/xStr.h"
-#include "util/zUtf8.h"
+#include "core/db/zKorBaseEntityInfo.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xStr.h"
+#include "core/util/zUtf8.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/zAnyDataSet.h"
-#include "db/zAnyParam.h"
+#include "core/db/zAnyDataSet.h"
+#include "core/db/zAnyParam.h"
 
 class TKorBaseEntityInfo;
 class TEntityClassInfo;

@@ -1,13 +1,13 @@
-#include "db/zAnyDB_Firedac.h"
+#include "core/db/zAnyDB_Firedac.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "db/DmDB_Unit.h"
-#include "db/zFbClient.h"
-#include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
-#include "util/xStr.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zFbClient.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xStr.h"
 
 namespace {
 

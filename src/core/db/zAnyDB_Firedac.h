@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "db/zAnyDB.h"
+#include "core/db/zAnyDB.h"
 
 class TFbConnection;
 class TFbTransaction;

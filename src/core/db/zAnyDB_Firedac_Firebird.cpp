@@ -1,6 +1,6 @@
-#include "db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
 
-#include "db/DmDB_Unit.h"
+#include "core/db/DmDB_Unit.h"
 
 void TAnyDB_Firedac_Firebird::SetConnectionParams(const TFirebirdConnectionParams& AFirebirdParams) {
   if (FConnection == nullptr) return;

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/zAnyDB_Firedac.h"
-#include "db/zFirebirdConnectionParams.h"
+#include "core/db/zAnyDB_Firedac.h"
+#include "core/db/zFirebirdConnectionParams.h"
 
 // The database object of the system: the Firebird connection settings.
 class TAnyDB_Firedac_Firebird : public TAnyDB_Firedac {

@@ -1,8 +1,8 @@
-#include "db/zAnyDataSet.h"
+#include "core/db/zAnyDataSet.h"
 
 #include <stdexcept>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 void TAnyDataSet::Open(std::vector<std::string> AFieldNames, std::vector<std::vector<TAnyVariant>> ARows) {
   FFieldNames = std::move(AFieldNames);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "db/zAnyParam.h"
+#include "core/db/zAnyParam.h"
 
 // A result set as the layer hands it out: the rows are fetched when it is
 // opened, so a caller may walk it after the statement's transaction ended.

@@ -1,4 +1,4 @@
-#include "db/zAnyParam.h"
+#include "core/db/zAnyParam.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 

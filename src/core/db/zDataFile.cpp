@@ -1,16 +1,16 @@
-#include "db/zDataFile.h"
+#include "core/db/zDataFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "db/DmDB_Unit.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zResSQL_FireDAC.h"
-#include "db/zSqlScript.h"
-#include "util/xFile.h"
-#include "util/xRes.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zResSQL_FireDAC.h"
+#include "core/db/zSqlScript.h"
+#include "core/util/xFile.h"
+#include "core/util/xRes.h"
 
 namespace fs = std::filesystem;
 

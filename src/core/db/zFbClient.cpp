@@ -1,4 +1,4 @@
-#include "db/zFbClient.h"
+#include "core/db/zFbClient.h"
 
 #include <clocale>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <sstream>
 #include <utility>
 
-#include "util/xStr.h"
-#include "util/zUtf8.h"
+#include "core/util/xStr.h"
+#include "core/util/zUtf8.h"
 
 using namespace Firebird;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "db/DmDB_Unit.h"
-#include "db/zAnyParam.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyParam.h"
 
 struct TFbConnectionImpl {
   Firebird::IAttachment* Attachment = nullptr;

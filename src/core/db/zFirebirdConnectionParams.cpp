@@ -1,6 +1,6 @@
-#include "db/zFirebirdConnectionParams.h"
+#include "core/db/zFirebirdConnectionParams.h"
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 // The value the template database was made with; the only place it is

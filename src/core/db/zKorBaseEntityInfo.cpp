@@ -1,12 +1,12 @@
-#include "db/zKorBaseEntityInfo.h"
+#include "core/db/zKorBaseEntityInfo.h"
 
 #include <array>
 #include <exception>
 
-#include "db/zAnyDataSet.h"
-#include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
-#include "util/xStr.h"
+#include "core/db/zAnyDataSet.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xStr.h"
 
 namespace {
 

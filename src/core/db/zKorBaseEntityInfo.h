@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "db/zAnyParam.h"
+#include "core/db/zAnyParam.h"
 
 class TAnyDataSet;
 class TKorBaseEntityInfo;

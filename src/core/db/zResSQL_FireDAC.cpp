@@ -1,7 +1,7 @@
-#include "db/zResSQL_FireDAC.h"
+#include "core/db/zResSQL_FireDAC.h"
 
-#include "db/zAnyDB_Firedac.h"
-#include "db/zSqlScript.h"
+#include "core/db/zAnyDB_Firedac.h"
+#include "core/db/zSqlScript.h"
 
 bool TResSQL_FireDAC::DoAlterStruct() {
   for (const TScriptPiece& Piece : ParseStructureScript(FSQLTexts, FSpliter)) {

@@ -1,8 +1,8 @@
-#include "db/zSqlScript.h"
+#include "core/db/zSqlScript.h"
 
 #include <cctype>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 

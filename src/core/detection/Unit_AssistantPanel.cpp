@@ -1,6 +1,6 @@
-#include "detection/Unit_AssistantPanel.h"
+#include "core/detection/Unit_AssistantPanel.h"
 
-#include "util/xWnd.h"
+#include "core/util/xWnd.h"
 
 bool HasOpenDialog(const TAssistantPanel& APanel) {
   if (TxWnd::IsExist32770(APanel.Handle())) return true;

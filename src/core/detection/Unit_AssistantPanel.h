@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // What the detection loop needs of the side panel. The GUI implements it;
 // tests use a scripted one.

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "detection/Unit_ForegroundWindowParams.h"
-#include "detection/Unit_MessageSendKey.h"
-#include "detection/zClipboardData.h"
-#include "platform/zGeometry.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
+#include "core/detection/Unit_MessageSendKey.h"
+#include "core/detection/zClipboardData.h"
+#include "core/platform/zGeometry.h"
 
 class TSettingPart_Software;
 

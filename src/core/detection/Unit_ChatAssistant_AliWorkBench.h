@@ -1,5 +1,5 @@
 #pragma once
-#include "detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatAssistant.h"
 
 class TChatAssistant_AliWorkBench : public TChatAssistant_ByRule {
  public:

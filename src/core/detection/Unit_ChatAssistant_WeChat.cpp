@@ -1,8 +1,8 @@
-#include "detection/Unit_ChatAssistant_WeChat.h"
+#include "core/detection/Unit_ChatAssistant_WeChat.h"
 
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
 
 void TChatAssistant_WeChat::FocusInputBox() {
   TWindowSystem& Ws = TPlatform::Windows();

@@ -1,11 +1,11 @@
-#include "detection/Unit_ChatWindowDetector.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
 
-#include "detection/Unit_AssistantPanel.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
-#include "util/xMath.h"
+#include "core/detection/Unit_AssistantPanel.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/util/xMath.h"
 
 namespace {
 

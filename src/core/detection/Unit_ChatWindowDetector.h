@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "detection/Unit_ForegroundWindowParams.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
 
 class TAssistantPanel;
 class TChatAssistantList;

@@ -1,4 +1,4 @@
-#include "detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_DetectionGlobals.h"
 
 TForegroundWindowParams ChatWindowParams;
 TChatAssistant* CurrentChatAssistant = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-#include "detection/Unit_ForegroundWindowParams.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
 
 class TChatAssistant;
 

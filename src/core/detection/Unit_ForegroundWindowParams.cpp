@@ -1,8 +1,8 @@
-#include "detection/Unit_ForegroundWindowParams.h"
+#include "core/detection/Unit_ForegroundWindowParams.h"
 
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
-#include "util/xWnd.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/util/xWnd.h"
 
 bool TForegroundWindowParams::Init_By(TWnd AWnd) {
   TWindowSystem& Ws = TPlatform::Windows();

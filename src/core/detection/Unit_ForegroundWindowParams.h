@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Snapshot of a window with its parent and root, taken through the window
 // system. Plain data: copied by value, comparable in tests.

@@ -1,6 +1,6 @@
-#include "detection/Unit_MessageSendKey.h"
+#include "core/detection/Unit_MessageSendKey.h"
 
-#include "util/xWin.h"
+#include "core/util/xWin.h"
 
 std::string MessageKeyDisplayText(TMessageKey AKey) {
   switch (AKey) {

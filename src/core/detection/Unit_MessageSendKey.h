@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "settings/Unit_MessageKey.h"
+#include "core/settings/Unit_MessageKey.h"
 
 // Text the settings window shows for a send key; empty for mkNone and any
 // value outside the enumeration.

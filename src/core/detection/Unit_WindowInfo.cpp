@@ -1,12 +1,12 @@
-#include "detection/Unit_WindowInfo.h"
+#include "core/detection/Unit_WindowInfo.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
-#include "util/xStr.h"
-#include "util/xWnd.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/util/xStr.h"
+#include "core/util/xWnd.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // One row of the main window's diagnostic list ("名称", "内容").
 struct TWindowInfoRow {

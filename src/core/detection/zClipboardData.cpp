@@ -1,4 +1,4 @@
-#include "detection/zClipboardData.h"
+#include "core/detection/zClipboardData.h"
 
 bool TClipboardData::BackupToData(TClipboard& AClipboard) {
   FContent = AClipboard.TakeSnapshot();

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/zClipboard.h"
+#include "core/platform/zClipboard.h"
 
 // The agent's clipboard, kept across one send. Everything the clipboard held
 // is given back, but only while it still holds what the send put there:

@@ -1,4 +1,4 @@
-#include "platform/zGlobalShortcut.h"
+#include "core/platform/zGlobalShortcut.h"
 
 #include <cctype>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/zPlatform.h"
+#include "core/platform/zPlatform.h"
 
 #include <stdexcept>
 #include <string>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/zGeometry.h"
-#include "platform/zGlobalShortcut.h"
+#include "core/platform/zGeometry.h"
+#include "core/platform/zGlobalShortcut.h"
 
 // Held for the life of the process: while it exists no second instance starts.
 class TInstanceLock {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Message box flags and answers, with the Win32 values the system stores and
 // compares (MB_* and ID*).

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Style bits the rules and the snapshot need to name (Win32 values).
 namespace WindowStyle {

@@ -1,4 +1,4 @@
-#include "search/Unit_SearchIndex.h"
+#include "core/search/Unit_SearchIndex.h"
 
 #include <algorithm>
 #include <optional>

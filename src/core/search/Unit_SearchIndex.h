@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "search/Unit_SearchMatcher.h"
+#include "core/search/Unit_SearchMatcher.h"
 
 // What an entry of the search stands for.
 enum class TSearchKind : std::uint8_t {

@@ -1,10 +1,10 @@
-#include "search/Unit_SearchMatcher.h"
+#include "core/search/Unit_SearchMatcher.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "search/xPinyinTable.h"
-#include "util/zUtf8.h"
+#include "core/search/xPinyinTable.h"
+#include "core/util/zUtf8.h"
 
 char32_t FoldSearchChar(char32_t ACodePoint) {
   char32_t C = ACodePoint;

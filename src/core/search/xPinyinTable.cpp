@@ -1,4 +1,4 @@
-#include "search/xPinyinTable.h"
+#include "core/search/xPinyinTable.h"
 
 std::string_view TxPinyin::Syllable(std::uint16_t ASyllable) {
   if (ASyllable >= SyllableCount()) return {};

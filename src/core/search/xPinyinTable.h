@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "search/xPinyinTable_Data.h"
+#include "core/search/xPinyinTable_Data.h"
 
 // Toneless Mandarin readings of the Han characters, from Unihan (table made
 // by tools/pinyin-table). A syllable is lower-case ASCII; "ü" is "v", and

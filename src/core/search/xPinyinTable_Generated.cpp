@@ -3,7 +3,7 @@
 // 41421 characters, 427 syllables, 4466 reading sets,
 // 316 blocks of 256 code points: 194782 bytes of data.
 // clang-format off
-#include "search/xPinyinTable_Data.h"
+#include "core/search/xPinyinTable_Data.h"
 
 namespace pinyin_data {
 

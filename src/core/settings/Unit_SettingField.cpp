@@ -1,4 +1,4 @@
-#include "settings/Unit_SettingField.h"
+#include "core/settings/Unit_SettingField.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "settings/Unit_SettingPart_General.h"
-#include "settings/Unit_SettingPart_Software.h"
-#include "settings/Unit_SettingPart_Update.h"
-#include "settings/zIniField.h"
+#include "core/settings/Unit_SettingPart_General.h"
+#include "core/settings/Unit_SettingPart_Software.h"
+#include "core/settings/Unit_SettingPart_Update.h"
+#include "core/settings/zIniField.h"
 
 // The agent's settings, the typed view of the system record's SettingText.
 class TSettingField : public TIniField {

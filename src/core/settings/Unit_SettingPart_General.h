@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "settings/zIniField.h"
+#include "core/settings/zIniField.h"
 
 // Section "General" of the settings. IsAutoStartup is not kept in the text:
 // the operating system's autostart entry is the lasting record of it.

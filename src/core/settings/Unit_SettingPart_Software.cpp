@@ -1,4 +1,4 @@
-#include "settings/Unit_SettingPart_Software.h"
+#include "core/settings/Unit_SettingPart_Software.h"
 
 void TSettingPart_Software::ExchangeWithIni(TMemIniDoc& AIni, TIniOperation AOp) {
   const std::string Section = SectionName();

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/Unit_MessageKey.h"
-#include "settings/zIniField.h"
+#include "core/settings/Unit_MessageKey.h"
+#include "core/settings/zIniField.h"
 
 // One messenger's section: whether the assistant serves it and its send key.
 class TSettingPart_Software : public TIniPart {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "settings/zIniField.h"
+#include "core/settings/zIniField.h"
 
 // Section "Update": where the update comes from and how it is opened and
 // checked. Changed only by the maker's deployment, never by the agent.

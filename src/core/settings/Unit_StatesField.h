@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "settings/zIniField.h"
+#include "core/settings/zIniField.h"
 
 // Section "General" of the remembered state.
 class TStatesField_General : public TIniPart {

@@ -1,4 +1,4 @@
-#include "settings/zIniField.h"
+#include "core/settings/zIniField.h"
 
 void TIniPart::ExchangeBool(TMemIniDoc& AIni, TIniOperation AOp, const std::string& ASection, const std::string& AKey,
                             bool& AMember, bool ADefault) {

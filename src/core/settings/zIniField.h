@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/zMemIniDoc.h"
+#include "core/settings/zMemIniDoc.h"
 
 enum class TIniOperation { ioRead = 0, ioWrite = 1 };
 

@@ -1,6 +1,6 @@
-#include "settings/zMemIniDoc.h"
+#include "core/settings/zMemIniDoc.h"
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 namespace {
 

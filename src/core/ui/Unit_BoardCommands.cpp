@@ -1,16 +1,16 @@
-#include "ui/Unit_BoardCommands.h"
+#include "core/ui/Unit_BoardCommands.h"
 
 #include <memory>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_SortText.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB.h"
-#include "platform/zUserDialogs.h"
-#include "util/xWin.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_SortText.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xWin.h"
 
 namespace {
 
@@ -44,6 +44,7 @@ std::int32_t TBoardCommands::Add(TWnd AOwner, const TAskName& AAskName) {
   }
   const std::int32_t BoardID = BoardList->Add(std::move(Board))->BoardID;
   TBoardProcedure::DB_CreateDemos_1Folder_2Phrases(BoardID);
+  FChanges.BoardPut(BoardID);
   return BoardID;
 }
 
@@ -60,36 +61,49 @@ bool TBoardCommands::Modify(TWnd AOwner, std::int32_t ABoardID, const TAskName& 
     ReportDatabaseFailure(AOwner, "版块名称没有保存到数据库。");
     return false;
   }
+  FChanges.BoardPut(ABoardID);
   return true;
 }
 
-bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, const std::function<void()>& AReleaseBoard) {
+bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, bool AAsk) {
   TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
   if (Board == nullptr) return false;
   const int Count = KnowledgeList->GetCount_ByBoardID(ABoardID);
   if (Count > 0) {
     TxWin::MsgBox(
         AOwner,
-        Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%s", Board->BoardName), "%d",
-               std::to_string(Count)),
+        // The count first: a board name may hold "%d" itself.
+        Format(Format("版块<%s>里面还有%d条回复短语，请先删除全部回复短语，再删除版块！", "%d", std::to_string(Count)),
+               "%s", Board->BoardName),
         "不允许删除", MsgBoxFlag::IconStop);
     return false;
   }
-  const int Answer = TxWin::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",
-                                   MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
-  if (Answer != MsgBoxResult::Yes) return false;
-  if (AReleaseBoard) AReleaseBoard();
+  if (AAsk && TxWin::MsgBox(AOwner, Format("真的要删除版块<%s>吗？", "%s", Board->BoardName), "删除确认",
+                            MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) != MsgBoxResult::Yes)
+    return false;
+  std::vector<std::int32_t> Folders;
+  for (const TFolder* Folder : FolderList->PickFolderList_ByBoardID(ABoardID)) Folders.push_back(Folder->FolderID);
   if (!FolderList->DB_DeleteFolders_ByBoardID(ABoardID) || !Board->DB_Delete()) {
+    // The board stays, without the (empty) folders that are gone already.
+    for (const std::int32_t FolderID : Folders)
+      if (FolderList->Find_ByFolderID(FolderID) == nullptr) FChanges.FolderRemoved(FolderID);
     ReportDatabaseFailure(AOwner, "版块没有从数据库中删除。");
     return false;
   }
   BoardList->Remove(Board);
+  FChanges.BoardRemoved(ABoardID);
   return true;
 }
 
 bool TBoardCommands::SaveBoardOrder(const std::vector<std::int32_t>& AButtonBoardIDs) {
   const std::string Text = MakeSortText(AButtonBoardIDs);
   if (Text.empty() || Sys == nullptr) return true;
+  const std::string Old = Sys->BoardSortText;
   Sys->BoardSortText = Text;
-  return Sys->SaveToDB_BoardSortText();
+  if (!Sys->SaveToDB_BoardSortText()) {
+    Sys->BoardSortText = Old;
+    return false;
+  }
+  FChanges.OrderChanged(0);
+  return true;
 }

@@ -1,8 +1,8 @@
-#include "ui/Unit_BottomPage.h"
+#include "core/ui/Unit_BottomPage.h"
 
-#include "util/xStr.h"
-#include "util/xUrl.h"
-#include "util/xVersion.h"
+#include "core/util/xStr.h"
+#include "core/util/xUrl.h"
+#include "core/util/xVersion.h"
 
 namespace {
 // The version as the decimal number prints: "1.2.0" is 1.20, shown "1.2".

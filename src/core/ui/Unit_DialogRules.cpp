@@ -1,6 +1,6 @@
-#include "ui/Unit_DialogRules.h"
+#include "core/ui/Unit_DialogRules.h"
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 TNameCheck CheckBoardName(const std::string& AName) {
   if (TxStr::Trim(AName).empty()) return TNameCheck::ncEmpty;
@@ -23,6 +23,10 @@ TRenameParts SplitForRename(const std::string& AFullPath) {
   return Parts;
 }
 
+bool IsPlainFileName(const std::string& AName) {
+  return !AName.empty() && AName != "." && AName != ".." && AName.find_first_of("/\\") == std::string::npos;
+}
+
 std::string RenamedFileName(const TRenameParts& AOld, const std::string& AEditText) {
   return TxStr::Trim(AEditText) + AOld.Extension;
 }
@@ -30,7 +34,13 @@ std::string RenamedFileName(const TRenameParts& AOld, const std::string& AEditTe
 TRenameCheck CheckRename(const TRenameParts& AOld, const std::string& AEditText, bool (*AExists)(const std::string&)) {
   if (TxStr::Trim(AEditText).empty()) return TRenameCheck::rcEmpty;
   const std::string NewName = RenamedFileName(AOld, AEditText);
-  if (!TxStr::SameText(TxStr::Trim(NewName), TxStr::Trim(AOld.FileName)) && AExists(AOld.Folder + NewName))
-    return TRenameCheck::rcExists;
+  if (!IsPlainFileName(TxStr::Trim(NewName))) return TRenameCheck::rcBadName;
+#ifdef _WIN32
+  const bool SameFile = TxStr::SameText(TxStr::Trim(NewName), TxStr::Trim(AOld.FileName));
+#else
+  // Names differing in letter case are two files here.
+  const bool SameFile = TxStr::Trim(NewName) == TxStr::Trim(AOld.FileName);
+#endif
+  if (!SameFile && AExists(AOld.Folder + NewName)) return TRenameCheck::rcExists;
   return TRenameCheck::rcAccept;
 }

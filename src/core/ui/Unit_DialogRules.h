@@ -19,7 +19,9 @@ struct TRenameParts {
 };
 TRenameParts SplitForRename(const std::string& AFullPath);
 
-enum class TRenameCheck { rcAccept, rcEmpty, rcExists };
+enum class TRenameCheck { rcAccept, rcEmpty, rcExists, rcBadName };
 // AExists tells whether a file of the new name is in the folder.
 TRenameCheck CheckRename(const TRenameParts& AOld, const std::string& AEditText, bool (*AExists)(const std::string&));
+// A file name without a folder in it: no separator, not "." or "..".
+bool IsPlainFileName(const std::string& AName);
 std::string RenamedFileName(const TRenameParts& AOld, const std::string& AEditText);

@@ -1,8 +1,8 @@
-#include "ui/Unit_HintPanelLayout.h"
+#include "core/ui/Unit_HintPanelLayout.h"
 
 #include <algorithm>
 
-#include "util/zUtf8.h"
+#include "core/util/zUtf8.h"
 
 namespace {
 std::size_t CharacterCount(std::string_view AText) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Size and time of a notice for a text over a control of the given width.
 struct THintTextSize {

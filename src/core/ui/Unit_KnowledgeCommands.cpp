@@ -1,22 +1,25 @@
-#include "ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
 
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_KnowledgeTree.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
-#include "util/xWin.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_DialogRules.h"
+#include "core/ui/Unit_KnowledgeTree.h"
+#include "core/ui/Unit_ListTexts.h"
+#include "core/ui/Unit_SearchFeed.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
+#include "core/util/xWin.h"
 
 namespace {
 
@@ -31,25 +34,13 @@ TKnowledgeCommands::TContent ContentOf(const TKnowledge& AItem) {
   return {AItem.ContentTypeT(), AItem.Phrase, AItem.ImageFilePath, AItem.AttachmentFilePath};
 }
 
-// The target board's folder of that name, created when missing; 0 when it
-// could not be stored.
-std::int32_t FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName) {
-  if (const TFolder* Found = FolderList->Find_ByFolderName(ABoardID, AFolderName)) return Found->FolderID;
-  return TKnowledgeCommands::AddFolder(AOwner, ABoardID, AFolderName);
-}
-
-std::int32_t CopyItem(TWnd AOwner, const TKnowledge& ASource, std::int32_t AFolderID) {
-  auto Copy = std::make_unique<TKnowledge>();
-  Copy->FolderID = AFolderID;
-  Copy->ContentType = ASource.ContentType;
-  Copy->Phrase = ASource.Phrase;
-  Copy->AttachmentFilePath = ASource.AttachmentFilePath;
-  Copy->ImageFilePath = ASource.ImageFilePath;
-  if (!Copy->DB_Insert()) {
-    TKnowledgeCommands::ReportDatabaseFailure(AOwner, "回复没有复制到数据库。");
-    return 0;
-  }
-  return KnowledgeList->Add(std::move(Copy))->KnowledgeID;
+// One file name on this system's file names.
+bool SameFileName(const std::string& A, const std::string& B) {
+#ifdef _WIN32
+  return TxStr::SameText(A, B);
+#else
+  return A == B;
+#endif
 }
 
 bool SamePicturePath(const std::string& A, const std::string& B) {
@@ -61,6 +52,28 @@ bool SamePicturePath(const std::string& A, const std::string& B) {
 }
 
 }  // namespace
+
+std::int32_t TKnowledgeCommands::FolderOfSameName(TWnd AOwner, std::int32_t ABoardID,
+                                                  const std::string& AFolderName) {
+  if (const TFolder* Found = FolderList->Find_ByFolderName(ABoardID, AFolderName)) return Found->FolderID;
+  return AddFolder(AOwner, ABoardID, AFolderName);
+}
+
+std::int32_t TKnowledgeCommands::CopyItem(TWnd AOwner, const TKnowledge& ASource, std::int32_t AFolderID) {
+  auto Copy = std::make_unique<TKnowledge>();
+  Copy->FolderID = AFolderID;
+  Copy->ContentType = ASource.ContentType;
+  Copy->Phrase = ASource.Phrase;
+  Copy->AttachmentFilePath = ASource.AttachmentFilePath;
+  Copy->ImageFilePath = ASource.ImageFilePath;
+  if (!Copy->DB_Insert()) {
+    ReportDatabaseFailure(AOwner, "回复没有复制到数据库。");
+    return 0;
+  }
+  const std::int32_t ID = KnowledgeList->Add(std::move(Copy))->KnowledgeID;
+  FChanges.ItemPut(ID);
+  return ID;
+}
 
 void TKnowledgeCommands::ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
   const TAnyDB* DB = ActiveAnyDB();
@@ -76,7 +89,9 @@ std::int32_t TKnowledgeCommands::AddFolder(TWnd AOwner, std::int32_t ABoardID, c
     ReportDatabaseFailure(AOwner, "文件夹没有保存到数据库。");
     return 0;
   }
-  return FolderList->Add(std::move(Folder))->FolderID;
+  const std::int32_t ID = FolderList->Add(std::move(Folder))->FolderID;
+  FChanges.FolderPut(ID);
+  return ID;
 }
 
 bool TKnowledgeCommands::RenameFolder(TWnd AOwner, std::int32_t AFolderID, const std::string& AFolderName) {
@@ -84,7 +99,10 @@ bool TKnowledgeCommands::RenameFolder(TWnd AOwner, std::int32_t AFolderID, const
   if (Folder == nullptr) return false;
   const std::string OldName = Folder->FolderName;
   Folder->FolderName = AFolderName;
-  if (Folder->DB_Update()) return true;
+  if (Folder->DB_Update()) {
+    FChanges.FolderPut(AFolderID);
+    return true;
+  }
   Folder->FolderName = OldName;
   ReportDatabaseFailure(AOwner, "文件夹名称没有保存到数据库。");
   return false;
@@ -98,6 +116,7 @@ bool TKnowledgeCommands::DeleteFolder(TWnd AOwner, std::int32_t AFolderID) {
     return false;
   }
   FolderList->Remove(Folder);
+  FChanges.FolderRemoved(AFolderID);
   return true;
 }
 
@@ -119,7 +138,9 @@ std::int32_t TKnowledgeCommands::AddItem(TWnd AOwner, std::int32_t AFolderID, co
     ReportDatabaseFailure(AOwner, "回复没有保存到数据库。");
     return 0;
   }
-  return KnowledgeList->Add(std::move(Item))->KnowledgeID;
+  const std::int32_t ID = KnowledgeList->Add(std::move(Item))->KnowledgeID;
+  FChanges.ItemPut(ID);
+  return ID;
 }
 
 bool TKnowledgeCommands::UpdateItem(TWnd AOwner, std::int32_t AKnowledgeID, const TContent& AContent) {
@@ -127,7 +148,10 @@ bool TKnowledgeCommands::UpdateItem(TWnd AOwner, std::int32_t AKnowledgeID, cons
   if (Item == nullptr || !CheckPaths(AOwner, AContent)) return false;
   const TContent Old = ContentOf(*Item);
   Restore(*Item, AContent);
-  if (Item->DB_Update()) return true;
+  if (Item->DB_Update()) {
+    FChanges.ItemPut(AKnowledgeID);
+    return true;
+  }
   Restore(*Item, Old);
   ReportDatabaseFailure(AOwner, "回复没有保存到数据库。");
   return false;
@@ -141,6 +165,7 @@ bool TKnowledgeCommands::DeleteItem(TWnd AOwner, std::int32_t AKnowledgeID) {
     return false;
   }
   KnowledgeList->Remove(Item);
+  FChanges.ItemRemoved(AKnowledgeID);
   return true;
 }
 
@@ -150,7 +175,10 @@ bool TKnowledgeCommands::SetItemFolder(TWnd AOwner, std::int32_t AKnowledgeID, s
   const std::int32_t Old = Item->FolderID;
   if (Old == AFolderID) return true;
   Item->FolderID = AFolderID;
-  if (Item->DB_Update()) return true;
+  if (Item->DB_Update()) {
+    FChanges.ItemPut(AKnowledgeID);
+    return true;
+  }
   Item->FolderID = Old;
   ReportDatabaseFailure(AOwner, "回复的文件夹没有保存到数据库。");
   return false;
@@ -165,7 +193,10 @@ bool TKnowledgeCommands::SaveBoardOrder(TWnd AOwner, std::int32_t ABoardID, cons
   const std::string OldItems = Board->KnowledgeSortText;
   Board->FolderSortText = AFolderSortText;
   Board->KnowledgeSortText = AKnowledgeSortText;
-  if (Board->DB_Update()) return true;
+  if (Board->DB_Update()) {
+    FChanges.OrderChanged(ABoardID);
+    return true;
+  }
   Board->FolderSortText = OldFolders;
   Board->KnowledgeSortText = OldItems;
   if (AOwner != 0) ReportDatabaseFailure(AOwner, "文件夹和回复的顺序没有保存到数据库。");
@@ -195,7 +226,10 @@ std::int32_t TKnowledgeCommands::MoveFolderToBoard(TWnd AOwner, std::int32_t AFo
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
   const std::int32_t Old = Folder->BoardID;
   Folder->BoardID = ATargetBoardID;
-  if (Folder->DB_Update()) return AFolderID;
+  if (Folder->DB_Update()) {
+    FChanges.FolderPut(AFolderID);
+    return AFolderID;
+  }
   Folder->BoardID = Old;
   ReportDatabaseFailure(AOwner, "文件夹没有移动到其它版块。");
   return 0;
@@ -220,7 +254,7 @@ std::string TKnowledgeCommands::RenamePicture(TWnd AOwner, const std::string& AO
   const std::size_t Separator = AOldPath.find_last_of("\\/");
   const std::string NewPath =
       (Separator == std::string::npos ? std::string() : AOldPath.substr(0, Separator + 1)) + ANewFileName;
-  if (NewPath == AOldPath || ANewFileName.empty()) return {};
+  if (NewPath == AOldPath || ANewFileName.empty() || !IsPlainFileName(ANewFileName)) return {};
   if (!PathFitsColumn(NewPath)) {
     TxWin::MsgBox(AOwner, PathTooLongText(NewPath), "路径太长", MsgBoxFlag::IconStop);
     return {};
@@ -228,9 +262,9 @@ std::string TKnowledgeCommands::RenamePicture(TWnd AOwner, const std::string& AO
   const fs::path From = TxFile::PathFromUtf8(AOldPath);
   const fs::path To = TxFile::PathFromUtf8(NewPath);
   std::error_code Error;
-  // Moving onto another file's name must fail, not replace it (a change of
-  // letter case alone is the same file on Windows).
-  if (!TxStr::SameText(FileNameOfPath(AOldPath), ANewFileName) && fs::exists(To, Error)) return {};
+  // Moving onto another file's name must fail, not replace it. A change of
+  // letter case alone names the same file only where names ignore case.
+  if (!SameFileName(FileNameOfPath(AOldPath), ANewFileName) && fs::exists(To, Error)) return {};
   fs::rename(From, To, Error);
   if (Error) return {};
 
@@ -277,7 +311,11 @@ std::string TKnowledgeCommands::RenamePicture(TWnd AOwner, const std::string& AO
       }
     }
   }
-  if (!Failed) return NewPath;
+  if (!Failed) {
+    FChanges.PictureRenamed(AOldPath, NewPath);
+    if (ListChanged) FChanges.ListSaved(TListKind::lkPublicImages);
+    return NewPath;
+  }
 
   ReportDatabaseFailure(AOwner, "图片的新名称没有保存到数据库，图片保留原来的名称。");
   for (TKnowledge* Item : Changed) {
@@ -286,6 +324,62 @@ std::string TKnowledgeCommands::RenamePicture(TWnd AOwner, const std::string& AO
   }
   fs::rename(To, From, Error);
   return {};
+}
+
+bool TKnowledgeCommands::SaveList(TWnd AOwner, TListKind AKind, const std::string& AText) {
+  if (Sys == nullptr) return false;
+  TSys& Record = *Sys;
+  std::string* Column = nullptr;
+  bool (TSys::*Save)() = nullptr;
+  switch (AKind) {
+    case TListKind::lkPublicPhrases: Column = &Record.PublicPhrasesText, Save = &TSys::SaveToDB_PublicPhrasesText; break;
+    case TListKind::lkPublicImages: Column = &Record.PublicImagesText, Save = &TSys::SaveToDB_PublicImagesText; break;
+    case TListKind::lkPublicAttachments:
+      Column = &Record.PublicAttachmentsText, Save = &TSys::SaveToDB_PublicAttachmentsText;
+      break;
+    case TListKind::lkQuickPhrases: Column = &Record.QuickPhrasesText, Save = &TSys::SaveToDB_QuickPhrasesText; break;
+  }
+  if (!TListTexts::StoreListText(*Column, AText, [&] { return (Record.*Save)(); })) {
+    ReportDatabaseFailure(AOwner, "列表没有保存到数据库。");
+    return false;
+  }
+  FChanges.ListSaved(AKind);
+  return true;
+}
+
+bool TKnowledgeSend::SendItem(std::int32_t AKnowledgeID, TSendHow AHow, std::string& ARefusal) {
+  ARefusal.clear();
+  const TKnowledge* Item = KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(AKnowledgeID) : nullptr;
+  if (Item == nullptr) return false;
+  if (Item->ContentTypeT() == TKnowledgeContentType::ctPhrase)
+    return AHow == TSendHow::shSend ? SendText(Item->Phrase, Item->ImageFilePath)
+                                    : PasteText(Item->Phrase, Item->ImageFilePath);
+  // A file cannot be pasted without sending it; a row showing "[无效文件]"
+  // sends nothing.
+  if (AHow == TSendHow::shPaste) return false;
+  if (Item->AttachmentFilePath.empty() || !TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath))) return false;
+  return SendFile(Item->AttachmentFilePath, ARefusal);
+}
+
+bool TKnowledgeSend::SendListLine(TListKind AKind, const std::string& ALine, TSendHow AHow, std::string& ARefusal) {
+  ARefusal.clear();
+  switch (AKind) {
+    case TListKind::lkPublicPhrases:
+    case TListKind::lkQuickPhrases: {
+      const std::string Phrase = TxStr::ExpandLineBreakMarks(ALine);
+      if (TxStr::Trim(Phrase).empty()) return false;
+      return AHow == TSendHow::shSend ? SendText(Phrase, "") : PasteText(Phrase, "");
+    }
+    case TListKind::lkPublicImages: {
+      const std::string Path = TxStr::Trim(ALine);
+      if (!TxFile::FileExists(Path)) return false;
+      return AHow == TSendHow::shSend ? SendText("", Path) : PasteText("", Path);
+    }
+    case TListKind::lkPublicAttachments:
+      if (AHow == TSendHow::shPaste) return false;
+      return SendFile(ALine, ARefusal);
+  }
+  return false;
 }
 
 bool TKnowledgeSend::SendText(const std::string& AText, const std::string& AImageFilePath) {

@@ -1,14 +1,14 @@
-#include "ui/Unit_KnowledgeSearch.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "data/Unit_Sys.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "ui/Unit_SearchFeed.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_SearchFeed.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 
@@ -88,6 +88,19 @@ void TKnowledgeSearch::PutItemsWithPicture(const std::string& APicturePath) {
   Changed();
 }
 
+void TKnowledgeSearch::BoardPut(std::int32_t ABoardID) {
+  if (FolderList == nullptr) return;
+  for (const TFolder* Folder : FolderList->PickFolderList_ByBoardID(ABoardID)) PutFolder(Folder->FolderID);
+}
+
+void TKnowledgeSearch::PictureRenamed(const std::string& /*AOldPath*/, const std::string& ANewPath) {
+  PutItemsWithPicture(ANewPath);
+}
+
+void TKnowledgeSearch::ListSaved(TListKind AKind) {
+  if (AKind == TListKind::lkPublicPhrases || AKind == TListKind::lkQuickPhrases) SyncPhraseLists();
+}
+
 bool TKnowledgeSearch::SyncPhraseLists() {
   bool Any = false;
   for (const TSearchKind Kind : {TSearchKind::skPublicPhrase, TSearchKind::skQuickPhrase}) {
@@ -135,22 +148,13 @@ std::vector<TSearchRow> TKnowledgeSearch::Query(std::string_view AText, TFileExi
 
 bool TKnowledgeSearch::Send(TSearchKind AKind, std::int32_t AID, TSearchSendHow AHow, std::string& ARefusal) const {
   ARefusal.clear();
-  if (AKind != TSearchKind::skKnowledge) {
-    // The phrase lists' lines go as their menus and the quick bar send them.
-    const std::string Phrase = PhraseOfPhraseListLine(PhraseListText(AKind), AID);
-    if (TxStr::Trim(Phrase).empty()) return false;
-    return AHow == TSearchSendHow::shSend ? TKnowledgeSend::SendText(Phrase, "")
-                                          : TKnowledgeSend::PasteText(Phrase, "");
-  }
-  const TKnowledge* Item = KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(AID) : nullptr;
-  if (Item == nullptr) return false;
-  if (Item->ContentTypeT() == TKnowledgeContentType::ctPhrase)
-    return AHow == TSearchSendHow::shSend ? TKnowledgeSend::SendText(Item->Phrase, Item->ImageFilePath)
-                                          : TKnowledgeSend::PasteText(Item->Phrase, Item->ImageFilePath);
-  // A file cannot be pasted without sending it: Shift+Enter leaves it.
-  if (AHow == TSearchSendHow::shPaste) return false;
-  if (Item->AttachmentFilePath.empty() || !TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath))) return false;
-  return TKnowledgeSend::SendFile(Item->AttachmentFilePath, ARefusal);
+  if (AKind == TSearchKind::skKnowledge) return TKnowledgeSend::SendItem(AID, AHow, ARefusal);
+  // The phrase lists' lines go as their menus and the quick bar send them.
+  const auto Lines = TxStr::SplitLines(PhraseListText(AKind));
+  if (AID < 0 || static_cast<std::size_t>(AID) >= Lines.size()) return false;
+  return TKnowledgeSend::SendListLine(
+      AKind == TSearchKind::skQuickPhrase ? TListKind::lkQuickPhrases : TListKind::lkPublicPhrases,
+      std::string(Lines[static_cast<std::size_t>(AID)]), AHow == TSendHow::shSend ? AHow : TSendHow::shPaste, ARefusal);
 }
 
 std::string SearchShortcutNotice(const std::string& AShortcutText, std::optional<TShortcutRegistration> AResult) {

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zGlobalShortcut.h"
-#include "search/Unit_SearchIndex.h"
-#include "ui/Unit_KnowledgeTree.h"
+#include "core/platform/zGlobalShortcut.h"
+#include "core/search/Unit_SearchIndex.h"
+#include "core/ui/Unit_KnowledgeChanges.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeTree.h"
 
 // A result row as the panel's list shows it.
 struct TSearchRow {
@@ -27,17 +29,17 @@ struct TSearchRow {
 // How a row is sent: Enter and the send button send, Shift+Enter pastes
 // without the send key, a double click does what it does in the tree
 // (pastes a phrase, sends a file).
-enum class TSearchSendHow { shSend, shPaste, shDoubleClick };
+using TSearchSendHow = TSendHow;
 
 inline constexpr const char* SearchPlaceholder = "搜索回复（拼音首字母也可以）";
 inline constexpr const char* SearchLocationPublicPhrases = "常用短语";
 inline constexpr const char* SearchLocationQuickPhrases = "快捷短语";
 
 // The panel's search: owns the index over every board's items and both
-// phrase lists, takes each edit as it succeeds (only the entries concerned
-// are prepared again), and turns hits into rows and sends. Reads the
-// process's entity lists and system record.
-class TKnowledgeSearch {
+// phrase lists, listens to every change of the knowledge (only the entries
+// concerned are prepared again), and turns hits into rows and sends. Reads
+// the process's entity lists and system record.
+class TKnowledgeSearch final : public TKnowledgeChanges {
  public:
   // A sensible screenful and then some: ranking puts the wanted reply early.
   static constexpr std::size_t MaxHits = 200;
@@ -59,6 +61,16 @@ class TKnowledgeSearch {
   // Takes the phrase lists again when their stored texts changed since the
   // last look; true when they had.
   bool SyncPhraseLists();
+
+  // TKnowledgeChanges
+  void ItemPut(std::int32_t AKnowledgeID) override { PutItem(AKnowledgeID); }
+  void ItemRemoved(std::int32_t AKnowledgeID) override { RemoveItem(AKnowledgeID); }
+  void FolderPut(std::int32_t AFolderID) override { PutFolder(AFolderID); }
+  void FolderRemoved(std::int32_t AFolderID) override { RemoveFolder(AFolderID); }
+  void BoardPut(std::int32_t ABoardID) override;
+  void BoardRemoved(std::int32_t ABoardID) override { RemoveBoard(ABoardID); }
+  void PictureRenamed(const std::string& AOldPath, const std::string& ANewPath) override;
+  void ListSaved(TListKind AKind) override;
 
   // Best first, at most MaxHits. An empty or blank text finds nothing.
   std::vector<TSearchRow> Query(std::string_view AText, TFileExistsFn AFileExists) const;

@@ -1,12 +1,12 @@
-#include "ui/Unit_KnowledgeTree.h"
+#include "core/ui/Unit_KnowledgeTree.h"
 
 #include <cstdlib>
 
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "util/xStr.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/util/xStr.h"
 
 namespace {
 

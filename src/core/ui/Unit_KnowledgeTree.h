@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 class TFolder;
 class TKnowledge;

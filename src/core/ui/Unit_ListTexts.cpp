@@ -1,14 +1,14 @@
-#include "ui/Unit_ListTexts.h"
+#include "core/ui/Unit_ListTexts.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 
@@ -177,6 +177,16 @@ bool TListRowsEdit::MoveDown() {
 }
 
 void TListRowsEdit::InsertSeparator() { Insert({{true, ""}}); }
+
+int TListRowsEdit::RenameEntries(const std::string& AOld, const std::string& ANew) {
+  int Count = 0;
+  for (TListRow& Row : Rows)
+    if (!Row.IsSeparator && TxStr::Trim(Row.Text) == TxStr::Trim(AOld)) {
+      Row.Text = ANew;
+      ++Count;
+    }
+  return Count;
+}
 
 bool TListRowsEdit::ModifySelected(const std::string& AText) {
   if (!SelectedIsEntry()) return false;

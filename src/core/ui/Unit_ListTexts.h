@@ -73,6 +73,8 @@ class TListRowsEdit {
   void InsertSeparator();
   // A new text for the selected entry.
   bool ModifySelected(const std::string& AText);
+  // Every entry naming AOld (blanks around it ignored) names ANew; the count.
+  int RenameEntries(const std::string& AOld, const std::string& ANew);
   void Clear();
 };
 

@@ -1,12 +1,12 @@
-#include "ui/Unit_PictureChooser.h"
+#include "core/ui/Unit_PictureChooser.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "util/xDateTime.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/util/xDateTime.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
-#include "ui/Unit_QuickPhraseBar.h"
+#include "core/ui/Unit_QuickPhraseBar.h"
 
-#include "ui/Unit_ListTexts.h"
-#include "util/xStr.h"
+#include "core/ui/Unit_ListTexts.h"
+#include "core/util/xStr.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ui/Unit_SearchFeed.h"
+#include "core/ui/Unit_SearchFeed.h"
 
 #include <unordered_map>
 
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "util/xStr.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/util/xStr.h"
 
 TSearchEntry SearchEntryOf(const TKnowledge& AKnowledge, std::int32_t ABoardID) {
   TSearchEntry E;

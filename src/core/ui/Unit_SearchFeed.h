@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/Unit_SearchIndex.h"
+#include "core/search/Unit_SearchIndex.h"
 
 class TFolderList;
 class TKnowledge;

@@ -1,8 +1,8 @@
-#include "ui/Unit_SettingsRules.h"
+#include "core/ui/Unit_SettingsRules.h"
 
-#include "detection/Unit_MessageSendKey.h"
-#include "settings/Unit_SettingField.h"
-#include "util/xStr.h"
+#include "core/detection/Unit_MessageSendKey.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/util/xStr.h"
 
 std::vector<TGeneralSettings::TSendKeyItem> TGeneralSettings::SendKeyItems() {
   std::vector<TSendKeyItem> Items;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Unit_MessageKey.h"
+#include "core/settings/Unit_MessageKey.h"
 
 class TSettingField;
 class TSettingPart_Software;

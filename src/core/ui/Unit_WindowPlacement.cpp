@@ -1,4 +1,4 @@
-#include "ui/Unit_WindowPlacement.h"
+#include "core/ui/Unit_WindowPlacement.h"
 
 #include <cmath>
 

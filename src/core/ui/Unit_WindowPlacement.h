@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Where the program's windows go on the work area, as top-left points.
 namespace TWindowPlacement {

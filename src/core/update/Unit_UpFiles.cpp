@@ -1,16 +1,16 @@
-#include "update/Unit_UpFiles.h"
+#include "core/update/Unit_UpFiles.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "update/Unit_UpdateRules.h"
-#include "update/xFlashUpdateForCommon.h"
-#include "update/xFlashUpdateForMain.h"
-#include "util/xFile.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/update/Unit_UpdateRules.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/update/xFlashUpdateForMain.h"
+#include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
 

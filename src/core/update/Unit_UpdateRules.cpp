@@ -1,7 +1,7 @@
-#include "update/Unit_UpdateRules.h"
+#include "core/update/Unit_UpdateRules.h"
 
-#include "settings/zMemIniDoc.h"
-#include "util/xStr.h"
+#include "core/settings/zMemIniDoc.h"
+#include "core/util/xStr.h"
 
 std::string TUpdateRules::Format(const std::string& AFormat, const std::string& AValue) {
   std::string Text = AFormat;

@@ -1,7 +1,7 @@
-#include "update/xFlashUpdateForCommon.h"
+#include "core/update/xFlashUpdateForCommon.h"
 
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 std::string TxFlashUpdateForCommon::MainExeName() {
 #ifdef _WIN32

@@ -1,6 +1,6 @@
-#include "update/xFlashUpdateForMain.h"
+#include "core/update/xFlashUpdateForMain.h"
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 std::string TxFlashUpdateForMain::GetMasterFileName(const std::vector<std::string>& AArguments) {
   if (AArguments.empty()) return {};

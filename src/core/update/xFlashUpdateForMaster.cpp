@@ -1,20 +1,20 @@
-#include "update/xFlashUpdateForMaster.h"
+#include "core/update/xFlashUpdateForMaster.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "update/xFlashUpdateForCommon.h"
-#include "update/zPackageSignature.h"
-#include "update/zUpdateZip.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
-#include "util/xUrl.h"
-#include "util/xVersion.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/update/zPackageSignature.h"
+#include "core/update/zUpdateZip.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
+#include "core/util/xUrl.h"
+#include "core/util/xVersion.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "update/Unit_UpdateRules.h"
-#include "update/zDownload.h"
+#include "core/update/Unit_UpdateRules.h"
+#include "core/update/zDownload.h"
 
 // How a package download ended.
 enum class TPackageDownloadResult { pdOk, pdFailed, pdCancelled };

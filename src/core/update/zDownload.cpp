@@ -1,4 +1,4 @@
-#include "update/zDownload.h"
+#include "core/update/zDownload.h"
 
 #include <curl/curl.h>
 
@@ -8,8 +8,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "update/Unit_UpdateRules.h"
-#include "util/xFile.h"
+#include "core/update/Unit_UpdateRules.h"
+#include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
 

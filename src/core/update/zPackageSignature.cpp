@@ -1,4 +1,4 @@
-#include "update/zPackageSignature.h"
+#include "core/update/zPackageSignature.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <system_error>
 
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "update/zUpdateZip.h"
+#include "core/update/zUpdateZip.h"
 
 #include <zip.h>
 
@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "update/xFlashUpdateForCommon.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "util/xDateTime.h"
+#include "core/util/xDateTime.h"
 
 std::tm TxDateTime::LocalNow() {
   const std::time_t Now = std::time(nullptr);

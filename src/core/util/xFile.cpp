@@ -1,4 +1,4 @@
-#include "util/xFile.h"
+#include "core/util/xFile.h"
 
 #include <system_error>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 class TxMath {
  public:

@@ -1,4 +1,4 @@
-#include "util/xRes.h"
+#include "core/util/xRes.h"
 
 std::string TxRes::ReadText(std::string_view AName) {
   const auto Data = Find(AName);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 // Files carried inside the program, found by name (letter case ignored).
 class TxRes {

@@ -1,9 +1,9 @@
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 #include <algorithm>
 
-#include "util/xCodePage.h"
-#include "util/zUtf8.h"
+#include "core/util/xCodePage.h"
+#include "core/util/zUtf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "util/xUrl.h"
+#include "core/util/xUrl.h"
 
 #include <chrono>
 
-#include "util/xStr.h"
+#include "core/util/xStr.h"
 
 std::string TxUrl::AppendValue(const std::string& AUrl, const std::string& AName, const std::string& AValue) {
   if (TxStr::LowerCaseAscii(AUrl).find(TxStr::LowerCaseAscii(AName + "=")) != std::string::npos) return AUrl;

@@ -1,4 +1,4 @@
-#include "util/xVersion.h"
+#include "core/util/xVersion.h"
 
 #include <cstdlib>
 

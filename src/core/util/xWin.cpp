@@ -1,10 +1,10 @@
-#include "util/xWin.h"
+#include "core/util/xWin.h"
 
-#include "platform/zClipboard.h"
-#include "platform/zKeyboard.h"
-#include "platform/zPlatform.h"
-#include "platform/zUserDialogs.h"
-#include "util/xStr.h"
+#include "core/platform/zClipboard.h"
+#include "core/platform/zKeyboard.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xStr.h"
 
 void TxWin::SendKey(std::uint8_t AModifier, std::uint8_t AKey) {
   TKeyboard& Keyboard = TPlatform::Keyboard();

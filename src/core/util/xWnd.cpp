@@ -1,8 +1,8 @@
-#include "util/xWnd.h"
+#include "core/util/xWnd.h"
 
-#include "platform/zPlatform.h"
-#include "platform/zWindowSystem.h"
-#include "util/xStr.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/util/xStr.h"
 
 namespace {
 TWindowSystem& Ws() { return TPlatform::Windows(); }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // Window helpers over the installed window system (TPlatform::Windows()).
 class TxWnd {

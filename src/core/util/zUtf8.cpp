@@ -1,4 +1,4 @@
-#include "util/zUtf8.h"
+#include "core/util/zUtf8.h"
 
 char32_t Utf8Next(std::string_view S, std::size_t& APos) {
   constexpr char32_t Invalid = 0xFFFD;

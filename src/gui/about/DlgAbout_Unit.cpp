@@ -1,4 +1,4 @@
-#include "about/DlgAbout_Unit.h"
+#include "gui/about/DlgAbout_Unit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,15 +6,15 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "about/zKorLinkLabel.h"
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "app/zVarMan.h"
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_WindowPlacement.h"
+#include "gui/about/zKorLinkLabel.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_WindowPlacement.h"
 
 namespace {
 

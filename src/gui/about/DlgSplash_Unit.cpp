@@ -1,17 +1,17 @@
-#include "about/DlgSplash_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
-#include "app/Unit_Copyright.h"
-#include "app/zVarMan.h"
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_WindowPlacement.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_WindowPlacement.h"
 
 namespace {
 QLabel* AddLabel(QWidget* AParent, const QString& AName, const QString& AText, int AX, int AY) {

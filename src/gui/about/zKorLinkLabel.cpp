@@ -1,11 +1,11 @@
-#include "about/zKorLinkLabel.h"
+#include "gui/about/zKorLinkLabel.h"
 
 #include <QMouseEvent>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
 
 TKorLinkLabel::TKorLinkLabel(QWidget* AParent) : QLabel(AParent) {
   setFont(SongTiFont());

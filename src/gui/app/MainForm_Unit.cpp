@@ -1,4 +1,4 @@
-#include "app/MainForm_Unit.h"
+#include "gui/app/MainForm_Unit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,27 +12,27 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "about/DlgAbout_Unit.h"
-#include "about/DlgSplash_Unit.h"
-#include "app/Unit_Copyright.h"
-#include "app/Unit_Procedure.h"
-#include "app/zVarMan.h"
-#include "common/zAppIcon.h"
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "detection/Unit_WindowInfo.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "panel/FormRightAssistant_Unit.h"
-#include "panel/FrameQuickPhrases_Unit.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zWindowSystem.h"
-#include "settings/FormSetting_Unit.h"
-#include "ui/Unit_WindowPlacement.h"
-#include "update/Unit_Update_UI.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zAppIcon.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_WindowInfo.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zWindowSystem.h"
+#include "gui/settings/FormSetting_Unit.h"
+#include "core/ui/Unit_WindowPlacement.h"
+#include "gui/update/Unit_Update_UI.h"
 
 namespace {
 constexpr const char* TrayHint = "Vantorm·客服聊天助手（支持QQ、微信、旺旺、千牛）";
@@ -99,19 +99,18 @@ void TMainForm::CreateTrayMenu() {
   PopupMenuTray->addAction(QStringLiteral("参数设置/选项"), this, &TMainForm::ActionSystem_SettingExecute)
       ->setObjectName(QStringLiteral("N2"));
   PopupMenuTray->addSeparator();
-  PopupMenuTray->addAction(QStringLiteral("常用短语"), this, [] { TDlgPublicPhrases_UI::Show(FormRightAssistant); })
-      ->setObjectName(QStringLiteral("popPublicPhrases"));
-  PopupMenuTray->addAction(QStringLiteral("常用图片"), this, [] { TDlgPublicImages_UI::Show(FormRightAssistant); })
-      ->setObjectName(QStringLiteral("popPublicImages"));
-  PopupMenuTray->addAction(QStringLiteral("常用文件"), this, [] { TDlgPublicAttachments_UI::Show(FormRightAssistant); })
-      ->setObjectName(QStringLiteral("popPublicAttachments"));
-  PopupMenuTray
-      ->addAction(QStringLiteral("快捷短语"), this,
-                  [] {
-                    if (TDlgQuickPhrases_UI::Show(FormRightAssistant) && FormRightAssistant != nullptr)
-                      FormRightAssistant->frmQuickPhrases->BuildLabels();
-                  })
-      ->setObjectName(QStringLiteral("popQuickPhrases"));
+  PopupMenuTray->addAction(QStringLiteral("常用短语"), this, [] {
+    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicPhrases();
+  })->setObjectName(QStringLiteral("popPublicPhrases"));
+  PopupMenuTray->addAction(QStringLiteral("常用图片"), this, [] {
+    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicImages();
+  })->setObjectName(QStringLiteral("popPublicImages"));
+  PopupMenuTray->addAction(QStringLiteral("常用文件"), this, [] {
+    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicAttachments();
+  })->setObjectName(QStringLiteral("popPublicAttachments"));
+  PopupMenuTray->addAction(QStringLiteral("快捷短语"), this, [] {
+    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_QuickPhrases();
+  })->setObjectName(QStringLiteral("popQuickPhrases"));
   PopupMenuTray->addSeparator();
   PopupMenuTray
       ->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,

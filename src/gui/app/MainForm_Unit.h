@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Unit_StartUp.h"
-#include "detection/Unit_ChatWindowDetector.h"
+#include "core/app/Unit_StartUp.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
 
 class QLabel;
 class QMenu;

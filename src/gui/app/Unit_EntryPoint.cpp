@@ -1,14 +1,14 @@
-#include "app/Unit_EntryPoint.h"
+#include "gui/app/Unit_EntryPoint.h"
 
 #include <QApplication>
 
-#include "app/MainForm_Unit.h"
-#include "app/zVarMan.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "update/DlgReplaceMaster_Unit.h"
-#include "update/xFlashUpdateForCommon.h"
-#include "update/xFlashUpdateForMain.h"
+#include "gui/app/MainForm_Unit.h"
+#include "core/app/zVarMan.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/update/xFlashUpdateForMain.h"
 
 namespace {
 constexpr const char* InstanceName = "vtm_Quillet_exe";

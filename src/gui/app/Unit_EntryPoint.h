@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Unit_StartUp.h"
+#include "core/app/Unit_StartUp.h"
 
 class TMainForm;
 

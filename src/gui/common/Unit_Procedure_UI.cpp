@@ -1,20 +1,20 @@
-#include "common/Unit_Procedure_UI.h"
+#include "gui/common/Unit_Procedure_UI.h"
 
 #include <QFileDialog>
 #include <QWidget>
 #include <filesystem>
 
-#include "app/Unit_App.h"
-#include "app/zVarMan.h"
-#include "common/zHintPanel.h"
-#include "common/zQtText.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_HintPanelLayout.h"
-#include "ui/Unit_PictureChooser.h"
-#include "util/xFile.h"
+#include "core/app/Unit_App.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zHintPanel.h"
+#include "gui/common/zQtText.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_HintPanelLayout.h"
+#include "core/ui/Unit_PictureChooser.h"
+#include "core/util/xFile.h"
 
 namespace {
 TProcedure_UI::TFileDialogHook FileDialogHook = nullptr;

@@ -1,4 +1,4 @@
-#include "common/zAppIcon.h"
+#include "gui/common/zAppIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

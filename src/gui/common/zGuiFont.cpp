@@ -1,4 +1,4 @@
-#include "common/zGuiFont.h"
+#include "gui/common/zGuiFont.h"
 
 #include <QStringList>
 #include <QWidget>

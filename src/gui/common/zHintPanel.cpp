@@ -1,4 +1,4 @@
-#include "common/zHintPanel.h"
+#include "gui/common/zHintPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "ui/Unit_HintPanelLayout.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/ui/Unit_HintPanelLayout.h"
 
 namespace {
 

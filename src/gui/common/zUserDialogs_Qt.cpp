@@ -1,12 +1,12 @@
-#include "common/zUserDialogs_Qt.h"
+#include "gui/common/zUserDialogs_Qt.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
 
 int TUserDialogs_Qt::MessageBox(TWnd AOwner, const std::string& AText, const std::string& ACaption,
                                 std::uint32_t AFlags) {

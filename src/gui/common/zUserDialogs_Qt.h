@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/zUserDialogs.h"
+#include "core/platform/zUserDialogs.h"
 
 // Message boxes of the program as Qt dialogs, owned by the program's window
 // with the given handle (or its active window).

@@ -1,4 +1,4 @@
-#include "common/zWidgetHandle.h"
+#include "gui/common/zWidgetHandle.h"
 
 #include <QApplication>
 

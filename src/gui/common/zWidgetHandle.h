@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 // The window-system handle of a widget's window, as the core sees windows.
 inline TWnd WidgetHandle(const QWidget* AWidget) {

@@ -1,12 +1,12 @@
-#include "dialogs/BaseDlgOKCancel_Unit.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 
 #include <QEvent>
 #include <QPushButton>
 
-#include "common/zGuiFont.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_WindowPlacement.h"
+#include "gui/common/zGuiFont.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_WindowPlacement.h"
 
 TBaseDlgOKCancel::TBaseDlgOKCancel(QWidget* AOwner, int AClientWidth, int AClientHeight)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

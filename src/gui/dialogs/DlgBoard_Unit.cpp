@@ -1,14 +1,14 @@
-#include "dialogs/DlgBoard_Unit.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Unit_Procedure.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_BoardCommands.h"
-#include "ui/Unit_DialogRules.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_BoardCommands.h"
+#include "core/ui/Unit_DialogRules.h"
 
 TDlgBoard::TDlgBoard(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 361, 191), EditBoardName(new QLineEdit(this)) {
   auto* Caption = new QLabel(QStringLiteral("版块名称："), this);

@@ -1,13 +1,13 @@
-#include "dialogs/DlgFolder_Unit.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Unit_Procedure.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_DialogRules.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_DialogRules.h"
 
 TDlgFolder::TDlgFolder(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 334, 177), EditFolderName(new QLineEdit(this)) {
   auto* Caption = new QLabel(QStringLiteral("文件夹名称："), this);

@@ -1,4 +1,4 @@
-#include "dialogs/DlgPhrase_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -9,22 +9,22 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/Unit_Procedure.h"
-#include "common/Unit_Procedure_UI.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "util/xFile.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/util/xFile.h"
 
 namespace {
 constexpr int MaxPhraseLength = 500;
 }
 
-TDlgPhrase::TDlgPhrase(QWidget* AOwner)
+TDlgPhrase::TDlgPhrase(QWidget* AOwner, TKnowledgeCommands& ACommands)
     : TBaseDlgOKCancel(AOwner, 532, 468),
       Memo1(new QPlainTextEdit(this)),
       Image1(nullptr),
@@ -32,7 +32,8 @@ TDlgPhrase::TDlgPhrase(QWidget* AOwner)
       btnSelectImage(nullptr),
       btnDeleteImage(nullptr),
       btnRename(nullptr),
-      PopupMenuFileName(new QMenu(this)) {
+      PopupMenuFileName(new QMenu(this)),
+      FCommands(ACommands) {
   auto* TextCaption = new QLabel(QStringLiteral("回复文字： (500个字以内)"), this);
   TextCaption->move(12, 10);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -129,7 +130,7 @@ void TDlgPhrase::Sub_RenameImage() {
   if (NewName.empty()) return;
   // Other phrases and the public picture list may use the same file: they
   // follow the new name, or nothing changes.
-  const std::string NewPath = TKnowledgeCommands::RenamePicture(WidgetHandle(this), FImageFilePath, NewName);
+  const std::string NewPath = FCommands.RenamePicture(WidgetHandle(this), FImageFilePath, NewName);
   if (!NewPath.empty()) SetImageFilePath(NewPath);
 }
 
@@ -162,8 +163,9 @@ bool TDlgPhrase::eventFilter(QObject* AWatched, QEvent* AEvent) {
   return TBaseDlgOKCancel::eventFilter(AWatched, AEvent);
 }
 
-bool TDlgPhrase_UI::Show_Add(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath) {
-  TDlgPhrase Dialog(AOwner);
+bool TDlgPhrase_UI::Show_Add(QWidget* AOwner, TKnowledgeCommands& ACommands, std::string& APhraseText,
+                             std::string& AImageFilePath) {
+  TDlgPhrase Dialog(AOwner, ACommands);
   Dialog.Init_ForAdd();
   if (Dialog.exec() != QDialog::Accepted) return false;
   APhraseText = Dialog.PhraseText();
@@ -171,8 +173,9 @@ bool TDlgPhrase_UI::Show_Add(QWidget* AOwner, std::string& APhraseText, std::str
   return true;
 }
 
-bool TDlgPhrase_UI::Show_Modify(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath) {
-  TDlgPhrase Dialog(AOwner);
+bool TDlgPhrase_UI::Show_Modify(QWidget* AOwner, TKnowledgeCommands& ACommands, std::string& APhraseText,
+                                std::string& AImageFilePath) {
+  TDlgPhrase Dialog(AOwner, ACommands);
   Dialog.Init_ForModify(APhraseText, AImageFilePath);
   // Cancel leaves the phrase as it was, picture included.
   if (Dialog.exec() != QDialog::Accepted) return false;

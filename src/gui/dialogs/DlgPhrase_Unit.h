@@ -1,18 +1,21 @@
 #pragma once
 #include <string>
 
-#include "dialogs/BaseDlgOKCancel_Unit.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+class TKnowledgeCommands;
+
 // Writes a phrase and chooses the picture sent after it.
 class TDlgPhrase : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
-  explicit TDlgPhrase(QWidget* AOwner);
+  // The picture rename goes through ACommands.
+  TDlgPhrase(QWidget* AOwner, TKnowledgeCommands& ACommands);
   void Init_ForAdd();
   void Init_ForModify(const std::string& APhraseText, const std::string& AImageFilePath);
 
@@ -38,11 +41,14 @@ class TDlgPhrase : public TBaseDlgOKCancel {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  TKnowledgeCommands& FCommands;
   std::string FImageFilePath;
 };
 
 class TDlgPhrase_UI {
  public:
-  static bool Show_Add(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath);
-  static bool Show_Modify(QWidget* AOwner, std::string& APhraseText, std::string& AImageFilePath);
+  static bool Show_Add(QWidget* AOwner, TKnowledgeCommands& ACommands, std::string& APhraseText,
+                       std::string& AImageFilePath);
+  static bool Show_Modify(QWidget* AOwner, TKnowledgeCommands& ACommands, std::string& APhraseText,
+                          std::string& AImageFilePath);
 };

@@ -1,13 +1,13 @@
-#include "dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Unit_Procedure.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "platform/zUserDialogs.h"
-#include "util/xFile.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xFile.h"
 
 TDlgRenameImageFile::TDlgRenameImageFile(QWidget* AOwner)
     : TBaseDlgOKCancel(AOwner, 390, 138), Edit1(new QLineEdit(this)), lblExtName(new QLabel(this)) {
@@ -41,6 +41,10 @@ bool TDlgRenameImageFile::CanAccept() {
     case TRenameCheck::rcEmpty: Edit1->setFocus(); return false;
     case TRenameCheck::rcExists:
       TProcedure::MsgBox(WidgetHandle(this), "新文件已经存在，文件名不能重复！", "", MsgBoxFlag::IconStop);
+      Edit1->setFocus();
+      return false;
+    case TRenameCheck::rcBadName:
+      TProcedure::MsgBox(WidgetHandle(this), "文件名不能包含文件夹，也不能含有“/”或“\\”！", "", MsgBoxFlag::IconStop);
       Edit1->setFocus();
       return false;
     default: return true;

@@ -1,6 +1,6 @@
 // Folder and reply editing, reordering, drops and moves or copies to another
 // board: the database first, then the lists and the tree.
-#include "knowledge/FrameKnowledge_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -9,19 +9,18 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Unit_Procedure.h"
-#include "common/Unit_Procedure_UI.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_SortText.h"
-#include "dialogs/DlgFolder_Unit.h"
-#include "dialogs/DlgPhrase_Unit.h"
-#include "knowledge/Unit_QuickSendButton.h"
-#include "panel/FormRightAssistant_Unit.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_KnowledgeSearch.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_SortText.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
+#include "core/platform/zUserDialogs.h"
 
 namespace {
 
@@ -79,20 +78,13 @@ bool TFrameKnowledge::Sub_Folder_Modify(QTreeWidgetItem* AFolderNode) {
   std::string Name = Folder->FolderName;
   QWidget* Owner = DialogOwner();
   if (!TDlgFolder_UI::Show_Modify(Owner, Name)) return false;
-  if (!TKnowledgeCommands::RenameFolder(OwnerHandle(), Folder->FolderID, Name)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(Folder->FolderID);
-  FolderFace(AFolderNode)->Display();
-  return true;
+  return FCommands.RenameFolder(OwnerHandle(), Folder->FolderID, Name);
 }
 
 bool TFrameKnowledge::Sub_Folder_Delete(QTreeWidgetItem* AFolderNode) {
   const TFace_Folder* Face = FolderFace(AFolderNode);
   if (Face == nullptr || ItemNodeCount(AFolderNode) > 0) return false;
-  if (!TKnowledgeCommands::DeleteFolder(OwnerHandle(), Face->FFolderID)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().RemoveFolder(Face->FFolderID);
-  FButtonSend->hide();
-  delete AFolderNode;
-  return true;
+  return FCommands.DeleteFolder(OwnerHandle(), Face->FFolderID);
 }
 
 void TFrameKnowledge::Sub_Folder_DeleteAsked(QTreeWidgetItem* AFolderNode) {
@@ -127,31 +119,18 @@ QTreeWidgetItem* TFrameKnowledge::GetSelectedFolderOrCreate() {
 }
 
 QTreeWidgetItem* TFrameKnowledge::CreateFolderNode(const std::string& AName) {
-  const std::int32_t FolderID = TKnowledgeCommands::AddFolder(OwnerHandle(), FBoardID, AName);
-  if (FolderID <= 0) return nullptr;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutFolder(FolderID);
-  QTreeWidgetItem* Node = AddFolderNode(FolderID);
-  AddOneSplitterNode(Node);
-  Node->setExpanded(true);
-  return Node;
-}
-
-QWidget* TFrameKnowledge::DialogOwner() {
-  if (TFormRightAssistant* P = Panel()) return P;
-  return this;
+  const std::int32_t FolderID = FCommands.AddFolder(OwnerHandle(), FBoardID, AName);
+  return FolderID > 0 ? FindNode_ByFolderID(FolderID) : nullptr;
 }
 
 QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent) {
-  if (!TKnowledgeCommands::CheckPaths(OwnerHandle(), AContent)) return nullptr;
+  if (!FCommands.CheckPaths(OwnerHandle(), AContent)) return nullptr;
   QTreeWidgetItem* FolderNode = AFolderNode != nullptr ? AFolderNode : GetSelectedFolderOrCreate();
   const TFace_Folder* Face = FolderFace(FolderNode);
   if (Face == nullptr) return nullptr;
-  const std::int32_t KnowledgeID = TKnowledgeCommands::AddItem(OwnerHandle(), Face->FFolderID, AContent);
-  if (KnowledgeID <= 0) return nullptr;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
-  QTreeWidgetItem* Node = AddKnowledgeNode(FolderNode, KnowledgeID);
-  Sort_ForBottomSpliter();
-  RefreshFolderNodes();
+  const std::int32_t KnowledgeID = FCommands.AddItem(OwnerHandle(), Face->FFolderID, AContent);
+  QTreeWidgetItem* Node = KnowledgeID > 0 ? FindNode_ByKnowledgeID(KnowledgeID) : nullptr;
+  if (Node == nullptr) return nullptr;
   FolderNode->setExpanded(true);
   tvMain->setCurrentItem(Node);
   tvMain->scrollToItem(Node);
@@ -161,7 +140,7 @@ QTreeWidgetItem* TFrameKnowledge::AddItem(QTreeWidgetItem* AFolderNode, const TK
 QTreeWidgetItem* TFrameKnowledge::Sub_Knowledge_AddPhrase(QTreeWidgetItem* AFolderNode) {
   std::string Text, Image;
   QWidget* Owner = DialogOwner();
-  if (!TDlgPhrase_UI::Show_Add(Owner, Text, Image)) return nullptr;
+  if (!TDlgPhrase_UI::Show_Add(Owner, FCommands, Text, Image)) return nullptr;
   if (Text.empty() && Image.empty()) return nullptr;
   return AddItem(AFolderNode, {TKnowledgeContentType::ctPhrase, Text, Image, ""});
 }
@@ -200,27 +179,12 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyPhrase(QTreeWidgetItem* ANode) {
   std::string Text = Item->Phrase;
   std::string Image = Item->ImageFilePath;
   QWidget* Owner = DialogOwner();
-  const std::string PictureBefore = Item->ImageFilePath;
-  const bool Confirmed = TDlgPhrase_UI::Show_Modify(Owner, Text, Image);
-  // A picture renamed in the dialog has changed every phrase that shows it,
-  // on any board, whether the dialog was confirmed or not.
-  if (ItemOf(ANode) != nullptr && ItemOf(ANode)->ImageFilePath != PictureBefore) {
-    if (TFormRightAssistant* PanelForm = Panel())
-      for (TFrameKnowledge* Frame : PanelForm->frmList.Items()) Frame->RefreshKnowledgeRows();
-    else
-      RefreshKnowledgeRows();
-  }
-  bool Changed = false;
-  if (Confirmed)
-    Changed = TKnowledgeCommands::UpdateItem(
-        OwnerHandle(), KnowledgeID, {TKnowledgeContentType::ctPhrase, Text, Image, ItemOf(ANode)->AttachmentFilePath});
-  KnowledgeFace(ANode)->Display();
-  // A renamed picture changes every reply that shows it.
-  if (TFormRightAssistant* P = Panel(); P != nullptr && ItemOf(ANode) != nullptr) {
-    P->Search().PutItem(KnowledgeID);
-    P->Search().PutItemsWithPicture(ItemOf(ANode)->ImageFilePath);
-  }
-  return Changed;
+  // A picture renamed in the dialog is announced by the rename itself.
+  if (!TDlgPhrase_UI::Show_Modify(Owner, FCommands, Text, Image)) return false;
+  Item = KnowledgeList->Find_ByKnowledgeID(KnowledgeID);
+  if (Item == nullptr) return false;
+  return FCommands.UpdateItem(OwnerHandle(), KnowledgeID,
+                              {TKnowledgeContentType::ctPhrase, Text, Image, Item->AttachmentFilePath});
 }
 
 bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
@@ -230,24 +194,15 @@ bool TFrameKnowledge::Sub_Knowledge_ModifyAttachment(QTreeWidgetItem* ANode) {
   const std::string Path = ChooseAttachment();
   Item = ItemOf(ANode);
   if (Path.empty() || Item == nullptr) return false;
-  if (!TKnowledgeCommands::UpdateItem(OwnerHandle(), KnowledgeID,
-                                      {TKnowledgeContentType::ctAttachment, Item->Phrase, Item->ImageFilePath, Path}))
-    return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().PutItem(KnowledgeID);
-  KnowledgeFace(ANode)->Display();
-  return true;
+  return FCommands.UpdateItem(OwnerHandle(), KnowledgeID,
+                              {TKnowledgeContentType::ctAttachment, Item->Phrase, Item->ImageFilePath, Path});
 }
 
 bool TFrameKnowledge::Sub_Knowledge_Delete(QTreeWidgetItem* ANode) {
   const TKnowledge* Item = ItemOf(ANode);
   if (Item == nullptr) return false;
   const std::int32_t KnowledgeID = Item->KnowledgeID;
-  if (!TKnowledgeCommands::DeleteItem(OwnerHandle(), KnowledgeID)) return false;
-  if (TFormRightAssistant* P = Panel()) P->Search().RemoveItem(KnowledgeID);
-  FButtonSend->hide();
-  delete ANode;
-  RefreshFolderNodes();
-  return true;
+  return FCommands.DeleteItem(OwnerHandle(), KnowledgeID);
 }
 
 void TFrameKnowledge::Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode) {
@@ -301,9 +256,8 @@ bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* 
     // The database first: a refused write moves nothing.
     const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(Face->FKnowledgeID);
     if (Item != nullptr && Item->FolderID != FolderFaceOfTarget->FFolderID &&
-        !TKnowledgeCommands::SetItemFolder(OwnerHandle(), Face->FKnowledgeID, FolderFaceOfTarget->FFolderID))
+        !FCommands.SetItemFolder(OwnerHandle(), Face->FKnowledgeID, FolderFaceOfTarget->FFolderID))
       return false;
-    if (TFormRightAssistant* P = Panel()) P->Search().PutItem(Face->FKnowledgeID);
     if (Action == TDropAction::daItemToFolderEnd) {
       MoveBefore(tvMain, ADragged, NewFolder, nullptr);
       Sort_ForBottomSpliter();
@@ -327,47 +281,101 @@ void TFrameKnowledge::Sub_MoveOrCopyToOtherBoard(QAction* AMod, std::int32_t ATa
     const TFace_Knowledge* Face = KnowledgeFace(Node);
     if (Face == nullptr) return;
     const bool Move = AMod == ActionKnowledge_MoveToOtherBoard;
-    SelectKnowledge = Move ? TKnowledgeCommands::MoveItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID)
-                           : TKnowledgeCommands::CopyItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID);
+    SelectKnowledge = Move ? FCommands.MoveItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID)
+                           : FCommands.CopyItemToBoard(Owner, Face->FKnowledgeID, ATargetBoardID);
     if (SelectKnowledge <= 0) return;
-    if (Move) {
-      FButtonSend->hide();
-      delete Node;
-      RefreshFolderNodes();
-      SaveSortText();
-    }
+    if (Move) SaveSortText();
   } else if (AMod == ActionFolder_MoveToOtherBoard || AMod == ActionFolder_CopyToOtherBoard) {
     QTreeWidgetItem* FolderNode = FolderNodeOf(Node);
     const TFace_Folder* Face = FolderFace(FolderNode);
     if (Face == nullptr) return;
     if (AMod == ActionFolder_MoveToOtherBoard) {
-      SelectFolder = TKnowledgeCommands::MoveFolderToBoard(Owner, Face->FFolderID, ATargetBoardID);
+      SelectFolder = FCommands.MoveFolderToBoard(Owner, Face->FFolderID, ATargetBoardID);
       if (SelectFolder <= 0) return;
-      FButtonSend->hide();
-      delete FolderNode;
       SaveSortText();
     } else {
       std::vector<std::int32_t> Items;
       for (int I = 0; I < FolderNode->childCount(); ++I)
         if (const TFace_Knowledge* Item = KnowledgeFace(FolderNode->child(I))) Items.push_back(Item->FKnowledgeID);
-      SelectFolder = TKnowledgeCommands::CopyFolderToBoard(Owner, Face->FFolderID, ATargetBoardID, Items);
+      SelectFolder = FCommands.CopyFolderToBoard(Owner, Face->FFolderID, ATargetBoardID, Items);
       if (SelectFolder <= 0) return;
     }
   } else {
     return;
   }
-  if (TFormRightAssistant* P = Panel()) {
-    if (SelectKnowledge > 0) P->Search().PutItem(SelectKnowledge);
-    if (SelectFolder > 0) P->Search().PutFolder(SelectFolder);
-  }
-  // The target board's order in memory is current (every reorder is stored
-  // at once), so the rebuild keeps it; the new rows come last.
+  // The target board's tree has followed the change (the new rows come
+  // last); it comes to the front with them selected.
   if (!SetActiveButton(ATargetBoardID)) return;
   TFrameKnowledge* Target = FindFrame_ByOtherBoardID(ATargetBoardID);
   if (Target == nullptr) return;
-  Target->ClearNodes();
-  Target->BuildNodes_All();
   if (SelectKnowledge > 0) Target->SelectNode_ByKnowledgeID(SelectKnowledge);
   if (SelectFolder > 0) Target->SelectNode_ByFolderID(SelectFolder);
   Target->SaveSortText();
 }
+
+// ------------------------------------------------------ following changes
+
+void TFrameKnowledge::RemoveNode(QTreeWidgetItem* ANode) {
+  if (ANode == nullptr) return;
+  FButtonSend->hide();
+  for (QTreeWidgetItem* Node = FDragging; Node != nullptr; Node = Node->parent())
+    if (Node == ANode) FDragging = nullptr;
+  for (QTreeWidgetItem* Node = FMouseDownInfoForDrag.Node; Node != nullptr; Node = Node->parent())
+    if (Node == ANode) FMouseDownInfoForDrag = {};
+  if (FDragging == nullptr) tvMain->viewport()->unsetCursor();
+  delete ANode;
+  RefreshFolderNodes();
+}
+
+void TFrameKnowledge::ItemPut(std::int32_t AKnowledgeID) {
+  const TKnowledge* Item = KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(AKnowledgeID) : nullptr;
+  const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
+  QTreeWidgetItem* Node = FindNode_ByKnowledgeID(AKnowledgeID);
+  // A folder not shown here yet brings its items when it comes.
+  QTreeWidgetItem* FolderNode =
+      Folder != nullptr && Folder->BoardID == FBoardID ? FindNode_ByFolderID(Folder->FolderID) : nullptr;
+  if (FolderNode == nullptr) {
+    RemoveNode(Node);
+    return;
+  }
+  if (Node == nullptr) {
+    AddKnowledgeNode(FolderNode, AKnowledgeID);
+    Sort_ForBottomSpliter();
+  } else if (Node->parent() != FolderNode) {
+    FButtonSend->hide();
+    MoveBefore(tvMain, Node, FolderNode, nullptr);
+    Sort_ForBottomSpliter();
+    KnowledgeFace(Node)->Display();
+  } else {
+    KnowledgeFace(Node)->Display();
+  }
+  RefreshFolderNodes();
+}
+
+void TFrameKnowledge::ItemRemoved(std::int32_t AKnowledgeID) { RemoveNode(FindNode_ByKnowledgeID(AKnowledgeID)); }
+
+void TFrameKnowledge::FolderPut(std::int32_t AFolderID) {
+  const TFolder* Folder = FolderList != nullptr ? FolderList->Find_ByFolderID(AFolderID) : nullptr;
+  QTreeWidgetItem* Node = FindNode_ByFolderID(AFolderID);
+  if (Folder == nullptr || Folder->BoardID != FBoardID) {
+    RemoveNode(Node);
+    return;
+  }
+  if (Node != nullptr) {
+    FolderFace(Node)->Display();
+    return;
+  }
+  Node = AddFolderNode(AFolderID);
+  std::vector<TKnowledge*> Items;
+  for (const auto& Item : KnowledgeList->Items())
+    if (Item->FolderID == AFolderID) Items.push_back(Item.get());
+  if (const TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(FBoardID) : nullptr)
+    SortByText(Items, Board->KnowledgeSortText, TSortTextVariant::stvKnowledge,
+               [](TKnowledge* K) { return K->KnowledgeID; });
+  for (TKnowledge* Item : Items) AddKnowledgeNode(Node, Item->KnowledgeID);
+  AddOneSplitterNode(Node);
+  Node->setExpanded(true);
+  FolderFace(Node)->Display();
+}
+
+void TFrameKnowledge::FolderRemoved(std::int32_t AFolderID) { RemoveNode(FindNode_ByFolderID(AFolderID)); }

@@ -1,6 +1,6 @@
 // The frame's actions, its pop-up menus with their enabling rules and board
 // sub-menus, and the public-list menus.
-#include "knowledge/FrameKnowledge_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -9,14 +9,14 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "common/zQtText.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Sys.h"
-#include "knowledge/Unit_QuickSendButton.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "gui/common/zQtText.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Sys.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void TFrameKnowledge::CreateActionsAndMenus() {
   connect(ActionNode_MoveUp, &QAction::triggered, this, [this] { Sub_Node_MoveUp(SelectedNode()); });
   connect(ActionNode_MoveDown, &QAction::triggered, this, [this] { Sub_Node_MoveDown(SelectedNode()); });
   connect(ActionSendPhrase, &QAction::triggered, this, [this] { Sub_SendButtonClick(SelectedNode()); });
-  connect(ActionPastePhrase, &QAction::triggered, this, [this] { Sub_Send_NodeDblClick(SelectedNode()); });
+  connect(ActionPastePhrase, &QAction::triggered, this, [this] { SendItemOf(SelectedNode(), TSendHow::shPaste); });
   connect(ActionSendAttachment, &QAction::triggered, this, [this] { Sub_SendButtonClick(SelectedNode()); });
   connect(ActionLocateFile, &QAction::triggered, this, [this] { Sub_LocateFiles(SelectedNode()); });
 
@@ -249,29 +249,28 @@ void TFrameKnowledge::FillMenu_PublicPhrases() {
   FillPublicMenu(PopupMenuPublicPhrases, TPublicListKind::plPhrases, Sys != nullptr ? Sys->PublicPhrasesText : "",
                  QStringLiteral("发送短语"));
   AddListSettingsItem(PopupMenuPublicPhrases, QStringLiteral("常用短语设置"),
-                      [this] { TDlgPublicPhrases_UI::Show(this, FBoardID); });
+                      [this] { TDlgPublicPhrases_UI::Show(this, FCommands, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicImages() {
   FillPublicMenu(PopupMenuPublicImages, TPublicListKind::plImages, Sys != nullptr ? Sys->PublicImagesText : "",
                  QStringLiteral("发送图片"));
   AddListSettingsItem(PopupMenuPublicImages, QStringLiteral("常用图片设置"),
-                      [this] { TDlgPublicImages_UI::Show(this, FBoardID); });
+                      [this] { TDlgPublicImages_UI::Show(this, FCommands, FBoardID); });
 }
 
 void TFrameKnowledge::FillMenu_PublicAttachments() {
   FillPublicMenu(PopupMenuPublicAttachments, TPublicListKind::plAttachments,
                  Sys != nullptr ? Sys->PublicAttachmentsText : "", QStringLiteral("发送附件"));
   AddListSettingsItem(PopupMenuPublicAttachments, QStringLiteral("常用文件设置"),
-                      [this] { TDlgPublicAttachments_UI::Show(this, FBoardID); });
+                      [this] { TDlgPublicAttachments_UI::Show(this, FCommands, FBoardID); });
 }
 
 void TFrameKnowledge::SendPublicEntry(TPublicListKind AKind, const std::string& ALine) {
-  switch (AKind) {
-    case TPublicListKind::plPhrases: Sub_Simulate_SendText(PublicPhraseToSend(ALine), ""); break;
-    case TPublicListKind::plImages:
-      if (TxFile::FileExists(TxStr::Trim(ALine))) Sub_Simulate_SendText("", TxStr::Trim(ALine));
-      break;
-    case TPublicListKind::plAttachments: Sub_Simulate_SendFile(ALine); break;
-  }
+  const TListKind List = AKind == TPublicListKind::plPhrases  ? TListKind::lkPublicPhrases
+                         : AKind == TPublicListKind::plImages ? TListKind::lkPublicImages
+                                                              : TListKind::lkPublicAttachments;
+  std::string Refusal;
+  TKnowledgeSend::SendListLine(List, ALine, TSendHow::shSend, Refusal);
+  if (!Refusal.empty()) ShowStopHint(Refusal.c_str());
 }

@@ -1,4 +1,4 @@
-#include "knowledge/FrameKnowledge_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,19 +15,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/Unit_Procedure_UI.h"
-#include "common/zWidgetHandle.h"
-#include "data/Unit_AttachmentText.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_SortText.h"
-#include "knowledge/Unit_QuickSendButton.h"
-#include "panel/FormRightAssistant_Unit.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/data/Unit_AttachmentText.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_SortText.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void CollapseWithDescendants(QTreeWidgetItem* ANode) {
 
 }  // namespace
 
-TFrameKnowledge::TFrameKnowledge(QWidget* AParent)
+TFrameKnowledge::TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands, TBoardHost& AHost)
     : QWidget(AParent),
       pnlToolbar(new QWidget(this)),
       btnCollopseOrExpand(nullptr),
@@ -69,6 +68,8 @@ TFrameKnowledge::TFrameKnowledge(QWidget* AParent)
       btnDelete(nullptr),
       tvMain(new QTreeWidget(this)),
       FButtonSend(nullptr),
+      FCommands(ACommands),
+      FHost(AHost),
       FFileIcons(std::make_unique<TImageListExtForShell>(FImages)) {
   setObjectName(QStringLiteral("FrameKnowledge"));
   CreateToolbar();
@@ -187,15 +188,7 @@ void TFrameKnowledge::showEvent(QShowEvent* AEvent) {
   FIsFirstShow = false;
 }
 
-TFormRightAssistant* TFrameKnowledge::Panel() const {
-  for (QWidget* W = parentWidget(); W != nullptr; W = W->parentWidget())
-    if (auto* Found = qobject_cast<TFormRightAssistant*>(W)) return Found;
-  return nullptr;
-}
-
-std::uintptr_t TFrameKnowledge::OwnerHandle() const {
-  return WidgetHandle(Panel() != nullptr ? static_cast<const QWidget*>(Panel()) : this);
-}
+std::uintptr_t TFrameKnowledge::OwnerHandle() const { return WidgetHandle(DialogOwner()); }
 
 void TFrameKnowledge::ShowStopHint(const char* AText) {
   TProcedure_UI::ShowHintText(tvMain, QString::fromUtf8(AText), StopIcon, HintMs);
@@ -349,14 +342,11 @@ bool TFrameKnowledge::SelectNode_ByKnowledgeID(std::int32_t AKnowledgeID) {
 }
 
 TFrameKnowledge* TFrameKnowledge::FindFrame_ByOtherBoardID(std::int32_t AOtherBoardID) const {
-  TFormRightAssistant* Owner = Panel();
-  return Owner != nullptr ? Owner->frmList.FindFrame_ByBoardID(AOtherBoardID) : nullptr;
+  return FHost.FrameOfBoard(AOtherBoardID);
 }
 
 bool TFrameKnowledge::SetActiveButton(std::int32_t ABoardID) {
-  TFormRightAssistant* Owner = Panel();
-  if (Owner == nullptr) return false;
-  Owner->SetActiveBoardID(ABoardID);
+  FHost.MakeBoardActive(ABoardID);
   return true;
 }
 
@@ -385,7 +375,7 @@ std::string TFrameKnowledge::MakeSortText_Knowledges() const {
 }
 
 bool TFrameKnowledge::SaveSortText() {
-  return TKnowledgeCommands::SaveBoardOrder(OwnerHandle(), FBoardID, MakeSortText_Folders(), MakeSortText_Knowledges());
+  return FCommands.SaveBoardOrder(OwnerHandle(), FBoardID, MakeSortText_Folders(), MakeSortText_Knowledges());
 }
 
 // ------------------------------------------------------------ mouse, menus
@@ -467,13 +457,7 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
       return true;
     }
     case QEvent::MouseButtonDblClick: {
-      QTreeWidgetItem* Node = SelectedNode();
-      if (const TKnowledge* Item = ItemOf(Node)) {
-        if (Item->ContentTypeT() == TKnowledgeContentType::ctPhrase)
-          Sub_Simulate_PasteText(Item->Phrase, Item->ImageFilePath);
-        else if (!Item->AttachmentFilePath.empty() && TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath)))
-          Sub_Simulate_SendFile(Item->AttachmentFilePath);
-      }
+      if (static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) Sub_Send_NodeDblClick(SelectedNode());
       return true;
     }
     case QEvent::Wheel: FButtonSend->hide(); return false;
@@ -483,35 +467,17 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 // ----------------------------------------------------------------- sending
 
-bool TFrameKnowledge::Sub_Simulate_SendText(const std::string& AText, const std::string& AImageFilePath) {
-  return TKnowledgeSend::SendText(AText, AImageFilePath);
-}
-
-bool TFrameKnowledge::Sub_Simulate_PasteText(const std::string& AText, const std::string& AImageFilePath) {
-  return TKnowledgeSend::PasteText(AText, AImageFilePath);
-}
-
-bool TFrameKnowledge::Sub_Simulate_SendFile(const std::string& AFilePath) {
+void TFrameKnowledge::SendItemOf(QTreeWidgetItem* ANode, TSendHow AHow) {
+  const TFace_Knowledge* Face = KnowledgeFace(ANode);
+  if (Face == nullptr) return;
   std::string Refusal;
-  const bool Sent = TKnowledgeSend::SendFile(AFilePath, Refusal);
+  TKnowledgeSend::SendItem(Face->FKnowledgeID, AHow, Refusal);
   if (!Refusal.empty()) ShowStopHint(Refusal.c_str());
-  return Sent;
 }
 
-void TFrameKnowledge::Sub_SendButtonClick(QTreeWidgetItem* ANode) {
-  const TKnowledge* Item = ItemOf(ANode);
-  if (Item == nullptr) return;
-  if (Item->ContentTypeT() == TKnowledgeContentType::ctPhrase) {
-    Sub_Simulate_SendText(Item->Phrase, Item->ImageFilePath);
-    return;
-  }
-  if (!Item->AttachmentFilePath.empty() && TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath)))
-    Sub_Simulate_SendFile(Item->AttachmentFilePath);
-}
+void TFrameKnowledge::Sub_SendButtonClick(QTreeWidgetItem* ANode) { SendItemOf(ANode, TSendHow::shSend); }
 
-void TFrameKnowledge::Sub_Send_NodeDblClick(QTreeWidgetItem* ANode) {
-  if (const TKnowledge* Item = ItemOf(ANode)) TKnowledgeSend::PasteText(Item->Phrase, Item->ImageFilePath);
-}
+void TFrameKnowledge::Sub_Send_NodeDblClick(QTreeWidgetItem* ANode) { SendItemOf(ANode, TSendHow::shDoubleClick); }
 
 void TFrameKnowledge::Sub_LocateFiles(QTreeWidgetItem* ANode) {
   const TKnowledge* Item = ItemOf(ANode);

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "data/Unit_Knowledge.h"
-#include "knowledge/zFaceForTreeNode.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "ui/Unit_KnowledgeTree.h"
+#include "core/data/Unit_Knowledge.h"
+#include "gui/knowledge/Unit_BoardHost.h"
+#include "gui/knowledge/zFaceForTreeNode.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeTree.h"
 
 class QAction;
 class QMenu;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormRightAssistant;
 class TQuickSendButton;
 
 // The drag candidate: the row pressed with the left button and where.
@@ -31,7 +31,8 @@ struct TMouseDownInfo {
 class TFrameKnowledge : public QWidget {
   Q_OBJECT
  public:
-  explicit TFrameKnowledge(QWidget* AParent);
+  // ACommands and AHost outlive the frame.
+  TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands, TBoardHost& AHost);
   ~TFrameKnowledge() override;
 
   std::int32_t FBoardID = 0;
@@ -81,6 +82,13 @@ class TFrameKnowledge : public QWidget {
   bool SelectNode_ByKnowledgeID(std::int32_t AKnowledgeID);
   TFrameKnowledge* FindFrame_ByOtherBoardID(std::int32_t AOtherBoardID) const;
   bool SetActiveButton(std::int32_t ABoardID);
+
+  // Following the knowledge's changes, wherever they were made: rows come,
+  // go, move between folders and show their current content.
+  void ItemPut(std::int32_t AKnowledgeID);
+  void ItemRemoved(std::int32_t AKnowledgeID);
+  void FolderPut(std::int32_t AFolderID);
+  void FolderRemoved(std::int32_t AFolderID);
   QTreeWidgetItem* SelectedNode() const;
   // The picture index a row shows (file icons follow the fixed ones).
   static int NodeImageIndex(const QTreeWidgetItem* ANode);
@@ -93,9 +101,6 @@ class TFrameKnowledge : public QWidget {
   bool SaveSortText();
 
   // Sending.
-  bool Sub_Simulate_SendText(const std::string& AText, const std::string& AImageFilePath);
-  bool Sub_Simulate_PasteText(const std::string& AText, const std::string& AImageFilePath);
-  bool Sub_Simulate_SendFile(const std::string& AFilePath);
   void Sub_SendButtonClick(QTreeWidgetItem* ANode);
   void Sub_Send_NodeDblClick(QTreeWidgetItem* ANode);
   void Sub_LocateFiles(QTreeWidgetItem* ANode);
@@ -176,6 +181,7 @@ class TFrameKnowledge : public QWidget {
   void ShowMenuBelow(QMenu* AMenu, QToolButton* AButton);
   void FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const std::string& AListText, const QString& ATemplate);
   void SendPublicEntry(TPublicListKind AKind, const std::string& ALine);
+  void SendItemOf(QTreeWidgetItem* ANode, TSendHow AHow);
   std::string ChooseAttachment();
   QTreeWidgetItem* AddKnowledgeNode(QTreeWidgetItem* AFolderNode, std::int32_t AKnowledgeID);
   QTreeWidgetItem* AddFolderNode(std::int32_t AFolderID);
@@ -184,8 +190,12 @@ class TFrameKnowledge : public QWidget {
   QTreeWidgetItem* AddItem(QTreeWidgetItem* AFolderNode, const TKnowledgeCommands::TContent& AContent);
   void ShowStopHint(const char* AText);
   std::uintptr_t OwnerHandle() const;
-  TFormRightAssistant* Panel() const;
-  QWidget* DialogOwner();
+  QWidget* DialogOwner() const { return FHost.DialogOwner(); }
+  // Takes a row out of the tree (and out of a drag that holds it).
+  void RemoveNode(QTreeWidgetItem* ANode);
+
+  TKnowledgeCommands& FCommands;
+  TBoardHost& FHost;
 
   TKnowledgeImageList FImages;
   std::unique_ptr<TImageListExtForShell> FFileIcons;

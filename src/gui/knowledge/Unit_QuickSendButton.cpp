@@ -1,4 +1,4 @@
-#include "knowledge/Unit_QuickSendButton.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
 
 #include <QLabel>
 #include <QMouseEvent>

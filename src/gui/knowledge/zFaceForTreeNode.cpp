@@ -1,4 +1,4 @@
-#include "knowledge/zFaceForTreeNode.h"
+#include "gui/knowledge/zFaceForTreeNode.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -6,12 +6,12 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "common/zQtText.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Folder.h"
-#include "data/Unit_Knowledge.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
+#include "gui/common/zQtText.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
 
 TKnowledgeImageList::TKnowledgeImageList() {
   QStyle* Style = QApplication::style();

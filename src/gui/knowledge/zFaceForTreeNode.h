@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/Unit_KnowledgeTree.h"
+#include "core/ui/Unit_KnowledgeTree.h"
 
 class QTreeWidget;
 class TFolder;

@@ -1,9 +1,9 @@
-#include "lists/DlgInputText_Unit.h"
+#include "gui/lists/DlgInputText_Unit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "common/zQtText.h"
+#include "gui/common/zQtText.h"
 
 TDlgInputText::TDlgInputText(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 522, 264), Memo1(new QPlainTextEdit(this)) {
   auto* Caption = new QLabel(QStringLiteral("回复文字："), this);

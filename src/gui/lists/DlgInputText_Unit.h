@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "dialogs/BaseDlgOKCancel_Unit.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 
 class QPlainTextEdit;
 

@@ -1,41 +1,42 @@
-#include "lists/DlgPublicLists_Unit.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
 
 #include <QLabel>
 
-#include "app/Unit_Procedure.h"
-#include "app/zVarMan.h"
-#include "common/zWidgetHandle.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "lists/FrameAttachments_Unit.h"
-#include "lists/FrameImages_Unit.h"
-#include "lists/FramePhrases_Unit.h"
-#include "platform/zUserDialogs.h"
-#include "ui/Unit_ListTexts.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "gui/lists/FrameAttachments_Unit.h"
+#include "gui/lists/FrameImages_Unit.h"
+#include "gui/lists/FramePhrases_Unit.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_ListTexts.h"
 
-TDlgListBase::TDlgListBase(QWidget* AOwner, int AClientWidth, int AClientHeight, const QString& ACaption)
-    : TBaseDlgOKCancel(AOwner, AClientWidth, AClientHeight) {
+TDlgListBase::TDlgListBase(QWidget* AOwner, TKnowledgeCommands& ACommands, TListKind AKind, int AClientWidth,
+                           int AClientHeight, const QString& ACaption)
+    : TBaseDlgOKCancel(AOwner, AClientWidth, AClientHeight), FCommands(ACommands), FKind(AKind) {
   setWindowTitle(ACaption);
 }
 
 void TDlgListBase::Init_(std::int32_t /*ACurrentBoardID*/) {}
 
-void TDlgListBase::SetFrame(TFrameListBase* AFrame, TColumn AColumn, TSave ASave) {
+void TDlgListBase::SetFrame(TFrameListBase* AFrame) {
   FFrame = AFrame;
-  FColumn = AColumn;
-  FSave = ASave;
   AFrame->setGeometry(0, 0, width(), pnlOKCancel->y());
-  if (Sys != nullptr) AFrame->SetStringsText(Sys->*AColumn);
+  if (Sys == nullptr) return;
+  switch (FKind) {
+    case TListKind::lkPublicPhrases: AFrame->SetStringsText(Sys->PublicPhrasesText); break;
+    case TListKind::lkPublicImages: AFrame->SetStringsText(Sys->PublicImagesText); break;
+    case TListKind::lkPublicAttachments: AFrame->SetStringsText(Sys->PublicAttachmentsText); break;
+    case TListKind::lkQuickPhrases: AFrame->SetStringsText(Sys->QuickPhrasesText); break;
+  }
 }
 
 bool TDlgListBase::CanAccept() {
-  if (Sys == nullptr || FFrame == nullptr) return false;
-  TSys& Record = *Sys;
-  if (TListTexts::StoreListText(Record.*FColumn, FFrame->StringsText(), [&] { return (Record.*FSave)(); })) return true;
-  const std::string Why = AnyDB != nullptr ? AnyDB->LastExceptionMessage : std::string();
-  TProcedure::MsgBox(WidgetHandle(this), "列表没有保存到数据库。#13#10#13#10" + Why, "数据库", MsgBoxFlag::IconStop);
-  return false;
+  return FFrame != nullptr && FCommands.SaveList(WidgetHandle(this), FKind, FFrame->StringsText());
 }
 
 QLabel* TDlgListBase::AddGroupNote() {
@@ -47,50 +48,54 @@ QLabel* TDlgListBase::AddGroupNote() {
   return Note;
 }
 
-TDlgPublicPhrases::TDlgPublicPhrases(QWidget* AOwner)
-    : TDlgListBase(AOwner, 594, 447, QStringLiteral("常用短语")), frmPhrases(new TFramePhrases(this)) {
-  SetFrame(frmPhrases, &TSys::PublicPhrasesText, &TSys::SaveToDB_PublicPhrasesText);
+TDlgPublicPhrases::TDlgPublicPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands)
+    : TDlgListBase(AOwner, ACommands, TListKind::lkPublicPhrases, 594, 447, QStringLiteral("常用短语")),
+      frmPhrases(new TFramePhrases(this)) {
+  SetFrame(frmPhrases);
   lblNote = AddGroupNote();
 }
 
-TDlgPublicImages::TDlgPublicImages(QWidget* AOwner)
-    : TDlgListBase(AOwner, 602, 387, QStringLiteral("常用图片")), frmImages(new TFrameImages(this)) {
-  SetFrame(frmImages, &TSys::PublicImagesText, &TSys::SaveToDB_PublicImagesText);
+TDlgPublicImages::TDlgPublicImages(QWidget* AOwner, TKnowledgeCommands& ACommands)
+    : TDlgListBase(AOwner, ACommands, TListKind::lkPublicImages, 602, 387, QStringLiteral("常用图片")),
+      frmImages(new TFrameImages(this, ACommands)) {
+  SetFrame(frmImages);
   frmImages->Init_ForDragFile();
 }
 
-TDlgPublicAttachments::TDlgPublicAttachments(QWidget* AOwner)
-    : TDlgListBase(AOwner, 774, 447, QStringLiteral("常用文件")), frmAttachments(new TFrameAttachments(this)) {
-  SetFrame(frmAttachments, &TSys::PublicAttachmentsText, &TSys::SaveToDB_PublicAttachmentsText);
+TDlgPublicAttachments::TDlgPublicAttachments(QWidget* AOwner, TKnowledgeCommands& ACommands)
+    : TDlgListBase(AOwner, ACommands, TListKind::lkPublicAttachments, 774, 447, QStringLiteral("常用文件")),
+      frmAttachments(new TFrameAttachments(this)) {
+  SetFrame(frmAttachments);
   frmAttachments->Init_ForDragFiles();
 }
 
-TDlgQuickPhrases::TDlgQuickPhrases(QWidget* AOwner)
-    : TDlgListBase(AOwner, 594, 447, QStringLiteral("快捷短语")), frmPhrases(new TFramePhrases(this)) {
-  SetFrame(frmPhrases, &TSys::QuickPhrasesText, &TSys::SaveToDB_QuickPhrasesText);
+TDlgQuickPhrases::TDlgQuickPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands)
+    : TDlgListBase(AOwner, ACommands, TListKind::lkQuickPhrases, 594, 447, QStringLiteral("快捷短语")),
+      frmPhrases(new TFramePhrases(this)) {
+  SetFrame(frmPhrases);
   lblNote = AddGroupNote();
 }
 
-bool TDlgPublicPhrases_UI::Show(QWidget* AOwner, std::int32_t ACurrentBoardID) {
-  TDlgPublicPhrases Dialog(AOwner);
+bool TDlgPublicPhrases_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID) {
+  TDlgPublicPhrases Dialog(AOwner, ACommands);
   Dialog.Init_(ACurrentBoardID);
   return Dialog.exec() == QDialog::Accepted;
 }
 
-bool TDlgPublicImages_UI::Show(QWidget* AOwner, std::int32_t ACurrentBoardID) {
-  TDlgPublicImages Dialog(AOwner);
+bool TDlgPublicImages_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID) {
+  TDlgPublicImages Dialog(AOwner, ACommands);
   Dialog.Init_(ACurrentBoardID);
   const bool Stored = Dialog.exec() == QDialog::Accepted;
   return Stored || Dialog.frmImages->IsRenamed;
 }
 
-bool TDlgPublicAttachments_UI::Show(QWidget* AOwner, std::int32_t ACurrentBoardID) {
-  TDlgPublicAttachments Dialog(AOwner);
+bool TDlgPublicAttachments_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID) {
+  TDlgPublicAttachments Dialog(AOwner, ACommands);
   Dialog.Init_(ACurrentBoardID);
   return Dialog.exec() == QDialog::Accepted;
 }
 
-bool TDlgQuickPhrases_UI::Show(QWidget* AOwner) {
-  TDlgQuickPhrases Dialog(AOwner);
+bool TDlgQuickPhrases_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands) {
+  TDlgQuickPhrases Dialog(AOwner, ACommands);
   return Dialog.exec() == QDialog::Accepted;
 }

@@ -2,44 +2,44 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/BaseDlgOKCancel_Unit.h"
+#include "core/ui/Unit_KnowledgeChanges.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 
 class QLabel;
 class TFrameListBase;
 class TFramePhrases;
 class TFrameImages;
 class TFrameAttachments;
-class TSys;
+class TKnowledgeCommands;
 
-// A list editor over the dialog's client area; OK stores the list's text in
-// its column of the system record and writes that column. A failed write is
-// told and the dialog stays open with the agent's edits.
+// A list editor over the dialog's client area; OK stores the list's text
+// through the commands. A failed write is told and the dialog stays open
+// with the agent's edits.
 class TDlgListBase : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
-  using TColumn = std::string TSys::*;
-  using TSave = bool (TSys::*)();
-
-  TDlgListBase(QWidget* AOwner, int AClientWidth, int AClientHeight, const QString& ACaption);
+  TDlgListBase(QWidget* AOwner, TKnowledgeCommands& ACommands, TListKind AKind, int AClientWidth, int AClientHeight,
+               const QString& ACaption);
   void Init_(std::int32_t ACurrentBoardID);
 
  protected:
-  // Places the frame above the buttons and loads the column's text into it.
-  void SetFrame(TFrameListBase* AFrame, TColumn AColumn, TSave ASave);
+  // Places the frame above the buttons and loads the list's text into it.
+  void SetFrame(TFrameListBase* AFrame);
   bool CanAccept() override;
   // The hidden green note of the phrase dialogs.
   QLabel* AddGroupNote();
 
+  TKnowledgeCommands& FCommands;
+
  private:
   TFrameListBase* FFrame = nullptr;
-  TColumn FColumn = nullptr;
-  TSave FSave = nullptr;
+  TListKind FKind;
 };
 
 class TDlgPublicPhrases : public TDlgListBase {
   Q_OBJECT
  public:
-  explicit TDlgPublicPhrases(QWidget* AOwner);
+  TDlgPublicPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };
@@ -47,21 +47,21 @@ class TDlgPublicPhrases : public TDlgListBase {
 class TDlgPublicImages : public TDlgListBase {
   Q_OBJECT
  public:
-  explicit TDlgPublicImages(QWidget* AOwner);
+  TDlgPublicImages(QWidget* AOwner, TKnowledgeCommands& ACommands);
   TFrameImages* frmImages;
 };
 
 class TDlgPublicAttachments : public TDlgListBase {
   Q_OBJECT
  public:
-  explicit TDlgPublicAttachments(QWidget* AOwner);
+  TDlgPublicAttachments(QWidget* AOwner, TKnowledgeCommands& ACommands);
   TFrameAttachments* frmAttachments;
 };
 
 class TDlgQuickPhrases : public TDlgListBase {
   Q_OBJECT
  public:
-  explicit TDlgQuickPhrases(QWidget* AOwner);
+  TDlgQuickPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };
@@ -70,17 +70,17 @@ class TDlgQuickPhrases : public TDlgListBase {
 // pictures also when a file got a new name, since the disk changed).
 class TDlgPublicPhrases_UI {
  public:
-  static bool Show(QWidget* AOwner, std::int32_t ACurrentBoardID = 0);
+  static bool Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID = 0);
 };
 class TDlgPublicImages_UI {
  public:
-  static bool Show(QWidget* AOwner, std::int32_t ACurrentBoardID = 0);
+  static bool Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID = 0);
 };
 class TDlgPublicAttachments_UI {
  public:
-  static bool Show(QWidget* AOwner, std::int32_t ACurrentBoardID = 0);
+  static bool Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID = 0);
 };
 class TDlgQuickPhrases_UI {
  public:
-  static bool Show(QWidget* AOwner);
+  static bool Show(QWidget* AOwner, TKnowledgeCommands& ACommands);
 };

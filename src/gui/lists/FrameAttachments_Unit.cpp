@@ -1,14 +1,14 @@
-#include "lists/FrameAttachments_Unit.h"
+#include "gui/lists/FrameAttachments_Unit.h"
 
 #include <QFileDialog>
 #include <algorithm>
 
-#include "app/Unit_Procedure.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "lists/zFaceForListItem.h"
-#include "platform/zUserDialogs.h"
-#include "util/xFile.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/lists/zFaceForListItem.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xFile.h"
 
 TFrameAttachments::TFrameAttachments(QWidget* AParent) : TFrameFileListBase(AParent) {
   setObjectName(QStringLiteral("frmAttachments"));

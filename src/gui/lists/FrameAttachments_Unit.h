@@ -1,5 +1,5 @@
 #pragma once
-#include "lists/FrameListBase_Unit.h"
+#include "gui/lists/FrameListBase_Unit.h"
 
 // The file list editor of the public attachments.
 class TFrameAttachments : public TFrameFileListBase {

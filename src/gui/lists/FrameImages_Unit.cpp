@@ -1,17 +1,15 @@
-#include "lists/FrameImages_Unit.h"
+#include "gui/lists/FrameImages_Unit.h"
 
 #include <QPushButton>
 
-#include "common/Unit_Procedure_UI.h"
-#include "common/zWidgetHandle.h"
-#include "dialogs/DlgRenameImageFile_Unit.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "lists/zFaceForListItem.h"
-#include "panel/FormRightAssistant_Unit.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "ui/Unit_KnowledgeSearch.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/lists/zFaceForListItem.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
 
-TFrameImages::TFrameImages(QWidget* AParent) : TFrameFileListBase(AParent) {
+TFrameImages::TFrameImages(QWidget* AParent, TKnowledgeCommands& ACommands)
+    : TFrameFileListBase(AParent), FCommands(ACommands) {
   setObjectName(QStringLiteral("frmImages"));
   MakeButtons({QStringLiteral("图片文件名称"), QStringLiteral("添加图片"), QStringLiteral("插入图片"),
                QStringLiteral("删除图片"), QStringLiteral("定位图片文件"), QStringLiteral("删除全部图片")},
@@ -48,14 +46,10 @@ void TFrameImages::Sub_Rename() {
   const std::string NewName = TDlgRenameImageFile_UI::Show(window(), OldPath);
   if (NewName.empty()) return;
   // Replies and the stored picture list follow the new name, or nothing
-  // changes; the open trees show the new name at once.
-  const std::string Target = TKnowledgeCommands::RenamePicture(WidgetHandle(this), OldPath, NewName);
+  // changes; so does every row of this editor that names the file.
+  const std::string Target = FCommands.RenamePicture(WidgetHandle(this), OldPath, NewName);
   if (Target.empty()) return;
-  if (FormRightAssistant != nullptr) {
-    for (TFrameKnowledge* Frame : FormRightAssistant->frmList.Items()) Frame->RefreshKnowledgeRows();
-    FormRightAssistant->Search().PutItemsWithPicture(Target);
-  }
-  FEdit.ModifySelected(Target);
+  FEdit.RenameEntries(OldPath, Target);
   IsRenamed = true;
   Render();
 }

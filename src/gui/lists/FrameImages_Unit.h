@@ -1,11 +1,13 @@
 #pragma once
-#include "lists/FrameListBase_Unit.h"
+#include "gui/lists/FrameListBase_Unit.h"
 
 // The picture list editor of the public pictures.
+class TKnowledgeCommands;
+
 class TFrameImages : public TFrameFileListBase {
   Q_OBJECT
  public:
-  explicit TFrameImages(QWidget* AParent);
+  TFrameImages(QWidget* AParent, TKnowledgeCommands& ACommands);
 
   void AddOneImage(const std::string& AImageFilePath) { AddFiles({AImageFilePath}); }
   void AddImages(const std::string& AImages) { AddFiles(PathsOf(AImages)); }
@@ -28,4 +30,7 @@ class TFrameImages : public TFrameFileListBase {
   std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const override;
   const char* NoSelectionHint() const override { return "请选择一个图片文件！"; }
   const char* DeleteAllQuestion() const override { return "真的要删除全部图片吗？"; }
+
+ private:
+  TKnowledgeCommands& FCommands;
 };

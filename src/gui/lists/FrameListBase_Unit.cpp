@@ -1,4 +1,4 @@
-#include "lists/FrameListBase_Unit.h"
+#include "gui/lists/FrameListBase_Unit.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,15 +12,15 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/Unit_Procedure.h"
-#include "common/Unit_Procedure_UI.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "lists/zFaceForListItem.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "util/xFile.h"
+#include "core/app/Unit_Procedure.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/lists/zFaceForListItem.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/util/xFile.h"
 
 TFrameListBase::TFrameListBase(QWidget* AParent)
     : QWidget(AParent), lvMain(new QTreeWidget(this)), FButtons(new QVBoxLayout) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Unit_ListTexts.h"
+#include "core/ui/Unit_ListTexts.h"
 
 class QMenu;
 class QPushButton;

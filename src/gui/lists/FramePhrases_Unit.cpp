@@ -1,10 +1,10 @@
-#include "lists/FramePhrases_Unit.h"
+#include "gui/lists/FramePhrases_Unit.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "lists/DlgInputText_Unit.h"
-#include "lists/zFaceForListItem.h"
+#include "gui/lists/DlgInputText_Unit.h"
+#include "gui/lists/zFaceForListItem.h"
 
 TFramePhrases::TFramePhrases(QWidget* AParent) : TFrameListBase(AParent) {
   setObjectName(QStringLiteral("frmPhrases"));

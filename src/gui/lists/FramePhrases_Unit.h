@@ -1,5 +1,5 @@
 #pragma once
-#include "lists/FrameListBase_Unit.h"
+#include "gui/lists/FrameListBase_Unit.h"
 
 // The phrase list editor: public phrases and quick phrases.
 class TFramePhrases : public TFrameListBase {

@@ -1,4 +1,4 @@
-#include "lists/zFaceForListItem.h"
+#include "gui/lists/zFaceForListItem.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,9 +7,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "common/zQtText.h"
-#include "ui/Unit_ListTexts.h"
-#include "util/xFile.h"
+#include "gui/common/zQtText.h"
+#include "core/ui/Unit_ListTexts.h"
+#include "core/util/xFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panel/FormRightAssistant_Unit.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,40 +21,40 @@
 #include <ctime>
 #include <filesystem>
 
-#include "about/DlgAbout_Unit.h"
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "app/Unit_Procedure.h"
-#include "app/zVarMan.h"
-#include "common/Unit_Procedure_UI.h"
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "data/Unit_Board.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "db/zDataFile.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "dialogs/DlgBoard_Unit.h"
-#include "knowledge/FrameKnowledge_Unit.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "panel/FrameQuickPhrases_Unit.h"
-#include "panel/FrameSearch_Unit.h"
-#include "panel/zBoardButtonGroup.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "platform/zUserDialogs.h"
-#include "settings/FormSetting_Unit.h"
-#include "settings/Unit_SettingField.h"
-#include "ui/Unit_BoardCommands.h"
-#include "ui/Unit_BottomPage.h"
-#include "ui/Unit_KnowledgeCommands.h"
-#include "ui/Unit_KnowledgeSearch.h"
-#include "ui/Unit_WindowPlacement.h"
-#include "util/xDateTime.h"
-#include "util/xFile.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
+#include "gui/panel/FrameSearch_Unit.h"
+#include "gui/panel/zBoardButtonGroup.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "gui/settings/FormSetting_Unit.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/ui/Unit_BoardCommands.h"
+#include "core/ui/Unit_BottomPage.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
+#include "core/ui/Unit_WindowPlacement.h"
+#include "core/util/xDateTime.h"
+#include "core/util/xFile.h"
 
 TFormRightAssistant* FormRightAssistant = nullptr;
 
@@ -105,8 +105,50 @@ void TFrameKnowledgeList::DeleteFrameAndFree_ByBoardID(std::int32_t ABoardID) {
   delete Frame;
 }
 
+// Tells the panel's widgets what changed: the trees of every board, the
+// board buttons and the quick bar.
+class TFormRightAssistant::TChangesToWidgets final : public TKnowledgeChanges {
+ public:
+  explicit TChangesToWidgets(TFormRightAssistant& APanel) : FPanel(APanel) {}
+
+  void ItemPut(std::int32_t AKnowledgeID) override {
+    for (TFrameKnowledge* Frame : Frames()) Frame->ItemPut(AKnowledgeID);
+  }
+  void ItemRemoved(std::int32_t AKnowledgeID) override {
+    for (TFrameKnowledge* Frame : Frames()) Frame->ItemRemoved(AKnowledgeID);
+  }
+  void FolderPut(std::int32_t AFolderID) override {
+    for (TFrameKnowledge* Frame : Frames()) Frame->FolderPut(AFolderID);
+  }
+  void FolderRemoved(std::int32_t AFolderID) override {
+    for (TFrameKnowledge* Frame : Frames()) Frame->FolderRemoved(AFolderID);
+  }
+  void BoardPut(std::int32_t ABoardID) override {
+    if (FPanel.Button_Find(ABoardID) >= 0) {
+      FPanel.Button_RefreshOneBoardCaption(ABoardID);
+      return;
+    }
+    const TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(ABoardID) : nullptr;
+    if (Board != nullptr && FPanel.ButtonGroup1->Count() < TBoardCommands::MaxBoardCount) FPanel.Button_AddOne(*Board);
+  }
+  void BoardRemoved(std::int32_t ABoardID) override { FPanel.BoardRemoved(ABoardID); }
+  void PictureRenamed(const std::string&, const std::string&) override {
+    for (TFrameKnowledge* Frame : Frames()) Frame->RefreshKnowledgeRows();
+  }
+  void ListSaved(TListKind AKind) override {
+    if (AKind == TListKind::lkQuickPhrases) FPanel.frmQuickPhrases->BuildLabels();
+  }
+
+ private:
+  // A copy: a frame may go while the change is told.
+  std::vector<TFrameKnowledge*> Frames() const { return FPanel.frmList.Items(); }
+  TFormRightAssistant& FPanel;
+};
+
 TFormRightAssistant::TFormRightAssistant()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FSearch(std::make_unique<TKnowledgeSearch>()),
+      FChangesToWidgets(std::make_unique<TChangesToWidgets>(*this)),
       MainMenu1(new QMenuBar(this)),
       MenuForBoard(new QMenu(this)),
       MenuSetting(nullptr),
@@ -114,16 +156,17 @@ TFormRightAssistant::TFormRightAssistant()
       frmSearch(nullptr),
       pnlFrames(new QWidget(this)),
       pnlPhrases(new QWidget(this)),
-      frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases)),
+      frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases, FCommands)),
       pnlBottom(new QWidget(this)),
       wbBottom(new QTextBrowser(pnlBottom)),
       pnlMin(new QWidget(this)),
       btnToRight(new QPushButton(QStringLiteral("还原窗口"), pnlMin)),
       SpeedButton2(new QPushButton(QStringLiteral("设置选项"), pnlMin)),
       tmrDelayNavigate(new QTimer(this)),
-      FSearch(std::make_unique<TKnowledgeSearch>()),
       FNetwork(new QNetworkAccessManager(this)) {
   FormRightAssistant = this;
+  FChanges.Listen(FSearch.get());
+  FChanges.Listen(FChangesToWidgets.get());
   frmSearch = new TFrameSearch(this, *FSearch);
   setObjectName(QStringLiteral("FormRightAssistant"));
   ApplySongTiFont(this);
@@ -179,6 +222,7 @@ TFormRightAssistant::TFormRightAssistant()
   SpeedButton2->setGeometry(104, 24, 81, 25);
   pnlMin->hide();
   OnOpenSettings = [this] { Sub_Settings(); };
+  IsCtrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
   connect(btnToRight, &QPushButton::clicked, this,
           [this] { SetAssistantWindowState(TRightAssistantWindowState::rsRight); });
   connect(SpeedButton2, &QPushButton::clicked, this, [this] {
@@ -214,6 +258,8 @@ TFormRightAssistant::~TFormRightAssistant() {
   SaveSortText_Board();
   SaveSortText_Folder();
   TPlatform::System().UnregisterGlobalShortcut();
+  // Nothing is told to widgets that are going.
+  FChanges.StopListening(FChangesToWidgets.get());
   // The field and list refer to the search; they go before it.
   FSearch->OnChanged = nullptr;
   delete frmSearch;
@@ -440,7 +486,7 @@ std::int32_t TFormRightAssistant::GetBoardID_ByButtonIndex(int AButtonIndex) con
 }
 
 TFrameKnowledge* TFormRightAssistant::KnowledgeFrame_CreateOne(std::int32_t ABoardID) {
-  auto* Frame = new TFrameKnowledge(pnlFrames);
+  auto* Frame = new TFrameKnowledge(pnlFrames, FCommands, *this);
   static_cast<QGridLayout*>(pnlFrames->layout())->addWidget(Frame, 0, 0);
   Frame->FBoardID = ABoardID;
   Frame->BuildNodes_All();
@@ -531,26 +577,28 @@ void TFormRightAssistant::Sub_Board_Sort() {
 
 std::int32_t TFormRightAssistant::Sub_Board_Add() {
   const std::int32_t BoardID =
-      TBoardCommands::Add(Handle(), [this](std::string& AName) { return TDlgBoard_UI::Show_Add(this, AName); });
-  if (BoardID <= 0) return 0;
-  Button_AddOne(*BoardList->Find_ByBoardID(BoardID));
-  SetActiveBoardID(BoardID);
+      FBoardCommands.Add(Handle(), [this](std::string& AName) { return TDlgBoard_UI::Show_Add(this, AName); });
+  if (BoardID > 0) SetActiveBoardID(BoardID);
   return BoardID;
 }
 
 bool TFormRightAssistant::Sub_Board_Modify(int AButtonIndex) {
   const std::int32_t BoardID = GetBoardID_ByButtonIndex(AButtonIndex);
-  if (!TBoardCommands::Modify(Handle(), BoardID,
-                              [this](std::string& AName) { return TDlgBoard_UI::Show_Modify(this, AName); }))
-    return false;
-  Button_RefreshOneBoardCaption(BoardID);
-  return true;
+  return FBoardCommands.Modify(Handle(), BoardID,
+                               [this](std::string& AName) { return TDlgBoard_UI::Show_Modify(this, AName); });
 }
 
 bool TFormRightAssistant::Sub_Board_Delete(std::int32_t ABoardID) {
-  if (!TBoardCommands::Delete(Handle(), ABoardID, [this, ABoardID] { frmList.DeleteFrameAndFree_ByBoardID(ABoardID); }))
-    return false;
-  FSearch->RemoveBoard(ABoardID);
+  return FBoardCommands.Delete(Handle(), ABoardID, !IsCtrlDown());
+}
+
+TFrameKnowledge* TFormRightAssistant::FrameOfBoard(std::int32_t ABoardID) {
+  return frmList.FindFrame_ByBoardID(ABoardID);
+}
+
+void TFormRightAssistant::BoardRemoved(std::int32_t ABoardID) {
+  frmList.DeleteFrameAndFree_ByBoardID(ABoardID);
+  if (Button_Find(ABoardID) < 0) return;
   ButtonGroup1->RemoveButton(Button_Find(ABoardID));
   if (FActiveBoardID == ABoardID) FActiveBoardID = 0;
   const std::int32_t First = GetBoardID_ByButtonIndex(0);
@@ -558,20 +606,19 @@ bool TFormRightAssistant::Sub_Board_Delete(std::int32_t ABoardID) {
     SetActiveBoardID(First);
   else
     ButtonGroup1->SetItemIndexQuietly(-1);
-  return true;
 }
 
 void TFormRightAssistant::SaveSortText_Board() {
   std::vector<std::int32_t> IDs;
   for (const auto& Button : ButtonGroup1->Buttons()) IDs.push_back(Button.BoardID);
-  TBoardCommands::SaveBoardOrder(IDs);
+  FBoardCommands.SaveBoardOrder(IDs);
 }
 
 void TFormRightAssistant::SaveSortText_Folder() {
   if (BoardList == nullptr) return;
   // Every reorder is stored when it happens; this catches anything left.
   for (TFrameKnowledge* Frame : frmList.Items())
-    TKnowledgeCommands::SaveBoardOrder(0, Frame->FBoardID, Frame->MakeSortText_Folders(),
+    FCommands.SaveBoardOrder(0, Frame->FBoardID, Frame->MakeSortText_Folders(),
                                        Frame->MakeSortText_Knowledges());
 }
 
@@ -637,22 +684,15 @@ void TFormRightAssistant::Sub_CreateDesktopShortcut() {
   TProcedure::MsgBox(Handle(), "桌面快捷方式创建成功！", "", MsgBoxFlag::IconInformation);
 }
 
-bool TFormRightAssistant::Sub_PublicPhrases() {
-  if (!TDlgPublicPhrases_UI::Show(this, FActiveBoardID)) return false;
-  FSearch->SyncPhraseLists();
-  return true;
+bool TFormRightAssistant::Sub_PublicPhrases() { return TDlgPublicPhrases_UI::Show(this, FCommands, FActiveBoardID); }
+
+bool TFormRightAssistant::Sub_PublicImages() { return TDlgPublicImages_UI::Show(this, FCommands, FActiveBoardID); }
+
+bool TFormRightAssistant::Sub_PublicAttachments() {
+  return TDlgPublicAttachments_UI::Show(this, FCommands, FActiveBoardID);
 }
 
-bool TFormRightAssistant::Sub_PublicImages() { return TDlgPublicImages_UI::Show(this, FActiveBoardID); }
-
-bool TFormRightAssistant::Sub_PublicAttachments() { return TDlgPublicAttachments_UI::Show(this, FActiveBoardID); }
-
-bool TFormRightAssistant::Sub_QuickPhrases() {
-  if (!TDlgQuickPhrases_UI::Show(this)) return false;
-  frmQuickPhrases->BuildLabels();
-  FSearch->SyncPhraseLists();
-  return true;
-}
+bool TFormRightAssistant::Sub_QuickPhrases() { return TDlgQuickPhrases_UI::Show(this, FCommands); }
 
 void TFormRightAssistant::Sub_Settings() { TFormSetting_UI::Show(this, ""); }
 

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "detection/Unit_AssistantPanel.h"
+#include "core/detection/Unit_AssistantPanel.h"
+#include "core/ui/Unit_BoardCommands.h"
+#include "core/ui/Unit_KnowledgeChanges.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "gui/knowledge/Unit_BoardHost.h"
 
 class QMenu;
 class QMenuBar;
@@ -41,8 +45,17 @@ class TFrameKnowledgeList {
 // The side panel: board buttons, the active board's knowledge tree, the
 // quick-phrase strip and the bottom web page. Docks beside the recognised
 // chat window or stands free.
-class TFormRightAssistant : public QWidget, public TAssistantPanel {
+class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoardHost {
   Q_OBJECT
+  // First: the frames and dialogs made below are handed them. Every edit
+  // is announced through FChanges; the search and the panel listen.
+  TKnowledgeAnnouncer FChanges;
+  std::unique_ptr<TKnowledgeSearch> FSearch;
+  TKnowledgeCommands FCommands{FChanges};
+  TBoardCommands FBoardCommands{FChanges};
+  class TChangesToWidgets;
+  std::unique_ptr<TChangesToWidgets> FChangesToWidgets;
+
  public:
   static constexpr int DesignClientWidth = 307;
   static constexpr int DesignClientHeight = 622;
@@ -68,6 +81,11 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
   // The search over every board and both phrase lists; the panel owns it
   // and every edit is told to it as it succeeds.
   TKnowledgeSearch& Search() const { return *FSearch; }
+  // The editing commands every frame and dialog of the panel writes through.
+  TKnowledgeCommands& Commands() { return FCommands; }
+  TBoardCommands& BoardCommands() { return FBoardCommands; }
+  // Where changes made outside the panel's commands are told.
+  TKnowledgeChanges& Changes() { return FChanges; }
   // Brings the panel forward with the keys in the search field (Ctrl+F, the
   // global shortcut).
   void Sub_FocusSearch();
@@ -118,6 +136,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
 
   // Where a backup is proposed when there is no drive D.
   std::string BackupFolder;
+  // Whether a Ctrl key is held (delete without asking).
+  std::function<bool()> IsCtrlDown;
   // Asks where to write a backup; tests answer it instead of a dialog.
   std::function<std::string(const std::string& AProposed)> AskBackupPath;
 
@@ -162,7 +182,13 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel {
 
   void OnSearchingChanged(bool ASearching);
 
-  std::unique_ptr<TKnowledgeSearch> FSearch;
+  // TBoardHost
+  TFrameKnowledge* FrameOfBoard(std::int32_t ABoardID) override;
+  void MakeBoardActive(std::int32_t ABoardID) override { SetActiveBoardID(ABoardID); }
+  QWidget* DialogOwner() override { return this; }
+  // A board that is gone from the list: its button and tree go too.
+  void BoardRemoved(std::int32_t ABoardID);
+
   QString FSearchShortcutNotice;
   TRightAssistantWindowState FAssistantWindowState = TRightAssistantWindowState::rsRight;
   std::int32_t FActiveBoardID = 0;

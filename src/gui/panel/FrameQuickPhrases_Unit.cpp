@@ -1,4 +1,4 @@
-#include "panel/FrameQuickPhrases_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -6,14 +6,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "data/Unit_DataGlobals.h"
-#include "data/Unit_Sys.h"
-#include "detection/Unit_ChatAssistant.h"
-#include "detection/Unit_DetectionGlobals.h"
-#include "lists/DlgPublicLists_Unit.h"
-#include "ui/Unit_QuickPhraseBar.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Sys.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_QuickPhraseBar.h"
 
 namespace {
 
@@ -62,13 +61,14 @@ void TPhraseLabel::leaveEvent(QEvent* AEvent) {
   setAutoFillBackground(false);
 }
 
-TFrameQuickPhrases::TFrameQuickPhrases(QWidget* AParent)
+TFrameQuickPhrases::TFrameQuickPhrases(QWidget* AParent, TKnowledgeCommands& ACommands)
     : QWidget(AParent),
       lblPhraseMode(new QLabel(this)),
       lblPhraseMore(new TPhraseLabel(this)),
       PopupMenu1(new QMenu(this)),
       popSendMod(nullptr),
-      popPublicPhrasesSetting(nullptr) {
+      popPublicPhrasesSetting(nullptr),
+      FCommands(ACommands) {
   setObjectName(QStringLiteral("frmQuickPhrases"));
   QPalette Face = palette();
   Face.setColor(QPalette::Window, Qt::white);
@@ -132,17 +132,16 @@ void TFrameQuickPhrases::BuildLabels() {
     Label->setGeometry(Item.Left, Item.Top, Item.Width, TQuickPhraseBar::LabelHeight);
     const std::string Hint = Item.Hint;
     connect(Label, &TPhraseLabel::clicked, this, [this, Hint] {
-      if (!Hint.empty()) Sub_Simulate_SendText(Hint);
+      if (!Hint.empty()) Sub_SendLine(Hint);
     });
     Label->show();
   }
   if (!Layout.Labels.empty()) lblPhraseMore->move(Layout.MoreLeft, Layout.MoreTop);
 }
 
-bool TFrameQuickPhrases::Sub_Simulate_SendText(const std::string& AText) {
-  if (CurrentChatAssistant == nullptr) return false;
-  CurrentChatAssistant->SendTextAndImage(AText, "");
-  return true;
+bool TFrameQuickPhrases::Sub_SendLine(const std::string& ALine) {
+  std::string Refusal;
+  return TKnowledgeSend::SendListLine(TListKind::lkQuickPhrases, ALine, TSendHow::shSend, Refusal);
 }
 
 void TFrameQuickPhrases::FillPhraseMenu() {
@@ -162,7 +161,7 @@ void TFrameQuickPhrases::FillPhraseMenu() {
     Item->setIcon(popSendMod->icon());
     Item->setProperty(RawLineProperty, Q(Entry.RawLine));
     connect(Item, &QAction::triggered, this,
-            [this, Raw = Entry.RawLine] { Sub_Simulate_SendText(TQuickPhraseBar::MenuSendText(Raw)); });
+            [this, Raw = Entry.RawLine] { Sub_SendLine(Raw); });
     PopupMenu1->insertAction(popSendMod, Item);
   }
 }
@@ -177,5 +176,6 @@ void TFrameQuickPhrases::lblPhraseMoreClick() {
 }
 
 void TFrameQuickPhrases::popPublicPhrasesSettingClick() {
-  if (TDlgQuickPhrases_UI::Show(window())) BuildLabels();
+  // A stored list is announced; the panel rebuilds the bar then.
+  TDlgQuickPhrases_UI::Show(window(), FCommands);
 }

@@ -22,17 +22,21 @@ class TPhraseLabel : public QLabel {
   void leaveEvent(QEvent* AEvent) override;
 };
 
+class TKnowledgeCommands;
+
 // The quick-phrase bar along the bottom of the panel: one label per phrase
 // in at most two rows, "[更多]" with a menu of all of them.
 class TFrameQuickPhrases : public QWidget {
   Q_OBJECT
  public:
-  explicit TFrameQuickPhrases(QWidget* AParent);
+  // ACommands store the list from its dialog; it outlives the bar.
+  TFrameQuickPhrases(QWidget* AParent, TKnowledgeCommands& ACommands);
 
   void BuildLabels();
   void ClearLabels();
-  // Sends AText into the docked chat window; false when none is docked.
-  bool Sub_Simulate_SendText(const std::string& AText);
+  // Sends a line of the list into the docked chat window; false when
+  // nothing was sent.
+  bool Sub_SendLine(const std::string& ALine);
   // The phrase menu filled and popped up below "[更多]".
   void lblPhraseMoreClick();
   void popPublicPhrasesSettingClick();
@@ -49,4 +53,6 @@ class TFrameQuickPhrases : public QWidget {
 
  private:
   TPhraseLabel* MakeLabel();
+
+  TKnowledgeCommands& FCommands;
 };

@@ -1,4 +1,4 @@
-#include "panel/FrameSearch_Unit.h"
+#include "gui/panel/FrameSearch_Unit.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,12 +9,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "common/Unit_Procedure_UI.h"
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "knowledge/Unit_QuickSendButton.h"
-#include "knowledge/zFaceForTreeNode.h"
-#include "util/xFile.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
+#include "gui/knowledge/zFaceForTreeNode.h"
+#include "core/util/xFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/Unit_KnowledgeSearch.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
 
 class QLineEdit;
 class QTreeWidget;

@@ -1,4 +1,4 @@
-#include "panel/zBoardButtonGroup.h"
+#include "gui/panel/zBoardButtonGroup.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,19 +1,19 @@
-#include "settings/FormSetting_Unit.h"
+#include "gui/settings/FormSetting_Unit.h"
 
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/Unit_App.h"
-#include "app/Unit_Procedure.h"
-#include "app/zVarMan.h"
-#include "common/zQtText.h"
-#include "common/zWidgetHandle.h"
-#include "db/zAnyDB_Firedac_Firebird.h"
-#include "platform/zUserDialogs.h"
-#include "settings/FrameGeneralSetting_Unit.h"
-#include "settings/Unit_SettingField.h"
-#include "settings/zMenuTreeBuilder_PageControl.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/zVarMan.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/platform/zUserDialogs.h"
+#include "gui/settings/FrameGeneralSetting_Unit.h"
+#include "core/settings/Unit_SettingField.h"
+#include "gui/settings/zMenuTreeBuilder_PageControl.h"
 
 namespace {
 

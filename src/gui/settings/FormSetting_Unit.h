@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "dialogs/BaseDlgOKCancel_Unit.h"
-#include "ui/Unit_SettingsRules.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
+#include "core/ui/Unit_SettingsRules.h"
 
 class QTabWidget;
 class QTreeWidget;

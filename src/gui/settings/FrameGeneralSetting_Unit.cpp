@@ -1,9 +1,9 @@
-#include "settings/FrameGeneralSetting_Unit.h"
+#include "gui/settings/FrameGeneralSetting_Unit.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "common/zQtText.h"
+#include "gui/common/zQtText.h"
 
 TSendKeyComboBox::TSendKeyComboBox(QWidget* AParent) : QComboBox(AParent) {
   setEditable(false);

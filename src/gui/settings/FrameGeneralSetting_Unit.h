@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "ui/Unit_SettingsRules.h"
+#include "core/ui/Unit_SettingsRules.h"
 
 class QCheckBox;
 

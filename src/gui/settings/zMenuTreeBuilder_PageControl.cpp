@@ -1,11 +1,11 @@
-#include "settings/zMenuTreeBuilder_PageControl.h"
+#include "gui/settings/zMenuTreeBuilder_PageControl.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <functional>
 
-#include "common/zQtText.h"
-#include "ui/Unit_SettingsRules.h"
+#include "gui/common/zQtText.h"
+#include "core/ui/Unit_SettingsRules.h"
 
 QTreeWidgetItem* TPageControlTreeBuilder::AddNode_Folder(const QString& AText, int APageIndex) {
   auto* Node = new QTreeWidgetItem(FTreeView, {AText});

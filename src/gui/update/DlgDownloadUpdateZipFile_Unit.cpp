@@ -1,4 +1,4 @@
-#include "update/DlgDownloadUpdateZipFile_Unit.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_WindowPlacement.h"
-#include "update/zDownload.h"
-#include "util/xFile.h"
-#include "util/xStr.h"
-#include "util/xUrl.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_WindowPlacement.h"
+#include "core/update/zDownload.h"
+#include "core/util/xFile.h"
+#include "core/util/xStr.h"
+#include "core/util/xUrl.h"
 
 namespace fs = std::filesystem;
 

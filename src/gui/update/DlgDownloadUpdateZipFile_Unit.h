@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "update/xFlashUpdateForMaster.h"
+#include "core/update/xFlashUpdateForMaster.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,16 +1,16 @@
-#include "update/DlgReplaceMaster_Unit.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/zGuiFont.h"
-#include "common/zQtText.h"
-#include "platform/zPlatform.h"
-#include "platform/zSystemServices.h"
-#include "ui/Unit_WindowPlacement.h"
-#include "update/Unit_UpdateRules.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/ui/Unit_WindowPlacement.h"
+#include "core/update/Unit_UpdateRules.h"
 
 TDlgReplaceMaster::TDlgReplaceMaster(const std::string& AUpdateExeFilePath, const std::string& AMasterExeName)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

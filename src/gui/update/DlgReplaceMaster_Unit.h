@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "update/Unit_UpFiles.h"
+#include "core/update/Unit_UpFiles.h"
 
 class QLabel;
 class QPushButton;

@@ -1,12 +1,12 @@
-#include "update/Unit_Update_UI.h"
+#include "gui/update/Unit_Update_UI.h"
 
-#include "app/Unit_App.h"
-#include "app/Unit_Copyright.h"
-#include "app/zVarMan.h"
-#include "settings/Unit_SettingField.h"
-#include "update/DlgDownloadUpdateZipFile_Unit.h"
-#include "update/xFlashUpdateForMaster.h"
-#include "util/xFile.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_Copyright.h"
+#include "core/app/zVarMan.h"
+#include "core/settings/Unit_SettingField.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
+#include "core/update/xFlashUpdateForMaster.h"
+#include "core/util/xFile.h"
 
 namespace {
 

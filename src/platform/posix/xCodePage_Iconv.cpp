@@ -1,4 +1,4 @@
-#include "posix/xCodePage_Iconv.h"
+#include "platform/posix/xCodePage_Iconv.h"
 
 #include <iconv.h>
 
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "posix/xCodePage_Cp936Extra.h"
-#include "util/xCodePage.h"
+#include "platform/posix/xCodePage_Cp936Extra.h"
+#include "core/util/xCodePage.h"
 
 namespace {
 

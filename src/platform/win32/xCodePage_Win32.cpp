@@ -1,4 +1,4 @@
-#include "util/xCodePage.h"
+#include "core/util/xCodePage.h"
 
 #include <windows.h>
 

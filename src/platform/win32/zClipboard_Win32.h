@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/zClipboard.h"
+#include "core/platform/zClipboard.h"
 
 // The Windows clipboard. Text goes as CF_UNICODETEXT, pictures as CF_DIB,
 // file lists as CF_HDROP (wide paths) with "Preferred DropEffect". A hidden

@@ -1,6 +1,6 @@
-#include "win32/zKeyboard_Win32.h"
+#include "platform/win32/zKeyboard_Win32.h"
 
-#include "win32/zWin32Util.h"
+#include "platform/win32/zWin32Util.h"
 
 void TKeyboard_Win32::KeyEvent(std::uint8_t AVirtualKey, bool AKeyUp, bool AExtended) {
   DWORD Flags = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/zKeyboard.h"
+#include "core/platform/zKeyboard.h"
 
 // Synthetic keys through keybd_event: virtual-key codes are already Win32's.
 class TKeyboard_Win32 : public TKeyboard {

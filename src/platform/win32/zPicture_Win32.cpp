@@ -1,6 +1,6 @@
-#include "win32/zPicture_Win32.h"
+#include "platform/win32/zPicture_Win32.h"
 
-#include "win32/zWin32Util.h"
+#include "platform/win32/zWin32Util.h"
 
 #include <wincodec.h>
 

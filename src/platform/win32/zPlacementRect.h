@@ -1,7 +1,7 @@
 #pragma once
 // Where a window placement's restored rectangle lies on the screen. Free of
 // <windows.h>, so that the rule is tested natively.
-#include "platform/zGeometry.h"
+#include "core/platform/zGeometry.h"
 
 namespace win32 {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/zSystemServices.h"
+#include "core/platform/zSystemServices.h"
 
 // Shell and system services over kernel32, user32, shell32, advapi32 and ole32.
 class TSystemServices_Win32 : public TSystemServices {

@@ -1,11 +1,11 @@
-#include "win32/zUserDialogs_Win32.h"
+#include "platform/win32/zUserDialogs_Win32.h"
 
 // <windows.h> first: the other Win32 headers build on it.
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include "win32/zWin32Util.h"
+#include "platform/win32/zWin32Util.h"
 
 #undef MessageBox
 

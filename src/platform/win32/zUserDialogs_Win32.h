@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/zUserDialogs.h"
+#include "core/platform/zUserDialogs.h"
 
 // Message boxes of the system, and its regional settings.
 class TUserDialogs_Win32 : public TUserDialogs {

@@ -1,11 +1,11 @@
-#include "win32/zWin32Platform.h"
+#include "platform/win32/zWin32Platform.h"
 
-#include "platform/zPlatform.h"
-#include "win32/zClipboard_Win32.h"
-#include "win32/zKeyboard_Win32.h"
-#include "win32/zSystemServices_Win32.h"
-#include "win32/zUserDialogs_Win32.h"
-#include "win32/zWindowSystem_Win32.h"
+#include "core/platform/zPlatform.h"
+#include "platform/win32/zClipboard_Win32.h"
+#include "platform/win32/zKeyboard_Win32.h"
+#include "platform/win32/zSystemServices_Win32.h"
+#include "platform/win32/zUserDialogs_Win32.h"
+#include "platform/win32/zWindowSystem_Win32.h"
 
 TWin32Platform::TWin32Platform()
     : FWindows(std::make_unique<TWindowSystem_Win32>()),

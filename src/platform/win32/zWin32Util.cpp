@@ -1,4 +1,4 @@
-#include "win32/zWin32Util.h"
+#include "platform/win32/zWin32Util.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "win32/zWindowSystem_Win32.h"
+#include "platform/win32/zWindowSystem_Win32.h"
 
 #include <dwmapi.h>
 
 #include <vector>
 
-#include "win32/zPlacementRect.h"
-#include "win32/zWin32Util.h"
+#include "platform/win32/zPlacementRect.h"
+#include "platform/win32/zWin32Util.h"
 
 using win32::FromHwnd;
 using win32::ToHwnd;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/zWindowSystem.h"
+#include "core/platform/zWindowSystem.h"
 
 // The window system over user32. Captions are read and clicks sent with a
 // bounded wait, so that a hung program cannot stall the caller.

@@ -1,14 +1,14 @@
-#include "x11/zClipboard_X11.h"
+#include "platform/x11/zClipboard_X11.h"
 
-#include "x11/zX11Util.h"
+#include "platform/x11/zX11Util.h"
 
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <list>
 
-#include "x11/zPicture_X11.h"
-#include "x11/zSystemServices_X11.h"
+#include "platform/x11/zPicture_X11.h"
+#include "platform/x11/zSystemServices_X11.h"
 
 using x11::TClock;
 using x11::TProperty;

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/zClipboard.h"
+#include "core/platform/zClipboard.h"
 
 namespace x11 {
 class TX11Connection;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/zKeyboard.h"
+#include "core/platform/zKeyboard.h"
 
 namespace x11 {
 class TX11Connection;

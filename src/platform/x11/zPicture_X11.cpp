@@ -1,4 +1,4 @@
-#include "x11/zPicture_X11.h"
+#include "platform/x11/zPicture_X11.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>

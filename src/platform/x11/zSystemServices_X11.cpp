@@ -1,7 +1,7 @@
-#include "x11/zSystemServices_X11.h"
+#include "platform/x11/zSystemServices_X11.h"
 
-#include "x11/zKeyboard_X11.h"
-#include "x11/zX11Util.h"
+#include "platform/x11/zKeyboard_X11.h"
+#include "platform/x11/zX11Util.h"
 
 #include <X11/keysym.h>
 

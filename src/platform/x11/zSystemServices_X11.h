@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zSystemServices.h"
+#include "core/platform/zSystemServices.h"
 
 namespace x11 {
 class TX11Connection;

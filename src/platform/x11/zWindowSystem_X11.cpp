@@ -1,6 +1,6 @@
-#include "x11/zWindowSystem_X11.h"
+#include "platform/x11/zWindowSystem_X11.h"
 
-#include "x11/zX11Util.h"
+#include "platform/x11/zX11Util.h"
 
 #include <X11/extensions/XTest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/zWindowSystem.h"
+#include "core/platform/zWindowSystem.h"
 
 namespace x11 {
 class TX11Connection;

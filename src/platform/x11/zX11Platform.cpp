@@ -1,11 +1,11 @@
-#include "x11/zX11Platform.h"
+#include "platform/x11/zX11Platform.h"
 
-#include "platform/zPlatform.h"
-#include "x11/zClipboard_X11.h"
-#include "x11/zKeyboard_X11.h"
-#include "x11/zSystemServices_X11.h"
-#include "x11/zWindowSystem_X11.h"
-#include "x11/zX11Util.h"
+#include "core/platform/zPlatform.h"
+#include "platform/x11/zClipboard_X11.h"
+#include "platform/x11/zKeyboard_X11.h"
+#include "platform/x11/zSystemServices_X11.h"
+#include "platform/x11/zWindowSystem_X11.h"
+#include "platform/x11/zX11Util.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "x11/zX11Util.h"
+#include "platform/x11/zX11Util.h"
 
 #include <poll.h>
 
