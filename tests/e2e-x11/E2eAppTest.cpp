@@ -305,6 +305,37 @@ class E2eApp : public ::testing::Test {
     png_image_write_to_file(&Image, APath.c_str(), 0, White.data(), 0, nullptr);
   }
 
+  // The first mapped window (frames of a window manager looked into) that
+  // satisfies APredicate with its class and caption.
+  using TWindowTest = std::function<bool(const std::string& AClass, const std::string& ACaption)>;
+  std::optional<Window> FindWindow(const TWindowTest& APredicate) {
+    std::optional<Window> Found;
+    FindIn(DefaultRootWindow(GDesktop->Dpy), 0, APredicate, Found);
+    return Found;
+  }
+  void FindIn(Window AWnd, int ADepth, const TWindowTest& APredicate, std::optional<Window>& AFound) {
+    Window RootReturn = 0, Parent = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(GDesktop->Dpy, AWnd, &RootReturn, &Parent, &Children, &Count) == 0) return;
+    for (unsigned i = 0; i < Count && !AFound; ++i) {
+      std::string Class;
+      XClassHint Hint{};
+      if (XGetClassHint(GDesktop->Dpy, Children[i], &Hint) != 0) {
+        if (Hint.res_class != nullptr) Class = Hint.res_class;
+        if (Hint.res_name != nullptr) XFree(Hint.res_name);
+        if (Hint.res_class != nullptr) XFree(Hint.res_class);
+      }
+      XWindowAttributes A{};
+      if (!Class.empty() && APredicate(Class, Caption(Children[i])) &&
+          XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable)
+        AFound = Children[i];
+      else if (ADepth < 2)
+        FindIn(Children[i], ADepth + 1, APredicate, AFound);
+    }
+    if (Children != nullptr) XFree(Children);
+  }
+
   TTempDir Folder;
   std::unique_ptr<TX11Platform> Platform;
 };
@@ -348,6 +379,38 @@ TEST_F(E2eApp, ASignalDuringTheStartEndsItAndTheNextStartRuns) {
       return Shown && Caption(*Shown).rfind("Vantorm客服聊天助手V", 0) == 0;
     })) << "the start-up screen never showed";
     EXPECT_EQ(Program.Stop(), -SIGTERM) << "the program did not end on the signal";
+  }
+  TChild Program({QUILLET_APP});
+  std::optional<Window> Panel;
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+// A logout while one of the program's dialogs is open ends it through its
+// normal end: the dialog closes as Cancel first, nothing is freed twice, and
+// the next start finds everything intact.
+TEST_F(E2eApp, ALogoutWithADialogOpenEndsTheProgramCleanly) {
+  {
+    TChild Program({QUILLET_APP});
+    std::optional<Window> Panel;
+    ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+    const TPoint At = Origin(*Panel);
+    std::pair<int, int> Reply{-1, -1};
+    ASSERT_NO_FATAL_FAILURE(FindFirstReply(At, Reply));
+    const int RowHeight = Reply.second - Reply.first + 1;
+    // The toolbar's add button (the fifth, its middle 128 pixels in), then
+    // the menu's first entry: the new-folder dialog.
+    Click({At.X + 128, At.Y + Reply.first - RowHeight - 16});
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MenuShown(); })) << "the add menu did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PressKey(XK_Down);
+    PressKey(XK_Return);
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      return FindWindow([](const std::string& AClass, const std::string& ACaption) {
+               return AClass == "quillet" && ACaption == "新建文件夹";
+             }).has_value();
+    })) << "the new-folder dialog did not open";
+    EXPECT_EQ(Program.Stop(), 0) << "the program did not end cleanly with a dialog open";
   }
   TChild Program({QUILLET_APP});
   std::optional<Window> Panel;
@@ -460,36 +523,6 @@ TEST_F(E2eApp, APictureChosenFromThePublicPictureMenuReachesTheChat) {
 // replacer swaps the installed files and starts the new program.
 class E2eUpdate : public E2eApp {
  protected:
-  // The first mapped window (frames of a window manager looked into) that
-  // satisfies APredicate with its class and caption.
-  using TWindowTest = std::function<bool(const std::string& AClass, const std::string& ACaption)>;
-  std::optional<Window> FindWindow(const TWindowTest& APredicate) {
-    std::optional<Window> Found;
-    FindIn(DefaultRootWindow(GDesktop->Dpy), 0, APredicate, Found);
-    return Found;
-  }
-  void FindIn(Window AWnd, int ADepth, const TWindowTest& APredicate, std::optional<Window>& AFound) {
-    Window RootReturn = 0, Parent = 0;
-    Window* Children = nullptr;
-    unsigned Count = 0;
-    if (XQueryTree(GDesktop->Dpy, AWnd, &RootReturn, &Parent, &Children, &Count) == 0) return;
-    for (unsigned i = 0; i < Count && !AFound; ++i) {
-      std::string Class;
-      XClassHint Hint{};
-      if (XGetClassHint(GDesktop->Dpy, Children[i], &Hint) != 0) {
-        if (Hint.res_class != nullptr) Class = Hint.res_class;
-        if (Hint.res_name != nullptr) XFree(Hint.res_name);
-        if (Hint.res_class != nullptr) XFree(Hint.res_class);
-      }
-      XWindowAttributes A{};
-      if (!Class.empty() && APredicate(Class, Caption(Children[i])) &&
-          XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable)
-        AFound = Children[i];
-      else if (ADepth < 2)
-        FindIn(Children[i], ADepth + 1, APredicate, AFound);
-    }
-    if (Children != nullptr) XFree(Children);
-  }
   // Return on a window, as the agent answers a box with its default button.
   void PressReturn(Window AWnd) {
     Display* Dpy = GDesktop->Dpy;

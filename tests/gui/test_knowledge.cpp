@@ -258,6 +258,23 @@ TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSe
   EXPECT_FALSE(Frame()->FButtonSend->isVisibleTo(Frame()));
 }
 
+TEST_F(KnowledgeTreeTest, OnlyTheLeftButtonSendsFromTheSendButtonARightClickOpensTheRowsMenu) {
+  DockToWeChat();
+  QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(2);
+  for (const Qt::MouseButton Button : {Qt::RightButton, Qt::MiddleButton}) {
+    Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
+    QTest::mouseClick(Frame()->FButtonSend->Picture(), Button);
+    EXPECT_TRUE(Desktop.Actions().empty()) << Button;
+  }
+  Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
+  QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::RightButton);
+  EXPECT_TRUE(Frame()->PopupMenuKnowledge->isVisible());
+  EXPECT_EQ(Tree()->currentItem(), Phrase);
+  Frame()->PopupMenuKnowledge->close();
+  EXPECT_TRUE(Desktop.Actions().empty());
+}
+
 TEST_F(KnowledgeTreeTest, DoubleClickPastesWithoutSendingAndNothingHappensUndocked) {
   QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(6);
   Tree()->setCurrentItem(Phrase);

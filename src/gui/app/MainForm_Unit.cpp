@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -212,8 +214,29 @@ void TMainForm::ActionSystem_SettingExecute() { TFormSetting_UI::Show(FormRightA
 
 void TMainForm::ActionSystem_ExitExecute() {
   tmrDetectChatWindow->stop();
+  // A dialog's own loop may be on the stack below this call (a signal, the
+  // tray or the panel reached us from inside it), with the dialog living in
+  // that frame: freeing the panel under it would free it twice. Open
+  // dialogs close as Cancel and the end comes once every such loop has
+  // returned; a dialog that keeps reopening does not hold the end up for
+  // long.
+  constexpr int MaxWaitsForDialogs = 300;
+  if (QThread::currentThread()->loopLevel() > 1 && FWaitsForDialogs < MaxWaitsForDialogs) {
+    ++FWaitsForDialogs;
+    CloseOpenDialogs();
+    QTimer::singleShot(10, this, [this] { ActionSystem_ExitExecute(); });
+    return;
+  }
   Shutdown();
   QApplication::quit();
+}
+
+void TMainForm::CloseOpenDialogs() {
+  for (QWidget* Window : QApplication::topLevelWidgets()) {
+    if (!Window->isVisible()) continue;
+    if (auto* Menu = qobject_cast<QMenu*>(Window)) Menu->close();
+    if (auto* Dialog = qobject_cast<QDialog*>(Window)) Dialog->done(QDialog::Rejected);
+  }
 }
 
 void TMainForm::Shutdown() {

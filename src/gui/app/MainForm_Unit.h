@@ -68,6 +68,9 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void CreateTrayMenu();
   void EndForUpdate();
   void Shutdown();
+  // Every dialog and menu on the screen closed as Cancel.
+  static void CloseOpenDialogs();
+  int FWaitsForDialogs = 0;
 
   TVarMan& FVarMan;
   TStartUpOptions FOptions;

@@ -116,6 +116,11 @@ TFrameKnowledge::TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands
   FButtonSend->hide();
   FButtonSend->raise();
   FButtonSend->OnClick = [this] { OnSendButtonClick(); };
+  FButtonSend->OnRightClick = [this](const QPoint& AGlobalPos) {
+    QTreeWidgetItem* Node = NodeAt(tvMain->viewport()->mapFrom(this, FButtonSend->geometry().center()));
+    if (Node != nullptr) tvMain->setCurrentItem(Node);
+    OpenMenuAt(Node, AGlobalPos);
+  };
 
   IsCtrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
   CreateActionsAndMenus();
@@ -395,6 +400,12 @@ void TFrameKnowledge::PlaceSendButton(QTreeWidgetItem* ANode) {
   FButtonSend->raise();
 }
 
+void TFrameKnowledge::OpenMenuAt(QTreeWidgetItem* ANode, const QPoint& AGlobalPos) {
+  FButtonSend->hide();
+  QMenu* Menu = ANode == nullptr ? PopupMenuEmpty : PopupMenuFor(SelectedNode());
+  if (Menu != nullptr) Menu->popup(AGlobalPos);
+}
+
 void TFrameKnowledge::OnSendButtonClick() {
   // The row under the button is the row under the mouse.
   const QPoint Centre = FButtonSend->geometry().center();
@@ -439,10 +450,7 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
       const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
       const QPoint Pos = Mouse->position().toPoint();
       if (Mouse->button() == Qt::RightButton) {
-        FButtonSend->hide();
-        QTreeWidgetItem* Node = NodeAt(Pos);
-        QMenu* Menu = Node == nullptr ? PopupMenuEmpty : PopupMenuFor(SelectedNode());
-        if (Menu != nullptr) Menu->popup(Mouse->globalPosition().toPoint());
+        OpenMenuAt(NodeAt(Pos), Mouse->globalPosition().toPoint());
         return true;
       }
       if (Mouse->button() == Qt::LeftButton && FDragging != nullptr) {

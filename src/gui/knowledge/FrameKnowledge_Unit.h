@@ -178,6 +178,8 @@ class TFrameKnowledge : public QWidget {
   QTreeWidgetItem* NodeAt(const QPoint& AViewportPos) const;
   void PlaceSendButton(QTreeWidgetItem* ANode);
   void OnSendButtonClick();
+  // The menu of ANode (the empty tree's without one) at a screen point.
+  void OpenMenuAt(QTreeWidgetItem* ANode, const QPoint& AGlobalPos);
   void ShowMenuBelow(QMenu* AMenu, QToolButton* AButton);
   void FillPublicMenu(QMenu* AMenu, TPublicListKind AKind, const std::string& AListText, const QString& ATemplate);
   void SendPublicEntry(TPublicListKind AKind, const std::string& ALine);

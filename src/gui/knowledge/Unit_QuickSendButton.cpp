@@ -73,17 +73,25 @@ bool TQuickSendButton::PinToTreeNode(QTreeWidgetItem* ANode) {
 
 bool TQuickSendButton::eventFilter(QObject* AWatched, QEvent* AEvent) {
   if (AWatched == FPicture) {
+    // Only the left button sends: a right click near a row's left edge is
+    // the agent asking for the row's menu.
     if (AEvent->type() == QEvent::MouseButtonPress) {
-      SetIsDown(true);
+      if (static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) SetIsDown(true);
       return true;
     }
     if (AEvent->type() == QEvent::MouseButtonRelease) {
+      const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
+      if (Mouse->button() == Qt::RightButton) {
+        if (OnRightClick) OnRightClick(Mouse->globalPosition().toPoint());
+        return true;
+      }
+      if (Mouse->button() != Qt::LeftButton) return true;
       const bool WasDown = FIsDown;
       SetIsDown(false);
-      const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
       if (WasDown && rect().contains(FPicture->mapTo(this, Mouse->position().toPoint())) && OnClick) OnClick();
       return true;
     }
+    if (AEvent->type() == QEvent::MouseButtonDblClick) return true;
   }
   return QFrame::eventFilter(AWatched, AEvent);
 }
