@@ -1,6 +1,8 @@
 #include "GuiFixture.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QTimer>
 
 #include "core/app/Unit_App.h"
@@ -123,4 +125,54 @@ std::vector<std::string> TGuiFixture::ExpectedActions(const std::function<void()
   Desktop.SetClipboardContent(Before);
   Desktop.ClearActions();
   return Actions;
+}
+
+namespace {
+
+QAction* FindInMenu(QMenu* AMenu, const QString& ATextOrName) {
+  for (QAction* Action : AMenu->actions()) {
+    if (Action->isSeparator()) continue;
+    if (Action->objectName() == ATextOrName || Action->text() == ATextOrName) return Action;
+    if (Action->menu() != nullptr)
+      if (QAction* Found = FindInMenu(Action->menu(), ATextOrName)) return Found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ClickOn(const QObject* AParent, const char* AName, Qt::MouseButton AButton) {
+  auto* Control = AParent->findChild<QWidget*>(QString::fromUtf8(AName));
+  ASSERT_NE(Control, nullptr) << AName;
+  ASSERT_TRUE(Control->isEnabled()) << AName << " is disabled";
+  QTest::mouseClick(Control, AButton, {}, Control->rect().center());
+}
+
+void Choose(const QObject* AParent, const char* AActionName) {
+  auto* Action = AParent->findChild<QAction*>(QString::fromUtf8(AActionName));
+  ASSERT_NE(Action, nullptr) << AActionName;
+  bool InMenu = false;
+  for (QObject* Holder : Action->associatedObjects()) InMenu = InMenu || qobject_cast<QMenu*>(Holder) != nullptr;
+  ASSERT_TRUE(InMenu) << AActionName << " is in no menu";
+  ASSERT_TRUE(Action->isVisible()) << AActionName << " is hidden";
+  ASSERT_TRUE(Action->isEnabled()) << AActionName << " is disabled";
+  Action->trigger();
+}
+
+bool MenuIsOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
+
+void ChooseInOpenMenu(const QString& ATextOrName) {
+  auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(Menu, nullptr) << "no menu is open";
+  // The outermost menu: a sub-menu open above it has the popup focus.
+  while (auto* Parent = qobject_cast<QMenu*>(Menu->parentWidget())) {
+    if (!Parent->isVisible()) break;
+    Menu = Parent;
+  }
+  QAction* Action = FindInMenu(Menu, ATextOrName);
+  ASSERT_NE(Action, nullptr) << ATextOrName.toStdString() << " is not in the open menu";
+  ASSERT_TRUE(Action->isVisible()) << ATextOrName.toStdString() << " is hidden";
+  ASSERT_TRUE(Action->isEnabled()) << ATextOrName.toStdString() << " is disabled";
+  Menu->close();
+  Action->trigger();
 }

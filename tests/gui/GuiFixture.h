@@ -59,6 +59,18 @@ class TGuiFixture : public ::testing::Test {
   std::string FWebsiteBefore;
 };
 
+// What the agent presses, found by the object names the controls carry.
+// A click with AButton in the middle of the named control.
+void ClickOn(const QObject* AParent, const char* AName, Qt::MouseButton AButton = Qt::LeftButton);
+// The named menu item chosen as a click on it does: it must be visible and
+// enabled, and sit in a menu.
+void Choose(const QObject* AParent, const char* AActionName);
+// The item with that text or name in the pop-up menu open now (its
+// sub-menus looked into); the menu closes as a click on the item closes it.
+void ChooseInOpenMenu(const QString& ATextOrName);
+// Whether a pop-up menu is open now.
+bool MenuIsOpen();
+
 // The widget of that type and name inside AParent, failing the test if missing.
 template <class T>
 T* Find(const QObject* AParent, const char* AName) {

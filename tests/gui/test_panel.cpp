@@ -14,6 +14,10 @@
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
+#include "gui/common/zQtText.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/platform/zUserDialogs.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
 #include "core/settings/Unit_SettingField.h"
@@ -40,6 +44,19 @@ class PanelTest : public TGuiFixture {
   }
 
   // The board dialog answered with a name, as the agent types it.
+  // A right click on the board button at AIndex, then the menu's item.
+  void BoardMenu(int AIndex, const char* AItem) {
+    TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+    QTest::mouseClick(Buttons, Qt::RightButton, {}, Buttons->ButtonRect(AIndex).center());
+    ChooseInOpenMenu(QString::fromUtf8(AItem));
+  }
+  // The main menu's "增加版块"; the new board's identifier, 0 when none came.
+  std::int32_t AddBoard() {
+    const auto Before = BoardList->Count();
+    Choose(Panel(), "MenuBoardAdd");
+    return BoardList->Count() > Before ? BoardList->Items().back()->BoardID : 0;
+  }
+
   void AnswerBoardDialog(const QString& AName) {
     WhenDialogOpens([AName](QWidget* ADialog) {
       auto* Dialog = qobject_cast<TDlgBoard*>(ADialog);
@@ -116,7 +133,7 @@ TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {
   for (const TCase& Case :
        {TCase{"一二三四五六", "一二三四"}, TCase{"a一二三四", "a一二三 "}, TCase{"abcdefgh", "abcdefgh"}}) {
     AnswerBoardDialog(QString::fromStdString(Case.Name));
-    EXPECT_TRUE(Panel()->Sub_Board_Modify(0)) << Case.Name;
+    BoardMenu(0, "popBoardModify");
     EXPECT_EQ(Captions()[0], Case.Caption) << Case.Name;
     EXPECT_EQ(BoardList->Find_ByBoardID(Panel()->GetBoardID_ByButtonIndex(0))->BoardName, Case.Name);
   }
@@ -124,7 +141,7 @@ TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {
 
 TEST_F(PanelTest, AddingABoardStoresItWithItsDemoFolderAndMakesItActive) {
   AnswerBoardDialog(QStringLiteral("新版块"));
-  const std::int32_t BoardID = Panel()->Sub_Board_Add();
+  const std::int32_t BoardID = AddBoard();
   ASSERT_GT(BoardID, 0);
   EXPECT_EQ(Panel()->ActiveBoardID(), BoardID);
   EXPECT_EQ(Captions().back(), "新版块");
@@ -137,10 +154,10 @@ TEST_F(PanelTest, AddingABoardStoresItWithItsDemoFolderAndMakesItActive) {
 TEST_F(PanelTest, TheEleventhBoardIsRefusedWithoutOpeningTheDialog) {
   for (auto I = BoardList->Count(); I < 10; ++I) {
     AnswerBoardDialog(QStringLiteral("版块%1").arg(static_cast<int>(I)));
-    ASSERT_GT(Panel()->Sub_Board_Add(), 0);
+    ASSERT_GT(AddBoard(), 0);
   }
   Dialogs.Clear();
-  EXPECT_EQ(Panel()->Sub_Board_Add(), 0);
+  EXPECT_EQ(AddBoard(), 0);
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, "软件最多支持10个版块，不能再增加版块！");
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "不能增加");
@@ -149,7 +166,7 @@ TEST_F(PanelTest, TheEleventhBoardIsRefusedWithoutOpeningTheDialog) {
 }
 
 TEST_F(PanelTest, ABoardWithRepliesCannotBeDeleted) {
-  EXPECT_FALSE(Panel()->Sub_Board_Delete(1));
+  BoardMenu(0, "popBoardDelete");
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "不允许删除");
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Text.rfind("版块<精品男装>里面还有", 0), 0u);
@@ -168,11 +185,11 @@ TEST_F(PanelTest, DeletingAnEmptyFirstBoardActivatesTheNewFirstBoard) {
   Panel()->SetActiveBoardID(EmptyID);
 
   Dialogs.ScriptAnswer(MsgBoxResult::No);
-  EXPECT_FALSE(Panel()->Sub_Board_Delete(EmptyID));
+  BoardMenu(0, "popBoardDelete");
   EXPECT_NE(BoardList->Find_ByBoardID(EmptyID), nullptr);
 
   Dialogs.ScriptAnswer(MsgBoxResult::Yes);
-  EXPECT_TRUE(Panel()->Sub_Board_Delete(EmptyID));
+  BoardMenu(0, "popBoardDelete");
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "真的要删除版块<空版块>吗？");
   EXPECT_EQ(BoardList->Find_ByBoardID(EmptyID), nullptr);
   EXPECT_EQ(Panel()->ActiveBoardID(), 1);
@@ -183,14 +200,14 @@ TEST_F(PanelTest, DeletingAnEmptyFirstBoardActivatesTheNewFirstBoard) {
 TEST_F(PanelTest, AFailedDatabaseWriteChangesNothingAndTellsTheAgent) {
   AnyDB->CloseConnection();
   AnswerBoardDialog(QStringLiteral("不会保存"));
-  EXPECT_EQ(Panel()->Sub_Board_Add(), 0);
+  EXPECT_EQ(AddBoard(), 0);
   EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
   EXPECT_EQ(BoardList->Count(), 4u);
   ASSERT_FALSE(Dialogs.MessageBoxes().empty());
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("版块没有保存到数据库。", 0), 0u);
 
   AnswerBoardDialog(QStringLiteral("新名字"));
-  EXPECT_FALSE(Panel()->Sub_Board_Modify(0));
+  BoardMenu(0, "popBoardModify");
   EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "精品男装");
   EXPECT_EQ(Captions()[0], "精品男装");
 }
@@ -206,7 +223,7 @@ TEST_F(PanelTest, DraggingTheActiveBoardKeepsItHighlightedAndModifyActsOnIt) {
   EXPECT_EQ(BoardList->Items().front()->BoardID, 2);
 
   AnswerBoardDialog(QStringLiteral("男装"));
-  EXPECT_TRUE(Panel()->Sub_Board_Modify(Buttons->ItemIndex()));
+  Choose(Panel(), "MenuBoardModify");
   EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "男装");
 }
 
@@ -221,7 +238,7 @@ TEST_F(PanelTest, ClickingAButtonShowsThatBoardsTree) {
 }
 
 TEST_F(PanelTest, TheSettingsMenuSwitchesAMessengerOffInTheDatabaseAndForTheAdapters) {
-  Panel()->Sub_ToggleAssistantUsed(4);
+  Choose(Panel(), "MenuUseAssistant4");
   EXPECT_FALSE(ActiveSetting().WeChat->IsUsed);
   Dock({100, 80, 900, 700});
   EXPECT_EQ(CurrentChatAssistant, nullptr);
@@ -233,7 +250,7 @@ TEST_F(PanelTest, TheSettingsMenuSwitchesAMessengerOffInTheDatabaseAndForTheAdap
 }
 
 TEST_F(PanelTest, DataMenuLocatesBacksUpAndExplains) {
-  Panel()->Sub_LocateDataFile();
+  Choose(Panel(), "MenuLocateDataFile");
   EXPECT_EQ(Desktop.Actions().back(), "show file " + App->fdbFilePath);
 
   std::string Proposed;
@@ -242,13 +259,13 @@ TEST_F(PanelTest, DataMenuLocatesBacksUpAndExplains) {
     return Options().BackupFolder + "nested/copy.fdb";
   };
   Dialogs.ScriptAnswer(MsgBoxResult::No);
-  Panel()->Sub_BackupDataFile();
+  Choose(Panel(), "MenuBackupDataFile");
   EXPECT_EQ(Proposed.rfind(Options().BackupFolder + "备份_", 0), 0u);
   ASSERT_FALSE(Dialogs.MessageBoxes().empty());
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text,
             "成功备份到 " + Options().BackupFolder + "nested/copy.fdb\r\n\r\n立即查看备份位置吗？");
 
-  Panel()->Sub_RestoreDataFile();
+  Choose(Panel(), "MenuRestoreDataFile");
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("数据文件恢复步骤如下：", 0), 0u);
 }
 
@@ -261,11 +278,66 @@ TEST_F(PanelTest, TheBottomPageAsksForAnUpdateOnce) {
   EXPECT_EQ(Requests, std::vector<bool>{true});
 }
 
-TEST_F(PanelTest, TheDesktopShortcutIsMadeAndReported) {
-  Panel()->Sub_CreateDesktopShortcut();
+TEST_F(PanelTest, TheDesktopShortcutIsMadeAndReportedAsItWent) {
+  Choose(Panel(), "MenuCreateDesktopShortcut");
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "桌面快捷方式创建成功！");
   bool Made = false;
   for (const auto& Action : Desktop.Actions())
     Made = Made || Action.find("Vantorm客服聊天助手.desktop") != std::string::npos;
   EXPECT_TRUE(Made);
+
+  Desktop.ShortcutsRefused = true;
+  Choose(Panel(), "MenuCreateDesktopShortcut");
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "桌面快捷方式创建失败！");
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Flags & MsgBoxFlag::IconStop, MsgBoxFlag::IconStop);
+}
+
+TEST_F(PanelTest, TheBoardButtonsMenuOffersTheAddItemsOfTheBoardMenu) {
+  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  QTest::mouseClick(Buttons, Qt::RightButton, {}, Buttons->ButtonRect(0).center());
+  ASSERT_TRUE(MenuIsOpen());
+  std::vector<std::string> Items;
+  for (QAction* Action : Panel()->MenuForBoard->actions()) Items.push_back(Action->isSeparator() ? "-" : U(Action->text()));
+  EXPECT_EQ(Items, (std::vector<std::string>{"增加版块", "修改版块", "删除版块", "-", "版块排序", "新建文件夹", "-",
+                                             "添加回复(文字短语)", "添加回复(图片表情)", "添加文件"}));
+  Panel()->MenuForBoard->close();
+  WhenDialogOpens([](QWidget* ADialog) {
+    auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
+    ASSERT_NE(Dialog, nullptr);
+    Dialog->EditFolderName->setText(QStringLiteral("从按钮菜单"));
+    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+  });
+  BoardMenu(1, "popFolderAdd");
+  const TFolder* Folder = FolderList->Find_ByFolderName(2, "从按钮菜单");
+  ASSERT_NE(Folder, nullptr);
+  EXPECT_NE(Panel()->ActiveFrame()->FindNode_ByFolderID(Folder->FolderID), nullptr);
+}
+
+TEST_F(PanelTest, ABoardDeleteTheDatabaseRefusesKeepsTheBoardAndItsTree) {
+  // An empty board, active.
+  AnswerBoardDialog(QStringLiteral("空%d版块"));
+  const std::int32_t EmptyID = AddBoard();
+  ASSERT_GT(EmptyID, 0);
+  for (const TKnowledge* Item : KnowledgeList->PickKnowledgeList_ByBoardID(EmptyID)) {
+    ASSERT_TRUE(Panel()->Commands().DeleteItem(0, Item->KnowledgeID));
+  }
+  AnyDB->CloseConnection();
+  Panel()->IsCtrlDown = [] { return true; };
+  Choose(Panel(), "MenuBoardDelete");
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("版块没有从数据库中删除。", 0), 0u);
+  ASSERT_NE(BoardList->Find_ByBoardID(EmptyID), nullptr);
+  ASSERT_NE(Panel()->ActiveFrame(), nullptr);
+  EXPECT_EQ(Panel()->ActiveBoardID(), EmptyID);
+  EXPECT_EQ(Captions().back(), "空%d版块");
+  // Ctrl held: no question was asked.
+  for (const auto& Box : Dialogs.MessageBoxes()) EXPECT_NE(Box.Caption, "删除确认");
+}
+
+TEST_F(PanelTest, ABoardNameHoldingAPlaceholderIsToldAsItIs) {
+  AnswerBoardDialog(QStringLiteral("满%d减"));
+  BoardMenu(0, "popBoardModify");
+  BoardMenu(0, "popBoardDelete");
+  EXPECT_EQ(Dialogs.MessageBoxes().back().Text,
+            "版块<满%d减>里面还有" + std::to_string(KnowledgeList->GetCount_ByBoardID(1)) +
+                "条回复短语，请先删除全部回复短语，再删除版块！");
 }

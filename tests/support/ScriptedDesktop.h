@@ -108,8 +108,10 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   bool OpenFolder(const std::string& AFolderPath) override;
   bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
   std::string DesktopFolder() override { return DesktopFolderPath; }
+  // Recorded; refused while ShortcutsRefused is set.
   bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
                       const std::string& AWorkingFolder) override;
+  bool ShortcutsRefused = false;
   std::optional<std::string> ReadAutostartEntry(const std::string& AValueName) override;
   bool WriteAutostartEntry(const std::string& AValueName, const std::string& ACommand) override;
   bool DeleteAutostartEntry(const std::string& AValueName) override;

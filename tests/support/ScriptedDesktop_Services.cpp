@@ -167,7 +167,7 @@ bool TScriptedDesktop::StartProgram(const std::string& AFilePath, const std::vec
 bool TScriptedDesktop::CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
                                       const std::string& AWorkingFolder) {
   Record("shortcut " + ALinkFilePath + " -> " + ATargetPath + " in " + AWorkingFolder);
-  return true;
+  return !ShortcutsRefused;
 }
 
 std::optional<std::string> TScriptedDesktop::ReadAutostartEntry(const std::string& AValueName) {

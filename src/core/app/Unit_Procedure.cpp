@@ -52,7 +52,7 @@ std::string TProcedure::DesktopLinkFileName(const std::string& ADestLinkFileName
   return ADestLinkFileName + Ending;
 }
 
-void TProcedure::CreateDesktopShortcut(const std::string& AExeFilePath) {
+bool TProcedure::CreateDesktopShortcut(const std::string& AExeFilePath) {
 #ifdef _WIN32
   constexpr bool WindowsLink = true;
 #else
@@ -60,6 +60,6 @@ void TProcedure::CreateDesktopShortcut(const std::string& AExeFilePath) {
 #endif
   TSystemServices& System = TPlatform::System();
   const std::string Folder = TxFile::PathToUtf8(TxFile::PathFromUtf8(AExeFilePath).parent_path());
-  System.CreateShortcut(System.DesktopFolder() + DesktopLinkFileName(DesktopLinkName, WindowsLink), AExeFilePath,
+  return System.CreateShortcut(System.DesktopFolder() + DesktopLinkFileName(DesktopLinkName, WindowsLink), AExeFilePath,
                         Folder);
 }

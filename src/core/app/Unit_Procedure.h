@@ -23,7 +23,8 @@ class TProcedure {
 
   // A shortcut to the program on the desktop, named by the product; errors
   // are swallowed.
-  static void CreateDesktopShortcut(const std::string& AExeFilePath);
+  // False when the desktop did not take the shortcut.
+  static bool CreateDesktopShortcut(const std::string& AExeFilePath);
   // The desktop link's file name: ".lnk" appended unless present (Windows),
   // ".desktop" elsewhere.
   static std::string DesktopLinkFileName(const std::string& ADestLinkFileName, bool AWindowsLink);

@@ -270,25 +270,7 @@ TFormRightAssistant::~TFormRightAssistant() {
 void TFormRightAssistant::CreateMenus() {
   QMenu* Board = MainMenu1->addMenu(QStringLiteral("版块"));
   Board->setObjectName(QStringLiteral("MenuBoard"));
-  Board->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });
-  Board->addAction(QStringLiteral("修改版块"), this, [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
-  Board->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
-  Board->addSeparator();
-  Board->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
-  // Knowledge commands on the active board's tree; the frame picks the folder.
-  Board->addAction(QStringLiteral("新建文件夹"), this, [this] {
-    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Folder_Add();
-  });
-  Board->addSeparator();
-  Board->addAction(QStringLiteral("添加回复(文字短语)"), this, [this] {
-    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddPhrase(nullptr);
-  });
-  Board->addAction(QStringLiteral("添加回复(图片表情)"), this, [this] {
-    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddImage(nullptr);
-  });
-  Board->addAction(QStringLiteral("添加文件"), this, [this] {
-    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddAttachment(nullptr);
-  });
+  AddBoardItems(Board, QStringLiteral("Menu"));
 
   MenuSetting = MainMenu1->addMenu(QStringLiteral("设置"));
   MenuSetting->setObjectName(QStringLiteral("MenuSetting"));
@@ -321,14 +303,19 @@ void TFormRightAssistant::CreateMenus() {
 
   QMenu* Data = MainMenu1->addMenu(QStringLiteral("数据"));
   Data->setObjectName(QStringLiteral("MenuData"));
-  Data->addAction(QStringLiteral("查找数据文件"), this, &TFormRightAssistant::Sub_LocateDataFile);
-  Data->addAction(QStringLiteral("备份数据文件"), this, &TFormRightAssistant::Sub_BackupDataFile);
-  Data->addAction(QStringLiteral("恢复数据文件"), this, &TFormRightAssistant::Sub_RestoreDataFile);
+  Data->addAction(QStringLiteral("查找数据文件"), this, &TFormRightAssistant::Sub_LocateDataFile)
+      ->setObjectName(QStringLiteral("MenuLocateDataFile"));
+  Data->addAction(QStringLiteral("备份数据文件"), this, &TFormRightAssistant::Sub_BackupDataFile)
+      ->setObjectName(QStringLiteral("MenuBackupDataFile"));
+  Data->addAction(QStringLiteral("恢复数据文件"), this, &TFormRightAssistant::Sub_RestoreDataFile)
+      ->setObjectName(QStringLiteral("MenuRestoreDataFile"));
 
   QMenu* Help = MainMenu1->addMenu(QStringLiteral("帮助"));
   Help->setObjectName(QStringLiteral("MenuHelp"));
-  Help->addAction(QStringLiteral("打开软件目录"), this, &TFormRightAssistant::Sub_OpenProgramFolder);
-  Help->addAction(QStringLiteral("创建桌面快捷方式"), this, &TFormRightAssistant::Sub_CreateDesktopShortcut);
+  Help->addAction(QStringLiteral("打开软件目录"), this, &TFormRightAssistant::Sub_OpenProgramFolder)
+      ->setObjectName(QStringLiteral("MenuOpenProgramFolder"));
+  Help->addAction(QStringLiteral("创建桌面快捷方式"), this, &TFormRightAssistant::Sub_CreateDesktopShortcut)
+      ->setObjectName(QStringLiteral("MenuCreateDesktopShortcut"));
   Help->addSeparator();
   const TCopyright Identity;
   Help->addAction(QStringLiteral("Vantorm官网 ") + Q(Identity.CompanyWebsiteNoSlash()), this,
@@ -341,15 +328,40 @@ void TFormRightAssistant::CreateMenus() {
                     if (OnUpdateSoftware) OnUpdateSoftware();
                   })
       ->setObjectName(QStringLiteral("MenuUpdateSoftware"));
-  Help->addAction(QStringLiteral("关于..."), this, [this] { TDlgAbout_UI::Show(this); });
+  Help->addAction(QStringLiteral("关于..."), this, [this] { TDlgAbout_UI::Show(this); })
+      ->setObjectName(QStringLiteral("MenuAbout"));
 
-  MenuForBoard->addAction(QStringLiteral("增加版块"), this, [this] { Sub_Board_Add(); });
-  FModifyBoardAction = MenuForBoard->addAction(QStringLiteral("修改版块"), this,
-                                               [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
-  FDeleteBoardAction =
-      MenuForBoard->addAction(QStringLiteral("删除版块"), this, [this] { Sub_Board_Delete(FActiveBoardID); });
-  MenuForBoard->addSeparator();
-  MenuForBoard->addAction(QStringLiteral("版块排序"), this, &TFormRightAssistant::Sub_Board_Sort);
+  const auto [Modify, Delete] = AddBoardItems(MenuForBoard, QStringLiteral("pop"));
+  FModifyBoardAction = Modify;
+  FDeleteBoardAction = Delete;
+}
+
+std::pair<QAction*, QAction*> TFormRightAssistant::AddBoardItems(QMenu* AMenu, const QString& APrefix) {
+  const auto Add = [&](const QString& ACaption, const char* AName, std::function<void()> ARun) {
+    QAction* Action = AMenu->addAction(ACaption, this, std::move(ARun));
+    Action->setObjectName(APrefix + QString::fromLatin1(AName));
+    return Action;
+  };
+  Add(QStringLiteral("增加版块"), "BoardAdd", [this] { Sub_Board_Add(); });
+  QAction* Modify = Add(QStringLiteral("修改版块"), "BoardModify", [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
+  QAction* Delete = Add(QStringLiteral("删除版块"), "BoardDelete", [this] { Sub_Board_Delete(FActiveBoardID); });
+  AMenu->addSeparator();
+  Add(QStringLiteral("版块排序"), "BoardSort", [this] { Sub_Board_Sort(); });
+  // Knowledge commands on the active board's tree; the frame picks the folder.
+  Add(QStringLiteral("新建文件夹"), "FolderAdd", [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Folder_Add();
+  });
+  AMenu->addSeparator();
+  Add(QStringLiteral("添加回复(文字短语)"), "AddPhrase", [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddPhrase(nullptr);
+  });
+  Add(QStringLiteral("添加回复(图片表情)"), "AddImage", [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddImage(nullptr);
+  });
+  Add(QStringLiteral("添加文件"), "AddAttachment", [this] {
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->Sub_Knowledge_AddAttachment(nullptr);
+  });
+  return {Modify, Delete};
 }
 
 TWnd TFormRightAssistant::Handle() const { return WidgetHandle(this); }
@@ -680,7 +692,10 @@ void TFormRightAssistant::Sub_RestoreDataFile() {
 void TFormRightAssistant::Sub_OpenProgramFolder() { TPlatform::System().ShowFileInFolder(App->ExeFilePath); }
 
 void TFormRightAssistant::Sub_CreateDesktopShortcut() {
-  TProcedure::CreateDesktopShortcut(App->ExeFilePath);
+  if (!TProcedure::CreateDesktopShortcut(App->ExeFilePath)) {
+    TProcedure::MsgBox(Handle(), "桌面快捷方式创建失败！", "", MsgBoxFlag::IconStop);
+    return;
+  }
   TProcedure::MsgBox(Handle(), "桌面快捷方式创建成功！", "", MsgBoxFlag::IconInformation);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/detection/Unit_AssistantPanel.h"
@@ -12,6 +13,7 @@
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "gui/knowledge/Unit_BoardHost.h"
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QNetworkAccessManager;
@@ -172,6 +174,9 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
  private:
   void CreateMenus();
+  // The board and add items of the "版块" menu and the board buttons' menu,
+  // named APrefix + what they do; the modify and delete items.
+  std::pair<QAction*, QAction*> AddBoardItems(QMenu* AMenu, const QString& APrefix);
   void FirstActivate();
   void LoadBottomPage();
   void OnButtonClicked(int AIndex);
