@@ -169,10 +169,21 @@ void ChooseInOpenMenu(const QString& ATextOrName) {
     if (!Parent->isVisible()) break;
     Menu = Parent;
   }
-  QAction* Action = FindInMenu(Menu, ATextOrName);
+  QMenu* Outer = Menu;
+  // "SubMenu/Item": the item of the named sub-menu.
+  const qsizetype Slash = ATextOrName.indexOf(QLatin1Char('/'));
+  if (Slash > 0) {
+    QMenu* Sub = nullptr;
+    for (QAction* Item : Menu->actions())
+      if (Item->menu() != nullptr && Item->menu()->objectName() == ATextOrName.left(Slash)) Sub = Item->menu();
+    ASSERT_NE(Sub, nullptr) << ATextOrName.toStdString() << " in " << Menu->objectName().toStdString();
+    ASSERT_TRUE(Sub->menuAction()->isVisible()) << ATextOrName.toStdString() << ": the sub-menu is hidden";
+    Menu = Sub;
+  }
+  QAction* Action = FindInMenu(Menu, Slash > 0 ? ATextOrName.mid(Slash + 1) : ATextOrName);
   ASSERT_NE(Action, nullptr) << ATextOrName.toStdString() << " is not in the open menu";
   ASSERT_TRUE(Action->isVisible()) << ATextOrName.toStdString() << " is hidden";
   ASSERT_TRUE(Action->isEnabled()) << ATextOrName.toStdString() << " is disabled";
-  Menu->close();
+  Outer->close();
   Action->trigger();
 }

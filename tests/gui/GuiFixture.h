@@ -66,7 +66,8 @@ void ClickOn(const QObject* AParent, const char* AName, Qt::MouseButton AButton 
 // enabled, and sit in a menu.
 void Choose(const QObject* AParent, const char* AActionName);
 // The item with that text or name in the pop-up menu open now (its
-// sub-menus looked into); the menu closes as a click on the item closes it.
+// sub-menus looked into; "SubMenuName/Item" for one of them); the menu
+// closes as a click on the item closes it.
 void ChooseInOpenMenu(const QString& ATextOrName);
 // Whether a pop-up menu is open now.
 bool MenuIsOpen();

@@ -103,6 +103,46 @@ class KnowledgeTreeTest : public TGuiFixture {
     QMouseEvent Event(AType, At, View->mapToGlobal(At), AButton, AButtons, Qt::NoModifier);
     QApplication::sendEvent(View, &Event);
   }
+  // The pointer over the row, then a click on the green button there.
+  void ClickSendButton(QTreeWidgetItem* ANode) {
+    Mouse(QEvent::MouseMove, ANode, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
+    QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+  }
+  // A right click on the row (below the last row for none); the menu that opened.
+  QMenu* RightClick(QTreeWidgetItem* ANode) {
+    QWidget* View = Tree()->viewport();
+    // A tree just shown lays its rows out on the next pass of the loop.
+    QApplication::processEvents();
+    if (ANode != nullptr) Tree()->scrollToItem(ANode);
+    const QPoint At = ANode != nullptr ? Tree()->visualItemRect(ANode).center() : QPoint(20, View->height() - 2);
+    EXPECT_EQ(Tree()->itemAt(At), ANode) << "the row is not where it shows";
+    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent Event(Type, At, View->mapToGlobal(At), Qt::RightButton,
+                        Type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(View, &Event);
+    }
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+  // The row's menu, then its item.
+  void RowMenu(QTreeWidgetItem* ANode, const char* AItem) {
+    ASSERT_NE(RightClick(ANode), nullptr);
+    ChooseInOpenMenu(QString::fromUtf8(AItem));
+  }
+  // A left click on the row: it becomes the selected one.
+  void Select(QTreeWidgetItem* ANode) {
+    Mouse(QEvent::MouseButtonPress, ANode, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, ANode, Qt::LeftButton, Qt::NoButton);
+  }
+  // The toolbar's add button, then its menu's item.
+  void ToolbarAdd(const char* AItem) {
+    ClickOn(Frame(), "btnAdd");
+    ChooseInOpenMenu(QString::fromUtf8(AItem));
+  }
+  void CloseMenu() {
+    if (QWidget* Menu = QApplication::activePopupWidget()) Menu->close();
+  }
+
   void Drag(QTreeWidgetItem* AFrom, QTreeWidgetItem* ATo) {
     Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, Qt::LeftButton, {0, 6});
@@ -194,7 +234,7 @@ TEST_F(KnowledgeTreeTest, RowsFollowTheDisplayRulesOnRealFiles) {
 
 TEST_F(KnowledgeTreeTest, AnEmptyFolderShowsZeroAndOneSplitter) {
   AnswerFolderDialog(QStringLiteral("新文件夹"));
-  ASSERT_TRUE(Frame()->Sub_Folder_Add());
+  ToolbarAdd("ActionFolder_Add");
   QTreeWidgetItem* Node = Tree()->topLevelItem(Tree()->topLevelItemCount() - 1);
   EXPECT_EQ(Node->text(0).toStdString(), "新文件夹 (0)");
   ASSERT_EQ(Node->childCount(), 1);
@@ -279,7 +319,7 @@ TEST_F(KnowledgeTreeTest, DoubleClickPastesWithoutSendingAndNothingHappensUndock
   QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(6);
   Tree()->setCurrentItem(Phrase);
   Mouse(QEvent::MouseButtonDblClick, Phrase, Qt::LeftButton, Qt::LeftButton);
-  Frame()->Sub_SendButtonClick(Phrase);
+  ClickSendButton(Phrase);
   EXPECT_TRUE(Desktop.Actions().empty());
 
   DockToWeChat();
@@ -296,17 +336,17 @@ TEST_F(KnowledgeTreeTest, WeChatTakesFilesUpToTwentyMillionBytesAndQQAnySize) {
   Rebuild();
   DockToWeChat();
 
-  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(LargeID));
+  ClickSendButton(Frame()->FindNode_ByKnowledgeID(LargeID));
   EXPECT_EQ(HintText(), "微信传文件必须小于20M！");
   EXPECT_TRUE(Desktop.Actions().empty());
 
   const auto Expected = ExpectedActions([&] { CurrentChatAssistant->SendFile(Fits); });
-  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(FitsID));
+  ClickSendButton(Frame()->FindNode_ByKnowledgeID(FitsID));
   EXPECT_EQ(Desktop.Actions(), Expected);
 
   DockToQQ();
   const auto ExpectedQQ = ExpectedActions([&] { CurrentChatAssistant->SendFile(Large); });
-  Frame()->Sub_SendButtonClick(Frame()->FindNode_ByKnowledgeID(LargeID));
+  ClickSendButton(Frame()->FindNode_ByKnowledgeID(LargeID));
   EXPECT_EQ(Desktop.Actions(), ExpectedQQ);
   EXPECT_NE(std::find(ExpectedQQ.begin(), ExpectedQQ.end(), "paste files:" + Large), ExpectedQQ.end());
 }
@@ -319,13 +359,14 @@ TEST_F(KnowledgeTreeTest, AMissingFileShowsInvalidAndSendsNothing) {
   DockToWeChat();
   QTreeWidgetItem* Node = Frame()->FindNode_ByKnowledgeID(ID);
   EXPECT_EQ(Node->text(0).toStdString(), "[无效文件]");
-  Frame()->Sub_SendButtonClick(Node);
+  ClickSendButton(Node);
   Mouse(QEvent::MouseButtonDblClick, Node, Qt::LeftButton, Qt::LeftButton);
   EXPECT_TRUE(Desktop.Actions().empty());
   // From the public file list the path is checked once more, and told.
   Sys->PublicAttachmentsText = Path;
-  Frame()->FillMenu_PublicAttachments();
-  Frame()->PopupMenuPublicAttachments->actions().front()->trigger();
+  ClickOn(Frame(), "btnPublicAttachments");
+  ASSERT_TRUE(MenuIsOpen());
+  ChooseInOpenMenu(Frame()->PopupMenuPublicAttachments->actions().front()->text());
   EXPECT_TRUE(Desktop.Actions().empty());
   EXPECT_EQ(HintText(), "发送失败，文件不存在！");
 }
@@ -359,7 +400,8 @@ TEST_F(KnowledgeTreeTest, MenusShowWhatTheNodeAllows) {
   const std::int32_t FileID = AddItem(9, {TKnowledgeContentType::ctAttachment, "", "", Doc});
   Rebuild();
   QTreeWidgetItem* FirstPhrase = Frame()->FindNode_ByKnowledgeID(2);
-  EXPECT_EQ(Frame()->PopupMenuFor(FirstPhrase), Frame()->PopupMenuKnowledge);
+  EXPECT_EQ(RightClick(FirstPhrase), Frame()->PopupMenuKnowledge);
+  CloseMenu();
   EXPECT_TRUE(Frame()->ActionSendPhrase->isVisible());
   EXPECT_TRUE(Frame()->ActionPastePhrase->isVisible());
   EXPECT_FALSE(Frame()->ActionSendAttachment->isVisible());
@@ -372,23 +414,27 @@ TEST_F(KnowledgeTreeTest, MenusShowWhatTheNodeAllows) {
   EXPECT_EQ(Boards, (std::vector<std::string>{"精品男装*-", "玩具批发", "面膜代理", "Vantorm "}));
 
   QTreeWidgetItem* File = Frame()->FindNode_ByKnowledgeID(FileID);
-  Frame()->PopupMenuFor(File);
+  EXPECT_EQ(RightClick(File), Frame()->PopupMenuKnowledge);
+  CloseMenu();
   EXPECT_FALSE(Frame()->ActionSendPhrase->isVisible());
   EXPECT_TRUE(Frame()->ActionSendAttachment->isVisible());
   EXPECT_TRUE(Frame()->ActionLocateFile->isVisible());
   // The splitter below counts as a next sibling.
   EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
   EXPECT_TRUE(Frame()->ActionNode_MoveDown->isEnabled());
-  Tree()->setCurrentItem(File);
-  Frame()->ActionLocateFile->trigger();
+  RowMenu(File, "ActionLocateFile");
   EXPECT_EQ(Desktop.Actions().back(), "show file " + Doc);
 
   QTreeWidgetItem* LastFolder = Tree()->topLevelItem(2);
-  EXPECT_EQ(Frame()->PopupMenuFor(LastFolder), Frame()->PopupMenuFolder);
+  EXPECT_EQ(RightClick(LastFolder), Frame()->PopupMenuFolder);
+  CloseMenu();
   EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
   EXPECT_FALSE(Frame()->ActionNode_MoveDown->isEnabled());
-  EXPECT_EQ(Frame()->PopupMenuFor(LastFolder->child(LastFolder->childCount() - 1)), Frame()->PopupMenuSpliter);
-  EXPECT_EQ(Frame()->PopupMenuFor(nullptr), Frame()->PopupMenuEmpty);
+  EXPECT_EQ(RightClick(LastFolder->child(LastFolder->childCount() - 1)), Frame()->PopupMenuSpliter);
+  CloseMenu();
+  ClickOn(Frame(), "btnCollopseOrExpand");
+  EXPECT_EQ(RightClick(nullptr), Frame()->PopupMenuEmpty);
+  CloseMenu();
 }
 
 // ----------------------------------------------------------------- editing
@@ -400,12 +446,8 @@ TEST_F(KnowledgeTreeTest, APhraseFromThePanelMenuInAnEmptyBoardCreatesMyRepliesF
   const std::int32_t BoardID = BoardList->Add(std::move(Board))->BoardID;
   Panel()->SetActiveBoardID(BoardID);
   ASSERT_EQ(Tree()->topLevelItemCount(), 0);
-  QAction* Add = nullptr;
-  for (QAction* A : Panel()->findChild<QMenu*>(QStringLiteral("MenuBoard"))->actions())
-    if (A->text() == QStringLiteral("添加回复(文字短语)")) Add = A;
-  ASSERT_NE(Add, nullptr);
   AnswerPhraseDialog(QStringLiteral("新回复"));
-  Add->trigger();
+  Choose(Panel(), "MenuAddPhrase");
   ASSERT_EQ(Tree()->topLevelItemCount(), 1);
   QTreeWidgetItem* Folder = Tree()->topLevelItem(0);
   EXPECT_EQ(Folder->text(0).toStdString(), "我的回复 (1)");
@@ -418,18 +460,19 @@ TEST_F(KnowledgeTreeTest, APhraseFromThePanelMenuInAnEmptyBoardCreatesMyRepliesF
 TEST_F(KnowledgeTreeTest, WithNothingSelectedTheFramesAddGoesLastAndThePanelsFirst) {
   Tree()->setCurrentItem(nullptr);
   AnswerPhraseDialog(QStringLiteral("框架"));
-  Frame()->ActionKnowledge_AddPhrase->trigger();
+  ToolbarAdd("ActionKnowledge_AddPhrase");
   EXPECT_EQ(Tree()->topLevelItem(2)->text(0).toStdString(), "男士西服 (3)");
   Tree()->setCurrentItem(nullptr);
   AnswerPhraseDialog(QStringLiteral("面板"));
-  Frame()->Sub_Knowledge_AddPhrase(nullptr);
+  Choose(Panel(), "MenuAddPhrase");
   EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (11)");
   EXPECT_EQ(Texts(Tree()->topLevelItem(0)).back(), "");
   EXPECT_EQ(Texts(Tree()->topLevelItem(0))[10], "面板");
 }
 
 TEST_F(KnowledgeTreeTest, DeletingAFolderNeedsItEmptyAndAsksUnlessCtrlIsHeld) {
-  Frame()->Sub_Folder_DeleteAsked(Tree()->topLevelItem(0));
+  Select(Tree()->topLevelItem(0));
+  ClickOn(Frame(), "btnDelete");
   EXPECT_EQ(HintText(), "文件夹非空，不能删除！");
   EXPECT_EQ(Tree()->topLevelItemCount(), 3);
 
@@ -437,10 +480,11 @@ TEST_F(KnowledgeTreeTest, DeletingAFolderNeedsItEmptyAndAsksUnlessCtrlIsHeld) {
   const std::int32_t B = Panel()->Commands().AddFolder(0, 1, "乙");
   Rebuild();
   Dialogs.ScriptAnswer(MsgBoxResult::No);
-  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(A));
+  RowMenu(Frame()->FindNode_ByFolderID(A), "ActionFolder_Delete");
   EXPECT_NE(Frame()->FindNode_ByFolderID(A), nullptr);
   Dialogs.ScriptAnswer(MsgBoxResult::Yes);
-  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(A));
+  Select(Frame()->FindNode_ByFolderID(A));
+  ClickOn(Frame(), "btnDelete");
   EXPECT_EQ(Frame()->FindNode_ByFolderID(A), nullptr);
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 2u);
   EXPECT_EQ(Dialogs.MessageBoxes()[1].Text,
@@ -448,7 +492,7 @@ TEST_F(KnowledgeTreeTest, DeletingAFolderNeedsItEmptyAndAsksUnlessCtrlIsHeld) {
   EXPECT_EQ(Dialogs.MessageBoxes()[1].Caption, "删除确认");
 
   Frame()->IsCtrlDown = [] { return true; };
-  Frame()->Sub_Folder_DeleteAsked(Frame()->FindNode_ByFolderID(B));
+  RowMenu(Frame()->FindNode_ByFolderID(B), "ActionFolder_Delete");
   EXPECT_EQ(Frame()->FindNode_ByFolderID(B), nullptr);
   EXPECT_EQ(Dialogs.MessageBoxes().size(), 2u);
   EXPECT_EQ(
@@ -466,14 +510,16 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
     Dialog->Memo1->setPlainText(QStringLiteral("多谢光临"));
     QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
   });
-  ASSERT_TRUE(Frame()->Sub_Knowledge_Modify(Node));
+  Select(Node);
+  ClickOn(Frame(), "btnModify");
   EXPECT_EQ(Node->text(0).toStdString(), "多谢光临");
   EXPECT_EQ(Stored("select Phrase from t_Knowledge where KnowledgeID = 6"), "多谢光临");
 
   Frame()->Sub_Knowledge_DeleteAsked(Tree()->topLevelItem(0));
   EXPECT_EQ(HintText(), "请先选择一个回复短语！");
   Dialogs.ScriptAnswer(MsgBoxResult::Yes);
-  Frame()->Sub_Knowledge_DeleteAsked(Node);
+  Select(Node);
+  ClickOn(Frame(), "btnDelete");
   EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(6), nullptr);
   EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
   EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 6"), "0");
@@ -482,7 +528,7 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
   // With Ctrl held the reply goes without the question.
   const std::size_t Asked = Dialogs.MessageBoxes().size();
   Frame()->IsCtrlDown = [] { return true; };
-  Frame()->Sub_Knowledge_DeleteAsked(Frame()->FindNode_ByKnowledgeID(7));
+  RowMenu(Frame()->FindNode_ByKnowledgeID(7), "ActionKnowledge_Delete");
   EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), nullptr);
   EXPECT_EQ(Dialogs.MessageBoxes().size(), Asked);
   EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 7"), "0");
@@ -497,7 +543,8 @@ TEST_F(KnowledgeTreeTest, AFailedDeleteLeavesTreeListsAndDatabaseInStepAndShowsT
       "create trigger t_keep for t_Knowledge before delete as begin "
       "if (old.KnowledgeID = 7) then exception e_keep; end");
   Dialogs.Clear();
-  EXPECT_FALSE(Frame()->Sub_Knowledge_Delete(Node));
+  Frame()->IsCtrlDown = [] { return true; };
+  RowMenu(Node, "ActionKnowledge_Delete");
   EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), Node);
   EXPECT_NE(KnowledgeList->Find_ByKnowledgeID(7), nullptr);
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
@@ -509,7 +556,8 @@ TEST_F(KnowledgeTreeTest, APathLongerThanItsColumnIsRefusedNotCut) {
   const std::string Long = "/" + std::string(520, 'a') + "/b.txt";
   Frame()->AskAttachmentPath = [&](const std::string&) { return Long; };
   const std::size_t Before = KnowledgeList->Count();
-  EXPECT_EQ(Frame()->Sub_Knowledge_AddAttachment(Tree()->topLevelItem(0)), nullptr);
+  Select(Tree()->topLevelItem(0));
+  ToolbarAdd("ActionKnowledge_AddAttachment");
   EXPECT_EQ(KnowledgeList->Count(), Before);
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("500"), std::string::npos);
@@ -520,9 +568,13 @@ TEST_F(KnowledgeTreeTest, APathLongerThanItsColumnIsRefusedNotCut) {
     Start = AStart;
     return Doc;
   };
-  QTreeWidgetItem* Node = Frame()->Sub_Knowledge_AddAttachment(Tree()->topLevelItem(0));
+  Select(Tree()->topLevelItem(0));
+  ToolbarAdd("ActionKnowledge_AddAttachment");
+  ASSERT_EQ(KnowledgeList->Count(), Before + 1);
+  QTreeWidgetItem* Node = Frame()->FindNode_ByKnowledgeID(KnowledgeList->Items().back()->KnowledgeID);
   ASSERT_NE(Node, nullptr);
   EXPECT_EQ(Node->text(0).toStdString(), "ok.txt");
+  EXPECT_EQ(Node->parent(), Tree()->topLevelItem(0));
   // No drive D here: the agent's documents or home folder.
   EXPECT_FALSE(Start.empty());
   EXPECT_NE(Start, "d:\\");
@@ -585,16 +637,14 @@ TEST_F(KnowledgeTreeTest, APictureRenamedInThePhraseDialogStaysRenamedForEveryPh
 // ----------------------------------------------------------- reordering
 
 TEST_F(KnowledgeTreeTest, MoveUpAndDownAreStoredAtOnce) {
-  Tree()->setCurrentItem(Tree()->topLevelItem(2));
-  Frame()->ActionNode_MoveUp->trigger();
+  RowMenu(Tree()->topLevelItem(2), "ActionNode_MoveUp");
   EXPECT_EQ(Stored("select FolderSortText from t_Board where BoardID = 1"), "1,9,5");
-  QTreeWidgetItem* Item = Frame()->FindNode_ByKnowledgeID(2);
-  Frame()->Sub_Node_MoveDown(Item);
+  RowMenu(Frame()->FindNode_ByKnowledgeID(2), "ActionNode_MoveDown");
   EXPECT_EQ(Stored("select KnowledgeSortText from t_Board where BoardID = 1"),
             "6,2,7,8,9,10,11,12,13,14,19,20,15,16,17,18");
   // The last item never goes below its splitter.
   QTreeWidgetItem* Last = Frame()->FindNode_ByKnowledgeID(14);
-  Frame()->Sub_Node_MoveDown(Last);
+  Frame()->Sub_Node_MoveDown(Last);  // no menu offers it: a command's own guard
   EXPECT_EQ(NodeKind(Tree()->topLevelItem(0)->child(Tree()->topLevelItem(0)->childCount() - 1)), TNodeKind::nkSplitter);
   EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
 }
@@ -638,13 +688,12 @@ TEST_F(KnowledgeTreeTest, DraggingFoldersAndItemsFollowsTheDropRules) {
 TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsThatBoardsOrder) {
   // An earlier reorder in board 2 must survive the rebuild.
   Panel()->SetActiveBoardID(2);
-  Frame()->Sub_Node_MoveDown(Tree()->topLevelItem(0));
+  RowMenu(Tree()->topLevelItem(0), "ActionNode_MoveDown");
   EXPECT_EQ(Frame()->MakeSortText_Folders(), "6,2");
   Panel()->SetActiveBoardID(1);
 
   TFrameKnowledge* Source = Frame();
-  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(2));
-  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionKnowledge_MoveToOtherBoard, 2);
+  RowMenu(Source->FindNode_ByKnowledgeID(2), "SubMenuKnowledgeMove/玩具批发");
   EXPECT_EQ(Panel()->ActiveBoardID(), 2);
   EXPECT_EQ(Source->FindNode_ByKnowledgeID(2), nullptr);
   EXPECT_EQ(Source->tvMain->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
@@ -652,8 +701,8 @@ TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsT
   EXPECT_EQ(FolderTexts().back(), "常用回复 (1)");
   EXPECT_EQ(KnowledgeFace(Tree()->currentItem())->FKnowledgeID, 2);
 
-  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(6));
-  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionKnowledge_MoveToOtherBoard, 2);
+  Panel()->SetActiveBoardID(1);
+  RowMenu(Source->FindNode_ByKnowledgeID(6), "SubMenuKnowledgeMove/玩具批发");
   EXPECT_EQ(FolderTexts().size(), 3u);
   EXPECT_EQ(FolderTexts().back(), "常用回复 (2)");
   EXPECT_EQ(Stored("select count(*) from t_Folder where BoardID = 2 and FolderName = '常用回复'"), "1");
@@ -662,11 +711,9 @@ TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsT
 
 TEST_F(KnowledgeTreeTest, CopyingAFolderTwiceMakesTwoFoldersWithTheItemsInOrder) {
   TFrameKnowledge* Source = Frame();
-  Source->tvMain->setCurrentItem(Source->FindNode_ByFolderID(9));
-  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_CopyToOtherBoard, 3);
+  RowMenu(Source->FindNode_ByFolderID(9), "SubMenuFolderCopy/面膜代理");
   Panel()->SetActiveBoardID(1);
-  Source->tvMain->setCurrentItem(Source->FindNode_ByKnowledgeID(19));
-  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_CopyToOtherBoard, 3);
+  RowMenu(Source->FindNode_ByKnowledgeID(19), "SubMenuKnowledgeFolderCopy/面膜代理");
   EXPECT_EQ(Panel()->ActiveBoardID(), 3);
   const auto Folders = FolderTexts();
   EXPECT_EQ(std::count(Folders.begin(), Folders.end(), "男士西服 (2)"), 2);
@@ -675,8 +722,7 @@ TEST_F(KnowledgeTreeTest, CopyingAFolderTwiceMakesTwoFoldersWithTheItemsInOrder)
   EXPECT_EQ(Source->tvMain->topLevelItemCount(), 3);
 
   Panel()->SetActiveBoardID(1);
-  Source->tvMain->setCurrentItem(Source->FindNode_ByFolderID(5));
-  Source->Sub_MoveOrCopyToOtherBoard(Source->ActionFolder_MoveToOtherBoard, 4);
+  RowMenu(Source->FindNode_ByFolderID(5), "SubMenuFolderMove/Vantorm ");
   EXPECT_EQ(Source->FindNode_ByFolderID(5), nullptr);
   EXPECT_NE(Frame()->FindNode_ByFolderID(5), nullptr);
   EXPECT_EQ(Stored("select BoardID from t_Folder where FolderID = 5"), "4");

@@ -174,15 +174,18 @@ void TFrameKnowledge::CreateToolbar() {
     ShowMenuBelow(PopupMenuPublicAttachments, btnPublicAttachments);
   });
   connect(btnAdd, &QToolButton::clicked, this, [this] { ShowMenuBelow(PopupMenuAdd, btnAdd); });
+  // The kind is read once: a deleted row is gone after the first command.
   connect(btnModify, &QToolButton::clicked, this, [this] {
     QTreeWidgetItem* Node = SelectedNode();
-    if (NodeKind(Node) == TNodeKind::nkFolder) Sub_Folder_Modify(Node);
-    if (NodeKind(Node) == TNodeKind::nkKnowledge) Sub_Knowledge_Modify(Node);
+    const TNodeKind Kind = NodeKind(Node);
+    if (Kind == TNodeKind::nkFolder) Sub_Folder_Modify(Node);
+    else if (Kind == TNodeKind::nkKnowledge) Sub_Knowledge_Modify(Node);
   });
   connect(btnDelete, &QToolButton::clicked, this, [this] {
     QTreeWidgetItem* Node = SelectedNode();
-    if (NodeKind(Node) == TNodeKind::nkFolder) Sub_Folder_DeleteAsked(Node);
-    if (NodeKind(Node) == TNodeKind::nkKnowledge) Sub_Knowledge_DeleteAsked(Node);
+    const TNodeKind Kind = NodeKind(Node);
+    if (Kind == TNodeKind::nkFolder) Sub_Folder_DeleteAsked(Node);
+    else if (Kind == TNodeKind::nkKnowledge) Sub_Knowledge_DeleteAsked(Node);
   });
 }
 
