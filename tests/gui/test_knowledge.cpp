@@ -13,6 +13,7 @@
 
 #include "GuiFixture.h"
 #include "core/app/Unit_App.h"
+#include "gui/common/Unit_Procedure_UI.h"
 #include "gui/common/zHintPanel.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
@@ -532,6 +533,45 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
   EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(7), nullptr);
   EXPECT_EQ(Dialogs.MessageBoxes().size(), Asked);
   EXPECT_EQ(Stored("select count(*) from t_Knowledge where KnowledgeID = 7"), "0");
+}
+
+std::string GPictureToChoose;
+std::string ChooseThePicture(const std::string&, const std::string&) { return GPictureToChoose; }
+
+TEST_F(KnowledgeTreeTest, TheRowMenusModifyAndRenameAndTheStoreHoldsIt) {
+  AnswerPhraseDialog(QStringLiteral("从菜单修改"));
+  RowMenu(Frame()->FindNode_ByKnowledgeID(6), "ActionKnowledge_Modify");
+  ASSERT_NE(Frame()->FindNode_ByKnowledgeID(6), nullptr);
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(6)->text(0).toStdString(), "从菜单修改");
+  EXPECT_EQ(Stored("select Phrase from t_Knowledge where KnowledgeID = 6"), "从菜单修改");
+
+  AnswerFolderDialog(QStringLiteral("售后常用"));
+  RowMenu(Frame()->FindNode_ByFolderID(1), "ActionFolder_Modify");
+  EXPECT_EQ(Frame()->FindNode_ByFolderID(1)->text(0).toStdString().rfind("售后常用 (", 0), 0u);
+  EXPECT_EQ(Stored("select FolderName from t_Folder where FolderID = 1"), "售后常用");
+}
+
+TEST_F(KnowledgeTreeTest, APictureReplyFromTheToolbarAndAFileChangedWithModify) {
+  GPictureToChoose = MakeFile("表情.png");
+  TProcedure_UI::SetFileDialogHook(&ChooseThePicture);
+  Select(Tree()->topLevelItem(1));
+  ToolbarAdd("ActionKnowledge_AddImage");
+  TProcedure_UI::SetFileDialogHook(nullptr);
+  const TKnowledge* Added = KnowledgeList->Items().back().get();
+  EXPECT_EQ(Added->FolderID, 5);
+  EXPECT_EQ(Added->Phrase, "");
+  EXPECT_NE(Added->ImageFilePath.find("表情"), std::string::npos);
+  EXPECT_EQ(Stored("select ImageFilePath from t_Knowledge where KnowledgeID = " + std::to_string(Added->KnowledgeID)),
+            Added->ImageFilePath);
+  EXPECT_NE(Frame()->FindNode_ByKnowledgeID(Added->KnowledgeID), nullptr);
+
+  const std::int32_t FileID = AddItem(1, {TKnowledgeContentType::ctAttachment, "", "", MakeFile("旧.doc")});
+  const std::string NewDoc = MakeFile("新.doc");
+  Frame()->AskAttachmentPath = [&](const std::string&) { return NewDoc; };
+  Select(Frame()->FindNode_ByKnowledgeID(FileID));
+  ClickOn(Frame(), "btnModify");
+  EXPECT_EQ(Stored("select AttachmentFilePath from t_Knowledge where KnowledgeID = " + std::to_string(FileID)), NewDoc);
+  EXPECT_EQ(Frame()->FindNode_ByKnowledgeID(FileID)->text(0).toStdString(), "新.doc");
 }
 
 TEST_F(KnowledgeTreeTest, AFailedDeleteLeavesTreeListsAndDatabaseInStepAndShowsTheReason) {
