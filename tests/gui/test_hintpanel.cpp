@@ -26,10 +26,14 @@ TEST(HintPanelTest, ANoticeIsCentredOverItsControlAndCloseItselfAfterItsTime) {
   THintPanel* Panel = TProcedure_UI::ShowHintText(Host.Base, QStringLiteral("成功复制到剪贴版！"), 64, 1500);
   ASSERT_NE(Panel, nullptr);
   EXPECT_EQ(Panel->geometry(), QRect(30 + 15, 40 + 10, 260, 60));
-  EXPECT_EQ(Panel->TimerInterval(), 1500u);
   EXPECT_TRUE(Panel->isVisible());
+  // Watched on the real timer: still there after 1.2 s, gone by 2.5 s.
   QPointer<THintPanel> Watched(Panel);
-  QTRY_VERIFY_WITH_TIMEOUT(Watched.isNull(), 5000);
+  QTest::qWait(1200);
+  ASSERT_FALSE(Watched.isNull()) << "the notice closed too early";
+  EXPECT_TRUE(Watched->isVisible());
+  QTest::qWait(1300);
+  EXPECT_TRUE(Watched.isNull() || !Watched->isVisible()) << "the notice is still up after 2.5 s";
 }
 
 TEST(HintPanelTest, LongTextsGetAWiderBoxAndMoreTime) {
@@ -38,6 +42,21 @@ TEST(HintPanelTest, LongTextsGetAWiderBoxAndMoreTime) {
   THintPanel* Panel = TProcedure_UI::ShowHintText(Host.Base, Long, 16, 1500);
   EXPECT_EQ(Panel->width(), 450);
   EXPECT_EQ(Panel->TimerInterval(), 2000u);
+}
+
+TEST(HintPanelTest, ASecondNoticeRestartsTheTimeOfTheShownOne) {
+  THost Host(QRect(0, 0, 400, 300));
+  QPointer<THintPanel> First = TProcedure_UI::ShowHintText(Host.Base, QStringLiteral("第一"), 64, 1500);
+  QTest::qWait(1000);
+  ASSERT_FALSE(First.isNull());
+  TProcedure_UI::ShowHintText(Host.Base, QStringLiteral("第二"), 64, 1500);
+  // 2.2 s after the first: the second's own time still runs.
+  QTest::qWait(1200);
+  ASSERT_FALSE(First.isNull()) << "the second notice did not restart the time";
+  EXPECT_TRUE(First->isVisible());
+  EXPECT_EQ(First->Text(), QStringLiteral("第二"));
+  QTest::qWait(1300);
+  EXPECT_TRUE(First.isNull() || !First->isVisible());
 }
 
 TEST(HintPanelTest, ASecondNoticeReusesTheBoxAndRestartsTheTime) {

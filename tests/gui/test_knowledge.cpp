@@ -723,6 +723,41 @@ TEST_F(KnowledgeTreeTest, DraggingFoldersAndItemsFollowsTheDropRules) {
   EXPECT_EQ(Frame()->MakeSortText_Folders(), "9,1,5");
 }
 
+TEST_F(KnowledgeTreeTest, ADragGivenUpMovesNothingAndLeavesNoDragBehind) {
+  const std::string Order = Frame()->MakeSortText_Knowledges();
+  QTreeWidgetItem* From = Frame()->FindNode_ByKnowledgeID(2);
+  QTreeWidgetItem* To = Frame()->FindNode_ByFolderID(5);
+  QWidget* View = Tree()->viewport();
+  const auto StartDrag = [&] {
+    Mouse(QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, From, Qt::NoButton, Qt::LeftButton, {0, 6});
+    Mouse(QEvent::MouseMove, To, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(View->testAttribute(Qt::WA_SetCursor)) << "the drag did not start";
+  };
+  // The right button during the drag; its release opens no menu.
+  StartDrag();
+  Mouse(QEvent::MouseButtonPress, To, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, To, Qt::RightButton, Qt::LeftButton);
+  EXPECT_FALSE(MenuIsOpen());
+  Mouse(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(View->testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  // Esc.
+  StartDrag();
+  QTest::keyClick(Tree(), Qt::Key_Escape);
+  Mouse(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(View->testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  // A release that never came: the next move without the button ends it,
+  // and the send button is back on the row under the mouse.
+  StartDrag();
+  Mouse(QEvent::MouseMove, Frame()->FindNode_ByKnowledgeID(6), Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(View->testAttribute(Qt::WA_SetCursor));
+  EXPECT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  Mouse(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+}
+
 // ---------------------------------------------------------- other boards
 
 TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsThatBoardsOrder) {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "GuiFixture.h"
 #include "core/app/Unit_App.h"
@@ -300,9 +301,34 @@ TEST_F(ListsTest, ARenamedPictureIsFollowedByRepliesAndTheStoredListEvenAfterCan
   EXPECT_EQ(Reply->ImageFilePath, New);
 }
 
-TEST_F(ListsTest, TheQuickBarFollowsTheLayoutRuleAndMoreFollowsTheLastLabel) {
+TEST_F(ListsTest, ARenameFollowsEveryRowNamingThePicture) {
+  fs::create_directories(TxFile::PathFromUtf8(App->imagesFolderPath));
+  const std::string Old = App->imagesFolderPath + "笑脸.png";
+  const std::string Other = App->imagesFolderPath + "other.png";
+  const std::string New = App->imagesFolderPath + "大笑.png";
+  { std::ofstream(TxFile::PathFromUtf8(Old)) << "png"; }
+  { std::ofstream(TxFile::PathFromUtf8(Other)) << "png"; }
+  Sys->PublicImagesText = Old + "\r\n" + Other + "\r\n" + Old + "\r\n";
+  ASSERT_TRUE(Sys->SaveToDB_PublicImagesText());
+  OnDialog<TDlgPublicImages>([&](TDlgPublicImages* ADialog) {
+    TFrameImages* F = ADialog->frmImages;
+    ASSERT_EQ(RowTexts(F->lvMain).size(), 3u);
+    Select(F, 0);
+    OnDialog<TDlgRenameImageFile>([](TDlgRenameImageFile* ARename) {
+      ARename->Edit1->setText(QStringLiteral("大笑"));
+      QTest::mouseClick(ARename->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(F->btnRename, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"大笑.png", "other.png", "大笑.png"}));
+    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+  });
+  EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), Panel()->Commands(), 1));
+  EXPECT_EQ(Sys->PublicImagesText.find(Old), std::string::npos) << Sys->PublicImagesText;
+  EXPECT_EQ(Sys->PublicImagesText, New + "\r\n" + Other + "\r\n" + New + "\r\n");
+}
+
+TEST_F(ListsTest, TheQuickBarShowsTwoRowsAtMostWithMoreLastAndNothingClipped) {
   TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
-  const int Column = Bar->lblPhraseMode->fontMetrics().horizontalAdvance(QLatin1Char('A'));
   for (const std::string& Text :
        {std::string("你好\r\n\r\n在\r\n在的\r\n\r\n是\r\n是的\r\n\r\n好\r\n好的\r\n好了\r\n\r\n"
                     "可以\r\n可以的\r\n\r\n没\r\n没有\r\n\r\n不能\r\n\r\n谢谢\r\n谢谢你"),
@@ -310,16 +336,28 @@ TEST_F(ListsTest, TheQuickBarFollowsTheLayoutRuleAndMoreFollowsTheLastLabel) {
     Sys->QuickPhrasesText = Text;
     const QPoint MoreBefore = Bar->lblPhraseMore->pos();
     Bar->BuildLabels();
-    const auto Expected = TQuickPhraseBar::Layout(Text, Bar->width(), Column, Bar->lblPhraseMore->width());
     const auto Labels = Bar->PhraseLabels();
-    ASSERT_EQ(Labels.size(), Expected.Labels.size());
+    std::set<int> Rows;
     for (std::size_t I = 0; I < Labels.size(); ++I) {
-      EXPECT_EQ(U(Labels[I]->text()), Expected.Labels[I].Caption);
-      EXPECT_EQ(Labels[I]->geometry(), QRect(Expected.Labels[I].Left, Expected.Labels[I].Top, Expected.Labels[I].Width,
-                                             TQuickPhraseBar::LabelHeight));
+      const QRect At = Labels[I]->geometry();
+      EXPECT_TRUE(Bar->rect().contains(At)) << U(Labels[I]->text()) << " is clipped";
+      // The caption fits its label.
+      EXPECT_LE(Labels[I]->fontMetrics().horizontalAdvance(Labels[I]->text()), At.width()) << U(Labels[I]->text());
+      Rows.insert(At.top());
+      for (std::size_t J = 0; J < I; ++J) EXPECT_FALSE(At.intersects(Labels[J]->geometry())) << I << " over " << J;
+      EXPECT_FALSE(At.intersects(Bar->lblPhraseMore->geometry())) << U(Labels[I]->text()) << " under [更多]";
     }
-    // With no label at all "[更多]" stays where it was.
-    EXPECT_EQ(Bar->lblPhraseMore->pos(), Labels.empty() ? MoreBefore : QPoint(Expected.MoreLeft, Expected.MoreTop));
+    EXPECT_LE(Rows.size(), 2u);
+    if (Labels.empty()) {
+      // With no label at all "[更多]" stays where it was.
+      EXPECT_EQ(Bar->lblPhraseMore->pos(), MoreBefore);
+      continue;
+    }
+    // "[更多]" comes after the last label, on its row or the next.
+    const QRect Last = Labels.back()->geometry();
+    const QRect More = Bar->lblPhraseMore->geometry();
+    EXPECT_TRUE(Bar->rect().contains(More));
+    EXPECT_TRUE((More.top() == Last.top() && More.left() > Last.right()) || More.top() > Last.top());
   }
   // The panel's width fits the default list in two rows with some left off.
   Sys->QuickPhrasesText = "你好，有需要帮忙的吗？\r\nA#13#10B";

@@ -113,6 +113,26 @@ TEST_F(PanelTest, ClosingTheDockedPanelShrinksItThenHidesIt) {
   EXPECT_FALSE(Panel()->pnlMin->isVisible());
 }
 
+TEST_F(PanelTest, TheTrayShowsTheWholePanelAtItsDesignSizeAfterTheSmallState) {
+  Dock({100, 80, 900, 700});
+  Panel()->close();
+  ASSERT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsMin);
+  // The chat window goes away; the panel is hidden, then shown from the tray.
+  TScriptedWindow Other;
+  Other.ClassName = "Notepad";
+  Other.NormalRect = {0, 0, 300, 300};
+  Desktop.SetForeground(Desktop.AddWindow(Other));
+  MainForm->tmrDetectChatWindowTimer();
+  ASSERT_EQ(CurrentChatAssistant, nullptr);
+  Panel()->hide();
+  MainForm->ActionSystem_ShowRightForm();
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_EQ(Panel()->size(), QSize(Panel()->FWidthOfDesigning, Panel()->FHeightOfDesigning));
+  EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsRight);
+  EXPECT_FALSE(Panel()->pnlMin->isVisible());
+  EXPECT_TRUE(Panel()->pnlFrames->isVisible());
+}
+
 TEST_F(PanelTest, TheFreePanelHidesAtOnceOnClose) {
   Panel()->close();
   EXPECT_FALSE(Panel()->isVisible());

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -90,6 +91,8 @@ TFrameKnowledge::TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands
   tvMain->setMouseTracking(true);
   tvMain->viewport()->setMouseTracking(true);
   tvMain->viewport()->installEventFilter(this);
+  // Esc gives a drag up.
+  tvMain->installEventFilter(this);
   tvMain->header()->setStretchLastSection(true);
   connect(tvMain, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* ANode) {
     if (TFace_Folder* Face = FolderFace(ANode)) Face->DisplayImage();
@@ -415,11 +418,34 @@ void TFrameKnowledge::OnSendButtonClick() {
   Sub_SendButtonClick(NodeAt(tvMain->viewport()->mapFrom(this, Centre)));
 }
 
+void TFrameKnowledge::CancelDrag() {
+  FDragging = nullptr;
+  FMouseDownInfoForDrag = {};
+  tvMain->viewport()->unsetCursor();
+}
+
 bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == tvMain) {
+    if (AEvent->type() == QEvent::KeyPress && FDragging != nullptr &&
+        static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape) {
+      CancelDrag();
+      return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+  }
   if (AWatched != tvMain->viewport()) return QWidget::eventFilter(AWatched, AEvent);
   switch (AEvent->type()) {
     case QEvent::MouseButtonPress: {
       const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
+      // Another button during a drag gives it up (its release does nothing
+      // more); a left press after a lost release starts afresh.
+      if (FDragging != nullptr) {
+        CancelDrag();
+        if (Mouse->button() != Qt::LeftButton) {
+          FSwallowRelease = Mouse->button();
+          return true;
+        }
+      }
       const QPoint Pos = Mouse->position().toPoint();
       FMouseDownInfoForDrag = {};
       FDragging = nullptr;
@@ -436,6 +462,8 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
       const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
       const QPoint Pos = Mouse->position().toPoint();
       if (!tvMain->hasFocus() && tvMain->isVisible() && tvMain->isEnabled()) tvMain->setFocus();
+      // The release went elsewhere (another window took the mouse): the drag ends.
+      if (FDragging != nullptr && !(Mouse->buttons() & Qt::LeftButton)) CancelDrag();
       if ((Mouse->buttons() & Qt::LeftButton) && FMouseDownInfoForDrag.Node != nullptr && FDragging == nullptr &&
           DragStarts({FMouseDownInfoForDrag.CursorPosition.x(), FMouseDownInfoForDrag.CursorPosition.y()},
                      {Pos.x(), Pos.y()}))
@@ -451,6 +479,10 @@ bool TFrameKnowledge::eventFilter(QObject* AWatched, QEvent* AEvent) {
     }
     case QEvent::MouseButtonRelease: {
       const auto* Mouse = static_cast<QMouseEvent*>(AEvent);
+      if (FSwallowRelease != Qt::NoButton && Mouse->button() == FSwallowRelease) {
+        FSwallowRelease = Qt::NoButton;
+        return true;
+      }
       const QPoint Pos = Mouse->position().toPoint();
       if (Mouse->button() == Qt::RightButton) {
         OpenMenuAt(NodeAt(Pos), Mouse->globalPosition().toPoint());

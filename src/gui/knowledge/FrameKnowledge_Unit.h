@@ -178,6 +178,7 @@ class TFrameKnowledge : public QWidget {
   QTreeWidgetItem* NodeAt(const QPoint& AViewportPos) const;
   void PlaceSendButton(QTreeWidgetItem* ANode);
   void OnSendButtonClick();
+  void CancelDrag();
   // The menu of ANode (the empty tree's without one) at a screen point.
   void OpenMenuAt(QTreeWidgetItem* ANode, const QPoint& AGlobalPos);
   void ShowMenuBelow(QMenu* AMenu, QToolButton* AButton);
@@ -202,4 +203,5 @@ class TFrameKnowledge : public QWidget {
   TKnowledgeImageList FImages;
   std::unique_ptr<TImageListExtForShell> FFileIcons;
   QTreeWidgetItem* FDragging = nullptr;
+  Qt::MouseButton FSwallowRelease = Qt::NoButton;
 };

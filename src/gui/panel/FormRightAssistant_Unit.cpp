@@ -401,8 +401,9 @@ void TFormRightAssistant::ShowToChatWindowSide() {
 
 void TFormRightAssistant::ShowToCenterManual() {
   FIsManualShown = true;
-  if (FAssistantWindowState == TRightAssistantWindowState::rsRight)
-    SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
+  // Free on the screen it is the whole panel at its design size.
+  if (FAssistantWindowState == TRightAssistantWindowState::rsMin) SetAssistantWindowState(TRightAssistantWindowState::rsRight);
+  SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
   const TPoint P = TWindowPlacement::PanelFree(TPlatform::System().WorkArea(), width(), height());
   move(P.X, P.Y);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
