@@ -104,6 +104,18 @@ TEST_F(DialogTest, RenamingAPictureToAnotherFilesNameIsRefused) {
   EXPECT_EQ(TDlgRenameImageFile_UI::Show(Panel(), Old), "大笑.png");
 }
 
+TEST_F(DialogTest, APictureTheChooserCouldNotCopyIsToldNotTakenAsCancel) {
+  TProcedure_UI::SetFileDialogHook(&AnswerWithChosen);
+  ChosenByHook = WritePicture(ProgramFolder.FilePath("elsewhere/表情.png"));
+  // The images folder cannot be made: a file has its name.
+  std::filesystem::remove_all(TxFile::PathFromUtf8(App->imagesFolderPath));
+  std::ofstream(TxFile::PathFromUtf8(App->imagesFolderPath).parent_path()) << "x";
+  Dialogs.Clear();
+  EXPECT_EQ(TProcedure_UI::OpenDialog_SelectImageFile(Panel(), ""), "");
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text.rfind("图片没有复制到软件的图片文件夹", 0), 0u);
+}
+
 TEST_F(DialogTest, ThePictureChooserCopiesOutsidePicturesIntoTheImagesFolder) {
   TProcedure_UI::SetFileDialogHook(&AnswerWithChosen);
   const std::string Outside = WritePicture(ProgramFolder.FilePath("elsewhere/表情.png"));

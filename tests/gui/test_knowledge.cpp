@@ -723,6 +723,30 @@ TEST_F(KnowledgeTreeTest, DraggingFoldersAndItemsFollowsTheDropRules) {
   EXPECT_EQ(Frame()->MakeSortText_Folders(), "9,1,5");
 }
 
+TEST_F(KnowledgeTreeTest, ARowWhoseReplyIsGoneTakesNoCommand) {
+  QTreeWidgetItem* Ghost = Frame()->FindNode_ByKnowledgeID(2);
+  // Gone from memory behind the tree's back.
+  KnowledgeList->Remove(KnowledgeList->Find_ByKnowledgeID(2));
+  Frame()->RefreshKnowledgeRows();
+  ASSERT_EQ(Ghost->text(0).toStdString(), "NotFoundKnowledgeID=2");
+  const std::string Order = Frame()->MakeSortText_Knowledges();
+  const std::string Stored0 = Stored("select KnowledgeSortText from t_Board where BoardID = 1");
+  RowMenu(Ghost, "ActionNode_MoveDown");
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  Frame()->Sub_Node_MoveUp(Frame()->FindNode_ByKnowledgeID(2));
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  Drag(Frame()->FindNode_ByKnowledgeID(2), Frame()->FindNode_ByFolderID(5));
+  EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
+  Select(Frame()->FindNode_ByKnowledgeID(2));
+  Dialogs.Clear();
+  ClickOn(Frame(), "btnModify");
+  ClickOn(Frame(), "btnDelete");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+  EXPECT_NE(Frame()->FindNode_ByKnowledgeID(2), nullptr);
+  EXPECT_EQ(Stored("select KnowledgeSortText from t_Board where BoardID = 1"), Stored0);
+}
+
 TEST_F(KnowledgeTreeTest, ADragGivenUpMovesNothingAndLeavesNoDragBehind) {
   const std::string Order = Frame()->MakeSortText_Knowledges();
   QTreeWidgetItem* From = Frame()->FindNode_ByKnowledgeID(2);

@@ -388,6 +388,11 @@ TEST_F(ListsTest, QuickPhraseClicksAndMenuItemsSendOnlyWhileDocked) {
     Captions.push_back(Action->isSeparator() ? "-" : U(Action->text()));
   EXPECT_EQ(Captions, (std::vector<std::string>{"谢谢", "-", "A B", std::string(37, 'x') + "...", "发送短语", "-",
                                                 "快捷短语设置"}));
+  // Each phrase item carries the send picture.
+  for (QAction* Action : Bar->PopupMenu1->actions())
+    if (!Action->isSeparator() && Action->isVisible() && Action != Bar->popPublicPhrasesSetting) {
+      EXPECT_FALSE(Action->icon().isNull()) << U(Action->text());
+    }
   Desktop.ClearActions();
   Bar->PopupMenu1->actions()[3]->trigger();
   EXPECT_EQ(Pastes(), (std::vector<std::string>{"paste text:" + std::string(45, 'x')}));

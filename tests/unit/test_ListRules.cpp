@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -176,6 +177,18 @@ TEST(DroppedFilesTest, LinksCountAsTheirTargetsAndWhatIsNoFileIsSkipped) {
   const std::vector<std::string> Dropped{Other,  Folder,   Dir.FilePath("missing.png"),  Link,
                                          Broken, ToFolder, "/" + std::string(1100, 'a'), File};
   EXPECT_EQ(DroppedFilesToAdd(Dropped, Resolve, &TxFile::FileExists), (std::vector<std::string>{Other, File, File}));
+
+  // The limit counts characters: a path of fewer than 1024 Chinese
+  // characters is longer than 1024 bytes and still taken.
+  std::filesystem::path Deep = Dir.Path();
+  std::string Chinese;
+  for (int I = 0; I < 60; ++I) Chinese += "汉";
+  for (int I = 0; I < 6; ++I) Deep /= TxFile::PathFromUtf8(Chinese);
+  std::filesystem::create_directories(Deep);
+  const std::string DeepFile = TxFile::PathToUtf8(Deep / "a.png");
+  std::ofstream(Deep / "a.png") << "x";
+  ASSERT_GT(DeepFile.size(), 1024u);
+  EXPECT_EQ(DroppedFilesToAdd({DeepFile}, Resolve, &TxFile::FileExists), (std::vector<std::string>{DeepFile}));
 }
 
 TEST(DroppedFilesTest, ADesktopLinkNamesItsLocalFile) {

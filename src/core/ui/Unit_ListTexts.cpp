@@ -206,10 +206,15 @@ bool IsShortcutPath(const std::string& APath) {
 std::vector<std::string> DroppedFilesToAdd(const std::vector<std::string>& APaths, const TShortcutResolver& AResolve,
                                            bool (*AIsFile)(const std::string&)) {
   constexpr std::size_t MaxPathChars = 1024;
+  // Characters, not bytes: a Chinese character is three bytes in UTF-8.
+  const auto CharCount = [](const std::string& AText) {
+    return static_cast<std::size_t>(
+        std::count_if(AText.begin(), AText.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
+  };
   std::vector<std::string> Files;
   for (const std::string& Dropped : APaths) {
     std::string Path = Dropped;
-    if (Path.empty() || Path.size() > MaxPathChars) continue;
+    if (Path.empty() || CharCount(Path) > MaxPathChars) continue;
     if (IsShortcutPath(Path)) {
       const std::optional<std::string> Target = AResolve ? AResolve(Path) : std::nullopt;
       if (!Target || Target->empty()) continue;

@@ -5,8 +5,11 @@
 #include <filesystem>
 
 #include "core/app/Unit_App.h"
+#include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
 #include "gui/common/zHintPanel.h"
+#include "gui/common/zWidgetHandle.h"
+#include "core/platform/zUserDialogs.h"
 #include "gui/common/zQtText.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Sys.h"
@@ -79,5 +82,10 @@ std::string TProcedure_UI::OpenDialog_SelectImageFile(QWidget* AOwner, const std
         TxFile::PathToUtf8(Folder) + TxFile::PathToUtf8(std::filesystem::path("/").make_preferred());
     Sys->FStates->SaveToDB();
   }
-  return KeepPictureInImagesFolder(Chosen, App->imagesFolderPath);
+  const std::string Kept = KeepPictureInImagesFolder(Chosen, App->imagesFolderPath);
+  // A copy that failed is no Cancel: the agent chose a picture.
+  if (Kept.empty())
+    TProcedure::MsgBox(WidgetHandle(AOwner), "图片没有复制到软件的图片文件夹（" + App->imagesFolderPath + "），请检查磁盘空间和文件夹的权限。",
+                       "", MsgBoxFlag::IconStop);
+  return Kept;
 }

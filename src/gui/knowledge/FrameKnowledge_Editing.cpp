@@ -210,6 +210,7 @@ void TFrameKnowledge::Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode) {
     ShowStopHint(HintSelectReply);
     return;
   }
+  if (!IsLiveRow(ANode)) return;
   if (!IsCtrlDown() &&
       TProcedure::MsgBox(OwnerHandle(),
                          "真的要删除吗？#13#10#13#10提示：按住CTRL再点击鼠标，软件将不再询问，直接删除。", "删除确认",
@@ -218,9 +219,18 @@ void TFrameKnowledge::Sub_Knowledge_DeleteAsked(QTreeWidgetItem* ANode) {
   Sub_Knowledge_Delete(ANode);
 }
 
+// A row whose reply or folder is gone from the lists ("NotFound…") takes
+// no command: its order would name nothing.
+bool TFrameKnowledge::IsLiveRow(QTreeWidgetItem* ANode) {
+  switch (NodeKind(ANode)) {
+    case TNodeKind::nkKnowledge: return ItemOf(ANode) != nullptr;
+    case TNodeKind::nkFolder: return FolderOf(ANode) != nullptr;
+    default: return false;
+  }
+}
+
 void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
-  const TNodeKind Kind = NodeKind(ANode);
-  if (Kind != TNodeKind::nkFolder && Kind != TNodeKind::nkKnowledge) return;
+  if (!IsLiveRow(ANode)) return;
   const int Index = IndexInParent(ANode);
   if (Index <= 0) return;
   FButtonSend->hide();
@@ -231,7 +241,7 @@ void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
 
 void TFrameKnowledge::Sub_Node_MoveDown(QTreeWidgetItem* ANode) {
   const QTreeWidgetItem* Next = ANode != nullptr ? NextSibling(ANode) : nullptr;
-  if (Next == nullptr || !CanMoveDown(NodeKind(ANode), NodeKind(Next))) return;
+  if (!IsLiveRow(ANode) || Next == nullptr || !CanMoveDown(NodeKind(ANode), NodeKind(Next))) return;
   FButtonSend->hide();
   MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, IndexInParent(ANode) + 2));
   tvMain->setCurrentItem(ANode);
@@ -239,7 +249,7 @@ void TFrameKnowledge::Sub_Node_MoveDown(QTreeWidgetItem* ANode) {
 }
 
 bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget) {
-  if (ADragged == nullptr || ATarget == nullptr) return false;
+  if (!IsLiveRow(ADragged) || ATarget == nullptr) return false;
   const TNodeKind Dragged = NodeKind(ADragged);
   const TNodeKind Target = NodeKind(ATarget);
   const bool Follows = ADragged->parent() == ATarget->parent() && IndexInParent(ATarget) == IndexInParent(ADragged) + 1;

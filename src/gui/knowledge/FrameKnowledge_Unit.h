@@ -179,6 +179,7 @@ class TFrameKnowledge : public QWidget {
   void PlaceSendButton(QTreeWidgetItem* ANode);
   void OnSendButtonClick();
   void CancelDrag();
+  static bool IsLiveRow(QTreeWidgetItem* ANode);
   // The menu of ANode (the empty tree's without one) at a screen point.
   void OpenMenuAt(QTreeWidgetItem* ANode, const QPoint& AGlobalPos);
   void ShowMenuBelow(QMenu* AMenu, QToolButton* AButton);

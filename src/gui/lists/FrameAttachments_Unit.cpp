@@ -26,7 +26,8 @@ std::vector<std::string> TFrameAttachments::ChooseFiles() {
     Files = AskFiles();
   } else {
     for (const QString& File :
-         QFileDialog::getOpenFileNames(window(), QStringLiteral("打开文件"), QString(), QStringLiteral("*.*")))
+         QFileDialog::getOpenFileNames(window(), QStringLiteral("打开文件"), QString(),
+                                      QStringLiteral("All Files(*.*) (*)")))
       Files.push_back(U(File));
   }
   if (Files.empty()) return Files;

@@ -10,6 +10,7 @@
 #include "gui/common/zQtText.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Sys.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/ui/Unit_QuickPhraseBar.h"
@@ -91,6 +92,8 @@ TFrameQuickPhrases::TFrameQuickPhrases(QWidget* AParent, TKnowledgeCommands& ACo
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   popSendMod = PopupMenu1->addAction(QStringLiteral("发送短语"));
   popSendMod->setObjectName(QStringLiteral("popSendMod"));
+  // The phrase items copy its picture: the send button's green arrow.
+  popSendMod->setIcon(QIcon(QuickSendPicture("QuickSend_Green_bmp")));
   popSendMod->setVisible(false);
   PopupMenu1->addSeparator();
   popPublicPhrasesSetting =
