@@ -41,6 +41,34 @@ TEST_F(StartUpTest, FirstStartMakesTheDatabaseAndShowsTheFreePanelWithTheSampleB
   EXPECT_TRUE(Dialogs.MessageBoxes().empty());
 }
 
+// Records each step the start asks of its windows, with what stands then:
+// the database open ("db"), the boards loaded ("loaded").
+struct TRecordingHost final : TStartUpHost {
+  std::vector<std::string> Steps;
+  void Note(const char* AStep) {
+    std::string Step = AStep;
+    if (AnyDB != nullptr && AnyDB->IsConnected()) Step += " db";
+    if (BoardList != nullptr && BoardList->Count() > 0) Step += " loaded";
+    Steps.push_back(Step);
+  }
+  void CreatePanel() override { Note("panel"); }
+  void PlaceMainForm() override { Note("place"); }
+  void ShowSplash() override { Note("splash"); }
+  void SetMainFormCaption(const std::string&) override { Note("caption"); }
+  bool AskUpdate() override {
+    Note("update");
+    return false;
+  }
+  void FinishStartup() override { Note("finish"); }
+};
+
+TEST_F(StartUpTest, TheSplashShowsOnceTheDatabaseIsOpenAndTheUpdateIsAskedAfterLoading) {
+  TRecordingHost Host;
+  EXPECT_EQ(TStartUp::Run(VarMan, Options(), Host), TStartUpResult::srRunning);
+  EXPECT_EQ(Host.Steps, (std::vector<std::string>{"panel", "place", "splash db", "caption db loaded",
+                                                  "update db loaded", "finish db loaded"}));
+}
+
 // Each case: free bytes by path prefix, then what the agent reads.
 struct TDiskCase {
   std::uint64_t DataMegabytes;
