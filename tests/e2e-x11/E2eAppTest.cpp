@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -383,6 +384,51 @@ TEST_F(E2eApp, ASignalDuringTheStartEndsItAndTheNextStartRuns) {
   TChild Program({QUILLET_APP});
   std::optional<Window> Panel;
   ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
+// The picture of the README: the real program docked beside the chat
+// window, the whole screen. Made by scripts/screenshots (it names the folder).
+TEST_F(E2eApp, ScreenshotOfThePanelDocked) {
+  const char* Out = std::getenv("QUILLET_SHOT_DIR");
+  if (Out == nullptr) GTEST_SKIP() << "QUILLET_SHOT_DIR names no folder";
+  TChild Program({QUILLET_APP});
+  std::optional<Window> Panel;
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+  // The send button over the first reply, as an agent sees it.
+  std::pair<int, int> Reply{-1, -1};
+  ASSERT_NO_FATAL_FAILURE(FindFirstReply(Origin(*Panel), Reply));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Display* Dpy = GDesktop->Dpy;
+  XWindowAttributes Root{};
+  XGetWindowAttributes(Dpy, DefaultRootWindow(Dpy), &Root);
+  // The chat window and the panel, with a margin.
+  const TRect Chat = GDesktop->VisibleRect(GDesktop->Windows.at("wechat-main"));
+  const TRect Side = GDesktop->VisibleRect(*Panel);
+  const int Left = std::max(0, std::min(Chat.Left, Side.Left) - 16);
+  const int Top = std::max(0, std::min(Chat.Top, Side.Top) - 16);
+  const int Width = std::min(Root.width, std::max(Chat.Right, Side.Right) + 16) - Left;
+  const int Height = std::min(Root.height, std::max(Chat.Bottom, Side.Bottom) + 16) - Top;
+  XImage* Shot = XGetImage(Dpy, DefaultRootWindow(Dpy), Left, Top, static_cast<unsigned>(Width),
+                           static_cast<unsigned>(Height), AllPlanes, ZPixmap);
+  ASSERT_NE(Shot, nullptr);
+  std::vector<unsigned char> Rgb;
+  Rgb.reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) * 3);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const unsigned long Pixel = XGetPixel(Shot, X, Y);
+      Rgb.push_back(static_cast<unsigned char>((Pixel & Shot->red_mask) >> 16));
+      Rgb.push_back(static_cast<unsigned char>((Pixel & Shot->green_mask) >> 8));
+      Rgb.push_back(static_cast<unsigned char>(Pixel & Shot->blue_mask));
+    }
+  XDestroyImage(Shot);
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = static_cast<png_uint_32>(Width);
+  Image.height = static_cast<png_uint_32>(Height);
+  Image.format = PNG_FORMAT_RGB;
+  const std::string Path = std::string(Out) + "/panel-docked.png";
+  EXPECT_NE(png_image_write_to_file(&Image, Path.c_str(), 0, Rgb.data(), 0, nullptr), 0) << Path;
   EXPECT_EQ(Program.Stop(), 0);
 }
 
