@@ -161,7 +161,7 @@ TEST_F(BottomPageTest, PicturesComeOnlyFromThePagesServerAndNothingLocalIsRead) 
 
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel()->LastPageUrl().isEmpty(); }, 20000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shows(ServerPicture); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shows(ServerPicture); }, 20000));
   // Painted as the agent sees it: nothing local is read for that either.
   Strip()->viewport()->grab();
   EXPECT_FALSE(Pipe.Opened());
