@@ -20,6 +20,7 @@
 #include "support/UpdatePackage.h"
 #include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 #include "gui/update/DlgReplaceMaster_Unit.h"
+#include "gui/update/Unit_Update_UI.h"
 #include "core/update/zPackageSignature.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,22 @@ class UpdateGuiTest : public TGuiFixture {
     ASSERT_TRUE(ActiveSetting().SaveToDB());
   }
   void UseServer() { TCopyright::SetDefaultWebsite(Server.BaseUrl()); }
+  std::size_t VersionRequests() const {
+    std::size_t Count = 0;
+    for (const std::string& Request : Server.Requests())
+      if (Request.rfind(VersionPath, 0) == 0) ++Count;
+    return Count;
+  }
+  // The detection goes on ticking (each tick asks the desktop for the
+  // foreground window) while the server keeps the check waiting.
+  void ExpectDetectionWhileTheServerIsSilent() {
+    const std::uint64_t Before = Desktop.QueryCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Desktop.QueryCount() >= Before + 5; }));
+    EXPECT_EQ(Server.Waiting(), 1);
+  }
+  void WaitUntilNoCheckRuns() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->Updates().IsRunning(); }, 20000));
+  }
   std::vector<std::string> Starts() const {
     std::vector<std::string> Result;
     for (const std::string& Action : Desktop.Actions())
@@ -68,16 +85,43 @@ class UpdateGuiTest : public TGuiFixture {
   std::string FPrivateKey;
 };
 
-TEST_F(UpdateGuiTest, StartUpAsksAndGoesOnWhenTheAgentDeclines) {
+TEST_F(UpdateGuiTest, StartUpShowsThePanelAndAsksOnceTheServerHasAnswered) {
   UseServer();
+  bool PanelShownWhenAsked = false;
+  Dialogs.WhileShown = [&] { PanelShownWhenAsked = Panel() != nullptr && Panel()->isVisible(); };
   Dialogs.ScriptAnswer(MsgBoxResult::No);
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_TRUE(Panel()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.MessageBoxes().empty(); }, 20000));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Question});
+  EXPECT_TRUE(PanelShownWhenAsked);
+  // Declined: the program goes on as it was.
+  WaitUntilNoCheckRuns();
   EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_TRUE(MainForm->tmrDetectChatWindow->isActive());
   EXPECT_TRUE(Starts().empty());
 }
 
-TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndShowsNothingElse) {
+TEST_F(UpdateGuiTest, ASilentServerHoldsUpNeitherTheStartNorTheDetectionNorTheExit) {
+  UseServer();
+  Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 1; }));
+  ExpectDetectionWhileTheServerIsSilent();
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+
+  // Ending the program meanwhile ends the check; no answer comes later.
+  Exit();
+  EXPECT_EQ(FormRightAssistant, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+}
+
+TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndEnds) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   TrustTestKey();
   Exit();
@@ -85,11 +129,11 @@ TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndShowsNot
 
   UseServer();
   Dialogs.ScriptAnswer(MsgBoxResult::Yes);
-  ASSERT_EQ(Start(), TStartUpResult::srUpdating);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  const fs::path Replacer = ProgramFolder.Path() / "_TempUpdate" / "_Main";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Starts().empty() && FormRightAssistant == nullptr; }, 20000));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Question});
   EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
-  EXPECT_FALSE(FormRightAssistant->isVisible());
-  const fs::path Replacer = ProgramFolder.Path() / "_TempUpdate" / "_Main";
   EXPECT_EQ(Starts(), std::vector<std::string>{"start " + Replacer.string() + " [MasterExeName=quillet]"});
   EXPECT_EQ(ReadFileBytes(Replacer.string()), "program 1.3.0");
   EXPECT_FALSE(fs::exists(ProgramFolder.Path() / "_TempUpdate" / "update.zip"));
@@ -97,20 +141,66 @@ TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndShowsNot
 
 TEST_F(UpdateGuiTest, TrayItemTellsWhenUpToDateAndPanelHasTheSameItem) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  WaitUntilNoCheckRuns();
   UseServer();
   Server.Set(VersionPath, "[Version]\nVersion1=1.2.0\nVersion2=1.2.0\n");
   auto* Item = MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
   ASSERT_NE(Item, nullptr);
   EXPECT_EQ(Item->text(), QStringLiteral("升级软件"));
   Item->trigger();
-  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.MessageBoxes().size() == 1u; }, 20000));
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "升级");
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Flags, MsgBoxFlag::IconInformation);
 
+  WaitUntilNoCheckRuns();
   auto* PanelItem = Panel()->findChild<QAction*>(QStringLiteral("MenuUpdateSoftware"));
   ASSERT_NE(PanelItem, nullptr);
   PanelItem->trigger();
-  EXPECT_EQ(Dialogs.MessageBoxes().size(), 2u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Dialogs.MessageBoxes().size() == 2u; }, 20000));
+}
+
+TEST_F(UpdateGuiTest, TheMenuItemsCheckWhileTheWindowGoesOnAndOneCheckRunsAtATime) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  WaitUntilNoCheckRuns();
+  UseServer();
+  Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
+  auto* Item = MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 1; }));
+  ExpectDetectionWhileTheServerIsSilent();
+
+  // Clicked again, in the tray and in the panel's help menu: the one check
+  // goes on, nothing else is asked of the server.
+  Item->trigger();
+  Panel()->findChild<QAction*>(QStringLiteral("MenuUpdateSoftware"))->trigger();
+  ExpectDetectionWhileTheServerIsSilent();
+  EXPECT_EQ(VersionRequests(), 1u);
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+
+  Exit();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 0; }));
+}
+
+TEST_F(UpdateGuiTest, APagesUpdateRequestChecksWhileTheWindowGoesOn) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  WaitUntilNoCheckRuns();
+  UseServer();
+  Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
+  Panel()->PageFinished(QStringLiteral("http://127.0.0.1/bottom.aspx?updateaction=ask"), QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 1; }));
+  ExpectDetectionWhileTheServerIsSilent();
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+}
+
+TEST_F(UpdateGuiTest, AClickDuringTheSilentStartUpCheckIsToldItsOutcome) {
+  UseServer();
+  Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmNotFound);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"))->trigger();
+  WaitUntilNoCheckRuns();
+  EXPECT_EQ(VersionRequests(), 1u);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"网络连接失败，无法下载配置文件！"});
 }
 
 TEST_F(UpdateGuiTest, DownloadDialogShowsProgressAndEndsWithOk) {

@@ -44,11 +44,7 @@ TLocalHttpServer::TLocalHttpServer() {
 }
 
 TLocalHttpServer::~TLocalHttpServer() {
-  {
-    std::lock_guard Guard(FLock);
-    FStop = true;
-  }
-  FStopped.notify_all();
+  FStop = true;
   FThread.join();
   for (std::thread& Connection : FConnections) Connection.join();
   close(FListen);
@@ -108,8 +104,14 @@ void TLocalHttpServer::Answer(int ASocket) {
     return;
   }
   if (Route.Mode == TMode::hmHang) {
-    std::unique_lock Guard(FLock);
-    FStopped.wait(Guard, [this] { return FStop.load(); });
+    // Silent until the server stops or the client gives up.
+    ++FWaiting;
+    while (!FStop) {
+      pollfd Poll{ASocket, POLLIN, 0};
+      if (poll(&Poll, 1, 20) <= 0) continue;
+      if (recv(ASocket, Buffer, sizeof Buffer, 0) <= 0) break;
+    }
+    --FWaiting;
     return;
   }
   const std::string Head = Header(200, "OK", Route.Body.size());

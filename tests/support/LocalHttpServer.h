@@ -1,6 +1,5 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,7 +16,7 @@ class TLocalHttpServer {
     hmSlow,      // 200, the body in small pieces with pauses
     hmDrop,      // 200 announcing the whole length, half the body, then closed
     hmNotFound,  // 404
-    hmHang,      // accepts and never answers
+    hmHang,      // accepts and never answers; the client may go
   };
 
   TLocalHttpServer();
@@ -31,6 +30,8 @@ class TLocalHttpServer {
   std::string Url(const std::string& APath) const { return BaseUrl() + APath; }
   // The request targets in arrival order ("/path?query").
   std::vector<std::string> Requests() const;
+  // Connections of hmHang paths whose client is still waiting.
+  int Waiting() const { return FWaiting; }
 
  private:
   struct TRoute {
@@ -43,8 +44,8 @@ class TLocalHttpServer {
   int FListen = -1;
   int FPort = 0;
   std::atomic<bool> FStop{false};
+  std::atomic<int> FWaiting{0};
   mutable std::mutex FLock;
-  std::condition_variable FStopped;
   std::map<std::string, TRoute> FRoutes;
   std::vector<std::string> FRequests;
   std::vector<std::thread> FConnections;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/ui/Unit_BottomPage.h"
 #include "core/ui/Unit_DialogRules.h"
@@ -119,6 +120,98 @@ TEST(BottomPageTest, AddressCarriesTheVersionAndPagesCanAskForAnUpdate) {
   EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?UPDATEACTION=Ask"), TPageUpdateRequest::purAsk);
   EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?updateaction=force"), TPageUpdateRequest::purForce);
   EXPECT_EQ(UpdateRequestOfPage("https://v.example/p?updateaction=later"), TPageUpdateRequest::purNone);
+}
+
+TEST(BottomPageTest, PicturesComeOnlyFromThePagesOwnServer) {
+  const std::string Page = "http://127.0.0.1:8080/_Client/Client_Quillet/bottom.aspx?Version=1.2";
+  const std::string Dir = "http://127.0.0.1:8080/_Client/Client_Quillet/";
+  struct TCase {
+    std::string Page;
+    std::string Source;
+    std::string Fetched;  // "" refused
+  };
+  for (const TCase& C : std::vector<TCase>{
+           // Relative addresses, resolved as a browser does.
+           {Page, "/img/a.png", "http://127.0.0.1:8080/img/a.png"},
+           {Page, "a.png", Dir + "a.png"},
+           {Page, "img/a.png?v=2#top", Dir + "img/a.png?v=2"},
+           {Page, "../a.png", "http://127.0.0.1:8080/_Client/a.png"},
+           {Page, "../../../../a.png", "http://127.0.0.1:8080/a.png"},
+           {Page, "./x/./y/../a.png", Dir + "x/a.png"},
+           {Page, "?v=3", "http://127.0.0.1:8080/_Client/Client_Quillet/bottom.aspx?v=3"},
+           {Page, "//127.0.0.1:8080/a.png", "http://127.0.0.1:8080/a.png"},
+           {Page, "  a.png ", Dir + "a.png"},
+           {Page, "%E5%9B%BE.png", Dir + "%E5%9B%BE.png"},
+           {"https://v.example", "a.png", "https://v.example/a.png"},
+           {"https://v.example/p/", "a.png", "https://v.example/p/a.png"},
+           // The page's server, however it is written.
+           {Page, "http://127.0.0.1:8080/a.png", "http://127.0.0.1:8080/a.png"},
+           {Page, "HTTP://127.0.0.1:8080/a.png", "http://127.0.0.1:8080/a.png"},
+           {"https://V.Example/bottom.aspx", "https://v.example:443/a.png", "https://v.example:443/a.png"},
+           {"http://v.example/bottom.aspx", "http://V.EXAMPLE/a.png", "http://v.example/a.png"},
+           {"http://[::1]:8080/p", "/a.png", "http://[::1]:8080/a.png"},
+           // A local path on the page is a path on its server.
+           {Page, "/dev/zero", "http://127.0.0.1:8080/dev/zero"},
+           // Another server, scheme or port.
+           {Page, "http://127.0.0.1:80/a.png", ""},
+           {Page, "http://127.0.0.1/a.png", ""},
+           {Page, "https://127.0.0.1:8080/a.png", ""},
+           {Page, "http://other.example/a.png", ""},
+           {Page, "//other.example/a.png", ""},
+           {Page, "http://localhost:8080/a.png", ""},
+           // Never a local file or anything that is not the web.
+           {Page, "file:///etc/hostname", ""},
+           {Page, "FILE:/etc/hostname", ""},
+           {Page, "file://server/share/a.png", ""},
+           {Page, "C:\\Windows\\a.png", ""},
+           {Page, "C:/Windows/a.png", ""},
+           {Page, "\\\\server\\share\\a.png", ""},
+           {Page, "qrc:/a.png", ""},
+           {Page, ":/a.png", Dir + ":/a.png"},
+           {Page, "data:image/png;base64,iVBORw0KGgo=", ""},
+           {Page, "javascript:alert(1)", ""},
+           {Page, "ftp://127.0.0.1:8080/a.png", ""},
+           // Addresses not taken plainly.
+           {Page, "", ""},
+           {Page, "http://user@127.0.0.1:8080/a.png", ""},
+           {Page, "a b.png", ""},
+           {Page, "a%zz.png", ""},
+           {Page, "\xE5\x9B\xBE.png", ""},
+           {Page, "http://127.0.0.1:99999/a.png", ""},
+           {Page, "http://127.0.0.1:/a.png", ""},
+           {Page, "http:///a.png", ""},
+           // No page on the web: nothing to resolve against.
+           {"", "/a.png", ""},
+           {"file:///tmp/bottom.html", "a.png", ""},
+           {"file:///tmp/bottom.html", "file:///tmp/a.png", ""},
+       })
+    EXPECT_EQ(BottomPagePictureUrl(C.Page, C.Source), C.Fetched) << C.Page << " + " << C.Source;
+}
+
+TEST(BottomPageTest, LinksOpenInTheBrowserOnlyForWebAddresses) {
+  const std::string Page = "http://127.0.0.1:8080/_Client/Client_Quillet/bottom.aspx?Version=1.2";
+  struct TCase {
+    std::string Href;
+    std::string Opened;  // "" stays closed
+  };
+  for (const TCase& C : std::vector<TCase>{
+           {"https://www.example.com/news?id=1#top", "https://www.example.com/news?id=1#top"},
+           {"http://other.example", "http://other.example/"},
+           {"/news.aspx", "http://127.0.0.1:8080/news.aspx"},
+           {"#top", Page + "#top"},
+           {"file:///etc/passwd", ""},
+           {"/etc/passwd", "http://127.0.0.1:8080/etc/passwd"},
+           {"javascript:alert(1)", ""},
+           {"mailto:agent@example.com", ""},
+           {"C:\\Windows\\notepad.exe", ""},
+           {"\\\\server\\share", ""},
+           {"ftp://example.com/a", ""},
+           {"", ""},
+       })
+    EXPECT_EQ(BottomPageLinkUrl(Page, C.Href), C.Opened) << C.Href;
+  // An absolute web address opens even when the page's own address is odd.
+  EXPECT_EQ(BottomPageLinkUrl("", "https://www.example.com/"), "https://www.example.com/");
+  EXPECT_EQ(BottomPageLinkUrl("", "/news.aspx"), "");
 }
 
 }  // namespace

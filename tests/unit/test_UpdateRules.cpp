@@ -81,6 +81,23 @@ TEST(UpdateRulesTest, ServerIsTheSettingOrElseTheMakersSite) {
   EXPECT_EQ(TUpdateRules::ServerUrl("https://u.example.org", "https://site.example.com"), "https://u.example.org");
 }
 
+TEST(UpdateRulesTest, ARequestDuringARunJoinsItAndASilentCheckTakesOnItsMode) {
+  using M = TUpdateAskMode;
+  struct TCase {
+    M Running;
+    M Requested;
+    M GoesOnAs;
+  };
+  for (const TCase& C : {TCase{M::amWebAsk, M::amManualClick, M::amManualClick},
+                         TCase{M::amWebAsk, M::amWebAsk, M::amWebAsk}, TCase{M::amWebAsk, M::amWebForce, M::amWebForce},
+                         TCase{M::amManualClick, M::amWebAsk, M::amManualClick},
+                         TCase{M::amManualClick, M::amWebForce, M::amManualClick},
+                         TCase{M::amWebForce, M::amManualClick, M::amWebForce},
+                         TCase{M::amWebForce, M::amWebAsk, M::amWebForce}})
+    EXPECT_EQ(TUpdateRules::JoinRequest(C.Running, C.Requested), C.GoesOnAs)
+        << static_cast<int>(C.Running) << " joined by " << static_cast<int>(C.Requested);
+}
+
 TEST(UpdateRulesTest, FormatFillsTheOneValue) {
   EXPECT_EQ(TUpdateRules::Format(UpdateText::NewVersionCaption, "1.3.0"), "发现新版本 V1.3.0");
   EXPECT_EQ(TUpdateRules::Format(UpdateText::ReplaceMissingFile, "_Main"), "升级失败！升级包不完整。缺少文件_Main");

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/zUserDialogs.h"
@@ -337,6 +340,26 @@ TEST_F(UpdateRunTest, AStartUpCheckGivesUpOnADeadOrSilentServer) {
   double Version = 0;
   EXPECT_FALSE(
       TxFlashUpdateForMaster::ReadVersion_FromRemoteUrl(Env, TUpdateRules::VersionFileUrl(Closed), Version, false));
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+}
+
+TEST_F(UpdateRunTest, AVersionCheckAskedToStopEndsWhileTheServerIsSilent) {
+  // Only the stop can end it: the time limit is far away.
+  Env.VersionFileTimeouts = {.ConnectMs = 60000, .TotalMs = 60000, .StallSeconds = 0, .MaxBytes = 65536};
+  Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
+  std::atomic<bool> Stop{false};
+  TVersionCheck Check;
+  Check.Outcome = TVersionCheckOutcome::vcFound;
+  std::thread Worker([&] {
+    Check = TxFlashUpdateForMaster::FetchVersion(Env, TUpdateRules::VersionFileUrl(Server.BaseUrl()),
+                                                 [&] { return Stop.load(); });
+  });
+  while (Server.Waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Stop = true;
+  Worker.join();
+  EXPECT_EQ(Check.Outcome, TVersionCheckOutcome::vcNoAnswer);
+  EXPECT_FALSE(fs::exists(Install / "temp" / "_temp_update.txt"));
+  EXPECT_FALSE(fs::exists(Install / "temp" / "_temp_update.txt.part"));
   EXPECT_TRUE(Dialogs.MessageBoxes().empty());
 }
 

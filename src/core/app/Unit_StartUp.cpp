@@ -178,7 +178,7 @@ TStartUpResult TStartUp::Run(TVarMan& AVarMan, const TStartUpOptions& AOptions, 
   AHost.ShowSplash();
   LoadAll();
   AHost.SetMainFormCaption(Copyright->MakeMainFormTitle());
-  if (AHost.AskUpdate()) return TStartUpResult::srUpdating;
+  AHost.StartUpdateCheck();
   AHost.FinishStartup();
   return TStartUpResult::srRunning;
 }

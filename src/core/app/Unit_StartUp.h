@@ -32,8 +32,9 @@ class TStartUpHost {
   // Modal: returns when the start screen has closed.
   virtual void ShowSplash() = 0;
   virtual void SetMainFormCaption(const std::string& ATitle) = 0;
-  // True when an update was accepted and this process gives way to it.
-  virtual bool AskUpdate() = 0;
+  // Starts the update check; the start goes on while it waits on the
+  // server, and the agent is asked when the answer has come.
+  virtual void StartUpdateCheck() = 0;
   // Tray icon visible, panel standing free, detection timer on.
   virtual void FinishStartup() = 0;
 };
@@ -47,7 +48,7 @@ struct TStartUpOptions {
   std::string BackupFolder;
 };
 
-enum class TStartUpResult { srRunning, srEnded, srUpdating };
+enum class TStartUpResult { srRunning, srEnded };
 
 // The start of the program after the single-instance test: globals, disk
 // check, database (created when missing, recovered when damaged), upgrade,

@@ -43,3 +43,7 @@ bool TUpdateRules::ReadVersionFile(const std::string& AText, std::string& AVersi
   AVersion = Version1;
   return true;
 }
+
+TUpdateAskMode TUpdateRules::JoinRequest(TUpdateAskMode ARunning, TUpdateAskMode ARequested) {
+  return ARunning == TUpdateAskMode::amWebAsk ? ARequested : ARunning;
+}

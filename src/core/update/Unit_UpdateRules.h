@@ -50,4 +50,8 @@ class TUpdateRules {
   static bool ReadVersionFile(const std::string& AText, std::string& AVersion);
   // An update is offered only for a strictly greater number.
   static bool IsNewer(double AServerVersion, double ACurrentVersion) { return AServerVersion > ACurrentVersion; }
+  // A request that comes while a run is underway starts no second run; the
+  // mode the run goes on with. A silent check takes on the newcomer's mode:
+  // the agent's click is told the outcome, the page's force is kept.
+  static TUpdateAskMode JoinRequest(TUpdateAskMode ARunning, TUpdateAskMode ARequested);
 };

@@ -49,33 +49,66 @@ std::string TxFlashUpdateForMaster::LocalZipFilePath(const TUpdateEnv& AEnv) {
   return TxFile::PathToUtf8(TxFile::PathFromUtf8(UpdateDir(AEnv)) / "update.zip");
 }
 
-bool TxFlashUpdateForMaster::ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
-                                                       std::string& ANewVersionString, double& ANewVersion,
-                                                       bool AShowErrorBox) {
+TVersionCheck TxFlashUpdateForMaster::FetchVersion(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
+                                                  const std::function<bool()>& AStop) {
+  TVersionCheck Check;
   const std::string Url = TxStr::Trim(ARemoteTxtUrl);
   const std::string Local = LocalVersionFilePath(AEnv);
   if (!RemoveFile(Local)) {
-    if (AShowErrorBox)
-      Box(TUpdateRules::Format(UpdateText::LocalFileLocked, TxFile::PathToUtf8(TxFile::PathFromUtf8(Local).filename())),
-          UpdateText::FailedCaption, MsgBoxFlag::IconStop);
-    return false;
+    Check.Outcome = TVersionCheckOutcome::vcLocalFileLocked;
+    return Check;
   }
   TDownload Download;
   Download.Timeouts = AEnv.VersionFileTimeouts;
+  if (AStop) Download.OnDownloading = [&AStop](std::uint64_t, std::uint64_t) { return !AStop(); };
   if (!Download.Download(TxUrl::AppendRandom(Url), Local)) {
-    if (AShowErrorBox) Box(UpdateText::VersionDownloadFailed, UpdateText::FailedCaption, MsgBoxFlag::IconStop);
     RemoveFile(Local);
-    return false;
+    Check.Outcome = TVersionCheckOutcome::vcNoAnswer;
+    return Check;
   }
   const std::string Text = ReadText(Local);
   RemoveFile(Local);
-  std::string Version;
-  if (!TUpdateRules::ReadVersionFile(Text, Version)) {
-    if (AShowErrorBox) Box(UpdateText::VersionFileInvalid, UpdateText::FailedCaption, MsgBoxFlag::IconWarning);
+  if (!TUpdateRules::ReadVersionFile(Text, Check.VersionString)) {
+    Check.Outcome = TVersionCheckOutcome::vcInvalid;
+    return Check;
+  }
+  Check.Outcome = TVersionCheckOutcome::vcFound;
+  Check.Version = VersionStrToFloat(Check.VersionString);
+  return Check;
+}
+
+namespace {
+
+void TellFailedCheck(const TUpdateEnv& AEnv, TVersionCheckOutcome AOutcome) {
+  switch (AOutcome) {
+    case TVersionCheckOutcome::vcFound: return;
+    case TVersionCheckOutcome::vcLocalFileLocked: {
+      const fs::path Local = TxFile::PathFromUtf8(TxFlashUpdateForMaster::LocalVersionFilePath(AEnv));
+      Box(TUpdateRules::Format(UpdateText::LocalFileLocked, TxFile::PathToUtf8(Local.filename())),
+          UpdateText::FailedCaption, MsgBoxFlag::IconStop);
+      return;
+    }
+    case TVersionCheckOutcome::vcNoAnswer:
+      Box(UpdateText::VersionDownloadFailed, UpdateText::FailedCaption, MsgBoxFlag::IconStop);
+      return;
+    case TVersionCheckOutcome::vcInvalid:
+      Box(UpdateText::VersionFileInvalid, UpdateText::FailedCaption, MsgBoxFlag::IconWarning);
+      return;
+  }
+}
+
+}  // namespace
+
+bool TxFlashUpdateForMaster::ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
+                                                       std::string& ANewVersionString, double& ANewVersion,
+                                                       bool AShowErrorBox) {
+  const TVersionCheck Check = FetchVersion(AEnv, ARemoteTxtUrl);
+  if (Check.Outcome != TVersionCheckOutcome::vcFound) {
+    if (AShowErrorBox) TellFailedCheck(AEnv, Check.Outcome);
     return false;
   }
-  ANewVersionString = Version;
-  ANewVersion = VersionStrToFloat(Version);
+  ANewVersionString = Check.VersionString;
+  ANewVersion = Check.Version;
   return true;
 }
 
@@ -132,11 +165,20 @@ bool TxFlashUpdateForMaster::DeleteUpdateDir(const TUpdateEnv& AEnv) {
 bool TxFlashUpdateForMaster::Update(const TUpdateEnv& AEnv, TUpdateAskMode AAskMode, const std::string& ARemoteTxtUrl,
                                     const std::string& ARemoteZipUrl, double ACurrentVersion,
                                     const std::string& AZipPassword) {
+  return UpdateWithVersion(AEnv, AAskMode, FetchVersion(AEnv, ARemoteTxtUrl), ARemoteZipUrl, ACurrentVersion,
+                           AZipPassword);
+}
+
+bool TxFlashUpdateForMaster::UpdateWithVersion(const TUpdateEnv& AEnv, TUpdateAskMode AAskMode,
+                                               const TVersionCheck& ACheck, const std::string& ARemoteZipUrl,
+                                               double ACurrentVersion, const std::string& AZipPassword) {
   const bool Manual = AAskMode == TUpdateAskMode::amManualClick;
-  std::string NewVersionString;
-  double NewVersion = 0;
-  if (!ReadVersion_FromRemoteUrl(AEnv, ARemoteTxtUrl, NewVersionString, NewVersion, Manual)) return false;
-  if (!TUpdateRules::IsNewer(NewVersion, ACurrentVersion)) {
+  if (ACheck.Outcome != TVersionCheckOutcome::vcFound) {
+    if (Manual) TellFailedCheck(AEnv, ACheck.Outcome);
+    return false;
+  }
+  const std::string& NewVersionString = ACheck.VersionString;
+  if (!TUpdateRules::IsNewer(ACheck.Version, ACurrentVersion)) {
     if (Manual) Box(UpdateText::UpToDateText, UpdateText::UpToDateCaption, MsgBoxFlag::IconInformation);
     return false;
   }

@@ -25,6 +25,15 @@ struct TUpdateEnv {
   TDownload::TTimeouts PackageTimeouts{.ConnectMs = 10000, .TotalMs = 0, .StallSeconds = 30};
 };
 
+// What the version file said. How it ended, and the version when it was
+// read.
+enum class TVersionCheckOutcome { vcFound, vcLocalFileLocked, vcNoAnswer, vcInvalid };
+struct TVersionCheck {
+  TVersionCheckOutcome Outcome = TVersionCheckOutcome::vcNoAnswer;
+  std::string VersionString;
+  double Version = 0;
+};
+
 // The update run of the installed program: version file, question, package,
 // unpacking, signature check and the start of the replacer. Message boxes go
 // through the platform's user dialogs.
@@ -33,6 +42,16 @@ class TxFlashUpdateForMaster {
   // True when the replacer has been started and this process must end.
   static bool Update(const TUpdateEnv& AEnv, TUpdateAskMode AAskMode, const std::string& ARemoteTxtUrl,
                      const std::string& ARemoteZipUrl, double ACurrentVersion, const std::string& AZipPassword);
+  // The version file fetched and read. Shows nothing and reads no global,
+  // so that a worker thread can wait on the server; AStop is asked while
+  // the transfer runs and ends it by answering true.
+  static TVersionCheck FetchVersion(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
+                                    const std::function<bool()>& AStop = {});
+  // The rest of the run once the version file is in: what is told, the
+  // question, the package, unpacking and the replacer. True as Update.
+  static bool UpdateWithVersion(const TUpdateEnv& AEnv, TUpdateAskMode AAskMode, const TVersionCheck& ACheck,
+                                const std::string& ARemoteZipUrl, double ACurrentVersion,
+                                const std::string& AZipPassword);
 
   static bool ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
                                         std::string& ANewVersionString, double& ANewVersion, bool AShowErrorBox);

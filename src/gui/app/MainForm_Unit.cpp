@@ -51,7 +51,8 @@ TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
       lblCurrentHelper(new QLabel(this)),
       StatusBar1(new QStatusBar(this)),
       FVarMan(AVarMan),
-      FOptions(std::move(AOptions)) {
+      FOptions(std::move(AOptions)),
+      FUpdate(new TUpdate_UI(this)) {
   setObjectName(QStringLiteral("MainForm"));
   ApplySongTiFont(this);
   setWindowIcon(AppIcon());
@@ -85,6 +86,9 @@ TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
   // spends no window-system questions on them.
   tmrStatus->setInterval(100);
   connect(tmrStatus, &QTimer::timeout, this, &TMainForm::tmrStatusTimer);
+
+  FUpdate->setObjectName(QStringLiteral("Update"));
+  FUpdate->OnReplacerStarted = [this] { EndForUpdate(); };
 
   TrayIcon1->setIcon(AppIcon());
   TrayIcon1->setToolTip(QString::fromUtf8(TrayHint));
@@ -148,7 +152,10 @@ void TMainForm::CreatePanel() {
   Panel->OnExit = [this] { ActionSystem_ExitExecute(); };
   Panel->OnUpdateSoftware = [this] { Sub_UpdateSoftware(); };
   Panel->OnPageRequestsUpdate = [this](bool AForce) {
-    if (AForce ? TUpdate_UI::Update_ByWebBrowser_Force() : TUpdate_UI::Update_ByWebBrowser_Ask()) EndForUpdate();
+    if (AForce)
+      FUpdate->Update_ByWebBrowser_Force();
+    else
+      FUpdate->Update_ByWebBrowser_Ask();
   };
   FDetector = std::make_unique<TChatWindowDetector>(*ChatAssistantList, *this);
   FDetector->SetPanel(Panel);
@@ -165,11 +172,9 @@ void TMainForm::ShowSplash() {
 
 void TMainForm::SetMainFormCaption(const std::string& ATitle) { setWindowTitle(Q(ATitle)); }
 
-bool TMainForm::AskUpdate() { return TUpdate_UI::Update_ByWebBrowser_Ask(); }
+void TMainForm::StartUpdateCheck() { FUpdate->Update_ByWebBrowser_Ask(); }
 
-void TMainForm::Sub_UpdateSoftware() {
-  if (TUpdate_UI::Update_ByManualClick()) EndForUpdate();
-}
+void TMainForm::Sub_UpdateSoftware() { FUpdate->Update_ByManualClick(); }
 
 void TMainForm::EndForUpdate() {
   // Not from inside the menu or the panel that asked: they go with the exit.
@@ -242,6 +247,9 @@ void TMainForm::CloseOpenDialogs() {
 void TMainForm::Shutdown() {
   if (FShutDown) return;
   FShutDown = true;
+  // A check waiting on the server ends first: its answer would come to
+  // windows and settings that are about to go.
+  FUpdate->Stop();
   tmrDetectChatWindow->stop();
   tmrStatus->stop();
   TrayIcon1->hide();

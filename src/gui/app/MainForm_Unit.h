@@ -12,6 +12,7 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 class QTreeWidget;
+class TUpdate_UI;
 class TVarMan;
 
 // The hidden main form: runs the start-up, carries the tray icon and its
@@ -34,7 +35,7 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void PlaceMainForm() override;
   void ShowSplash() override;
   void SetMainFormCaption(const std::string& ATitle) override;
-  bool AskUpdate() override;
+  void StartUpdateCheck() override;
   void FinishStartup() override;
 
   void ActionSystem_ShowRightForm();
@@ -42,6 +43,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   // The menu items "升级软件": a manual update run; an accepted update ends
   // the program.
   void Sub_UpdateSoftware();
+  // The update runs of the menus, the start and the bottom page.
+  TUpdate_UI& Updates() { return *FUpdate; }
   // Detection off, the panel saved and freed, then every global.
   void ActionSystem_ExitExecute();
   void DisplayWindowInfo(const std::string& AWindowName, TWnd AWnd);
@@ -75,5 +78,6 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   TVarMan& FVarMan;
   TStartUpOptions FOptions;
   std::unique_ptr<TChatWindowDetector> FDetector;
+  TUpdate_UI* FUpdate;
   bool FShutDown = false;
 };

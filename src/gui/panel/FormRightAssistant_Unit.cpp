@@ -10,11 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -43,6 +40,7 @@
 #include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
+#include "gui/panel/zBottomPageBrowser.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
 #include "core/platform/zUserDialogs.h"
@@ -62,8 +60,6 @@ namespace {
 
 constexpr int MinPanelWidth = 201;
 constexpr int MinPanelHeight = 73;
-// The bottom page must never hold up the panel.
-constexpr int PageTimeoutMs = 8000;
 
 QFrame* Bevel(QWidget* AParent, const QString& AName) {
   auto* Line = new QFrame(AParent);
@@ -158,12 +154,11 @@ TFormRightAssistant::TFormRightAssistant()
       pnlPhrases(new QWidget(this)),
       frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases, FCommands)),
       pnlBottom(new QWidget(this)),
-      wbBottom(new QTextBrowser(pnlBottom)),
+      wbBottom(new TBottomPageBrowser(pnlBottom)),
       pnlMin(new QWidget(this)),
       btnToRight(new QPushButton(QStringLiteral("还原窗口"), pnlMin)),
       SpeedButton2(new QPushButton(QStringLiteral("设置选项"), pnlMin)),
-      tmrDelayNavigate(new QTimer(this)),
-      FNetwork(new QNetworkAccessManager(this)) {
+      tmrDelayNavigate(new QTimer(this)) {
   FormRightAssistant = this;
   FChanges.Listen(FSearch.get());
   FChanges.Listen(FChangesToWidgets.get());
@@ -212,10 +207,12 @@ TFormRightAssistant::TFormRightAssistant()
   BottomLayout->addWidget(wbBottom);
   Layout->addWidget(pnlBottom);
   wbBottom->setFrameShape(QFrame::NoFrame);
-  wbBottom->setOpenLinks(false);
   wbBottom->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(wbBottom, &QTextBrowser::anchorClicked, this,
-          [](const QUrl& AUrl) { TPlatform::System().OpenAddress(U(AUrl.toString())); });
+  connect(wbBottom, &TBottomPageBrowser::Loaded, this, &TFormRightAssistant::PageFinished);
+  connect(wbBottom, &QTextBrowser::anchorClicked, this, [this](const QUrl& AUrl) {
+    const std::string Url = BottomPageLinkUrl(U(FLastPageUrl), U(AUrl.toString(QUrl::FullyEncoded)));
+    if (!Url.empty()) TPlatform::System().OpenAddress(Url);
+  });
 
   pnlMin->setGeometry(0, 0, MinPanelWidth, MinPanelHeight);
   btnToRight->setGeometry(16, 24, 81, 25);
@@ -714,20 +711,12 @@ void TFormRightAssistant::Sub_Settings() { TFormSetting_UI::Show(this, ""); }
 
 void TFormRightAssistant::LoadBottomPage() {
   const TCopyright Identity;
-  QNetworkRequest Request(QUrl(Q(BottomPageUrl(Identity.CompanyWebsiteNoSlash(), TCopyright::VersionString()))));
-  Request.setTransferTimeout(PageTimeoutMs);
-  Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* Reply = FNetwork->get(Request);
-  connect(Reply, &QNetworkReply::finished, this, [this, Reply] {
-    Reply->deleteLater();
-    if (Reply->error() != QNetworkReply::NoError) return;
-    PageFinished(Reply->url().toString(), QString::fromUtf8(Reply->readAll()));
-  });
+  wbBottom->Load(QUrl(Q(BottomPageUrl(Identity.CompanyWebsiteNoSlash(), TCopyright::VersionString()))));
 }
 
 void TFormRightAssistant::PageFinished(const QString& AUrl, const QString& AHtml) {
   FLastPageUrl = AUrl;
-  wbBottom->setHtml(AHtml);
+  wbBottom->ShowPage(AUrl, AHtml);
   if (FUpdateIsAsked) return;
   const TPageUpdateRequest Request = UpdateRequestOfPage(U(AUrl));
   if (Request == TPageUpdateRequest::purNone) return;

@@ -16,12 +16,11 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QNetworkAccessManager;
 class QPushButton;
-class QTextBrowser;
 class QTimer;
 class TBoard;
 class TBoardButtonGroup;
+class TBottomPageBrowser;
 class TFrameKnowledge;
 class TFrameQuickPhrases;
 class TFrameSearch;
@@ -158,7 +157,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   QWidget* pnlPhrases;
   TFrameQuickPhrases* frmQuickPhrases;
   QWidget* pnlBottom;
-  QTextBrowser* wbBottom;
+  TBottomPageBrowser* wbBottom;
   QWidget* pnlMin;
   QPushButton* btnToRight;
   QPushButton* SpeedButton2;
@@ -199,7 +198,6 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   std::int32_t FActiveBoardID = 0;
   QAction* FModifyBoardAction = nullptr;
   QAction* FDeleteBoardAction = nullptr;
-  QNetworkAccessManager* FNetwork = nullptr;
   QString FLastPageUrl;
 };
 

@@ -64,10 +64,7 @@ TDlgDownloadUpdateZipFile::TDlgDownloadUpdateZipFile(QWidget* AOwner)
   Timer1->start();
 }
 
-TDlgDownloadUpdateZipFile::~TDlgDownloadUpdateZipFile() {
-  FCancel = true;
-  if (FWorker.joinable()) FWorker.join();
-}
+TDlgDownloadUpdateZipFile::~TDlgDownloadUpdateZipFile() { FWork.Stop(); }
 
 bool TDlgDownloadUpdateZipFile::Init(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath) {
   FRemoteZipUrl = TxStr::Trim(ARemoteZipUrl);
@@ -94,17 +91,15 @@ void TDlgDownloadUpdateZipFile::Timer1Timer() {
   }
   FRunning = true;
   const std::string Url = TxUrl::AppendRandom(FRemoteZipUrl);
-  FWorker = std::thread([this, Url] {
+  FWork.Start([this, Url, Local = FLocalZipPath] {
     TDownload Download;
     Download.OnDownloading = [this](std::uint64_t AProgress, std::uint64_t AMax) {
-      if (FCancel) return false;
-      QMetaObject::invokeMethod(
-          this, [this, AProgress, AMax] { OnDownloading(AProgress, AMax); }, Qt::QueuedConnection);
+      if (FWork.StopRequested()) return false;
+      FWork.Post([this, AProgress, AMax] { OnDownloading(AProgress, AMax); });
       return true;
     };
-    const bool Succeeded = Download.Download(Url, FLocalZipPath);
-    QMetaObject::invokeMethod(
-        this, [this, Succeeded] { OnFinished(Succeeded); }, Qt::QueuedConnection);
+    const bool Succeeded = Download.Download(Url, Local);
+    FWork.Post([this, Succeeded] { OnFinished(Succeeded); });
   });
 }
 
@@ -118,9 +113,9 @@ void TDlgDownloadUpdateZipFile::OnDownloading(std::uint64_t AProgress, std::uint
 }
 
 void TDlgDownloadUpdateZipFile::OnFinished(bool ASucceeded) {
-  if (FWorker.joinable()) FWorker.join();
+  FWork.Join();
   FRunning = false;
-  if (FCancel) {
+  if (FWork.StopRequested()) {
     FResult = TPackageDownloadResult::pdCancelled;
     QDialog::reject();
     return;
@@ -143,7 +138,7 @@ void TDlgDownloadUpdateZipFile::reject() {
   // Closed by the agent: the transfer stops and the dialog closes when it
   // has.
   if (FRunning) {
-    FCancel = true;
+    FWork.RequestStop();
     return;
   }
   if (FResult == TPackageDownloadResult::pdOk) return;

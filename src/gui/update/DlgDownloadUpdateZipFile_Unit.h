@@ -1,11 +1,10 @@
 #pragma once
 #include <QDialog>
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "core/update/xFlashUpdateForMaster.h"
+#include "gui/common/zBackgroundWork.h"
 
 class QLabel;
 class QProgressBar;
@@ -46,10 +45,10 @@ class TDlgDownloadUpdateZipFile : public QDialog {
 
   std::string FRemoteZipUrl;
   std::string FLocalZipPath;
-  std::thread FWorker;
-  std::atomic<bool> FCancel{false};
   bool FRunning = false;
   TPackageDownloadResult FResult = TPackageDownloadResult::pdFailed;
+  // Last: the transfer has ended before anything it reports to goes.
+  TBackgroundWork FWork{this};
 };
 
 class TDlgDownloadUpdateZipFile_UI {

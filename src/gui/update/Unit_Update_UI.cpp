@@ -4,34 +4,54 @@
 #include "core/app/Unit_Copyright.h"
 #include "core/app/zVarMan.h"
 #include "core/settings/Unit_SettingField.h"
-#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
-#include "core/update/xFlashUpdateForMaster.h"
 #include "core/util/xFile.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 
-namespace {
+TUpdate_UI::TUpdate_UI(QObject* AOwner) : QObject(AOwner) {}
 
-bool Run(TUpdateAskMode AMode) {
-  if (App == nullptr) return false;
+TUpdate_UI::~TUpdate_UI() { Stop(); }
+
+void TUpdate_UI::Stop() {
+  FWork.Stop();
+  FRunning = false;
+}
+
+void TUpdate_UI::Request(TUpdateAskMode AMode) {
+  if (FRunning) {
+    FAskMode = TUpdateRules::JoinRequest(FAskMode, AMode);
+    return;
+  }
+  if (App == nullptr) return;
+  // Everything the check needs is read here: the thread touches no global.
   TSettingField* Setting = FindActiveSetting();
   TSettingPart_Update Defaults;
   const TSettingPart_Update& Update = Setting != nullptr ? *Setting->Update : Defaults;
-  TUpdateEnv Env;
-  Env.ProgramDir = App->ExePath;
-  Env.ExeFileName = TxFile::PathToUtf8(TxFile::PathFromUtf8(App->ExeFilePath).filename());
-  Env.PublicKeyHex = Update.PublicKey;
-  Env.DownloadPackage = [](const std::string& AUrl, const std::string& ALocalPath) {
+  FEnv = TUpdateEnv();
+  FEnv.ProgramDir = App->ExePath;
+  FEnv.ExeFileName = TxFile::PathToUtf8(TxFile::PathFromUtf8(App->ExeFilePath).filename());
+  FEnv.PublicKeyHex = Update.PublicKey;
+  FEnv.DownloadPackage = [](const std::string& AUrl, const std::string& ALocalPath) {
     return TDlgDownloadUpdateZipFile_UI::Show(AUrl, ALocalPath);
   };
   const std::string Server = TUpdateRules::ServerUrl(Update.ServerUrl, TCopyright().CompanyWebsiteNoSlash());
-  return TxFlashUpdateForMaster::Update(Env, AMode, TUpdateRules::VersionFileUrl(Server),
-                                        TUpdateRules::PackageUrl(Server), TCopyright::VersionFloat(),
-                                        Update.ZipPassword);
+  FRemoteZipUrl = TUpdateRules::PackageUrl(Server);
+  FZipPassword = Update.ZipPassword;
+  FAskMode = AMode;
+  FRunning = true;
+
+  TUpdateEnv Env = FEnv;
+  Env.DownloadPackage = nullptr;
+  FWork.Start([this, Env = std::move(Env), TxtUrl = TUpdateRules::VersionFileUrl(Server)] {
+    const TVersionCheck Check =
+        TxFlashUpdateForMaster::FetchVersion(Env, TxtUrl, [this] { return FWork.StopRequested(); });
+    FWork.Post([this, Check] { VersionChecked(Check); });
+  });
 }
 
-}  // namespace
-
-bool TUpdate_UI::Update_ByManualClick() { return Run(TUpdateAskMode::amManualClick); }
-
-bool TUpdate_UI::Update_ByWebBrowser_Ask() { return Run(TUpdateAskMode::amWebAsk); }
-
-bool TUpdate_UI::Update_ByWebBrowser_Force() { return Run(TUpdateAskMode::amWebForce); }
+void TUpdate_UI::VersionChecked(const TVersionCheck& ACheck) {
+  FWork.Join();
+  const bool Replacing = TxFlashUpdateForMaster::UpdateWithVersion(FEnv, FAskMode, ACheck, FRemoteZipUrl,
+                                                                   TCopyright::VersionFloat(), FZipPassword);
+  FRunning = false;
+  if (Replacing && OnReplacerStarted) OnReplacerStarted();
+}
