@@ -55,14 +55,11 @@ struct TRecordingHost final : TStartUpHost {
   void PlaceMainForm() override { Note("place"); }
   void ShowSplash() override { Note("splash"); }
   void SetMainFormCaption(const std::string&) override { Note("caption"); }
-  bool AskUpdate() override {
-    Note("update");
-    return false;
-  }
+  void StartUpdateCheck() override { Note("update"); }
   void FinishStartup() override { Note("finish"); }
 };
 
-TEST_F(StartUpTest, TheSplashShowsOnceTheDatabaseIsOpenAndTheUpdateIsAskedAfterLoading) {
+TEST_F(StartUpTest, TheSplashShowsOnceTheDatabaseIsOpenAndTheUpdateCheckStartsAfterLoading) {
   TRecordingHost Host;
   EXPECT_EQ(TStartUp::Run(VarMan, Options(), Host), TStartUpResult::srRunning);
   EXPECT_EQ(Host.Steps, (std::vector<std::string>{"panel", "place", "splash db", "caption db loaded",
