@@ -251,18 +251,22 @@ TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
     EXPECT_EQ(F->FEdit.Selected, 2);
     // Locate: the file selected in the file manager, or its folder when gone.
     Desktop.ClearActions();
-    F->Sub_LocateFile();
+    const auto More = [&](const char* AItem) {
+      ClickOn(F, "btnMore");
+      ChooseInOpenMenu(QString::fromUtf8(AItem));
+    };
+    More("popLocateFile");
     Select(F, 0);
-    F->Sub_LocateFile();
+    More("popLocateFile");
     EXPECT_EQ(Desktop.Actions(),
               (std::vector<std::string>{"show file " + B, "open folder " + TxFile::PathToUtf8(ProgramFolder.Path())}));
     // Delete all asks first: No keeps, Yes clears.
     Dialogs.ScriptAnswer(MsgBoxResult::No);
-    F->Sub_DeleteAll();
+    More("popDeleteAll");
     EXPECT_EQ(MessageTexts().back(), "真的要删除全部文件吗？");
     EXPECT_EQ(F->lvMain->topLevelItemCount(), 3);
     Dialogs.ScriptAnswer(MsgBoxResult::Yes);
-    F->Sub_DeleteAll();
+    More("popDeleteAll");
     EXPECT_EQ(F->lvMain->topLevelItemCount(), 0);
     QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
   });

@@ -239,9 +239,10 @@ TEST_F(SearchTest, EditsInTheTreeShowUpAtOnce) {
     Dialog->Memo1->setPlainText(QStringLiteral("快递明天到"));
     QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
   });
-  QTreeWidgetItem* Added = Frame->Sub_Knowledge_AddPhrase(Frame->FindNode_ByFolderID(1));
-  ASSERT_NE(Added, nullptr);
-  const int NewID = KnowledgeFace(Added)->FKnowledgeID;
+  Frame->tvMain->setCurrentItem(Frame->FindNode_ByFolderID(1));
+  Choose(Panel(), "MenuAddPhrase");
+  const int NewID = KnowledgeList->Items().back()->KnowledgeID;
+  ASSERT_NE(Frame->FindNode_ByKnowledgeID(NewID), nullptr);
   EXPECT_TRUE(KnowledgeIDs().contains(NewID));
   EXPECT_EQ(Field()->text(), QStringLiteral("kd"));
 
@@ -287,7 +288,7 @@ TEST_F(SearchTest, AListSaveShowsUpAndItsPhrasesSendAsTheListDoes) {
     Dialog->frmPhrases->SetStringsText("好的\r\n欢迎光临#13#10本店\r\n");
     QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
   });
-  ASSERT_TRUE(Panel()->Sub_QuickPhrases());
+  Choose(Panel(), "MenuQuickPhrases");
   const auto After = Rows();
   ASSERT_EQ(After.size(), Before.size() + 1);
   int Row = -1;
