@@ -118,6 +118,25 @@ TEST_F(KnowledgeChangesTest, EveryEditPathIsFollowedByTheSearch) {
   ExpectFollowed({"售后组", "江浙沪包邮", "退货流程"}, "board delete");
 }
 
+TEST_F(KnowledgeChangesTest, APictureRenamedOntoAnotherFilesNameKeepsBoth) {
+  const std::string Lower = ProgramFolder.FilePath("smile.png");
+  const std::string Upper = ProgramFolder.FilePath("Smile.png");
+  std::ofstream(Lower) << "lower";
+  std::ofstream(Upper) << "upper";
+  const std::int32_t Reply = Commands.AddItem(0, 1, {TKnowledgeContentType::ctPhrase, "笑", Upper, ""});
+  ASSERT_GT(Reply, 0);
+#ifndef _WIN32
+  // Names keep their case here: "Smile.png" is another file.
+  EXPECT_EQ(Commands.RenamePicture(0, Lower, "Smile.png"), "");
+  std::ifstream Kept(Upper);
+  std::string Content;
+  Kept >> Content;
+  EXPECT_EQ(Content, "upper");
+  EXPECT_TRUE(std::filesystem::exists(Lower));
+  EXPECT_EQ(Items->Find_ByKnowledgeID(Reply)->ImageFilePath, Upper);
+#endif
+}
+
 TEST_F(KnowledgeChangesTest, ARefusedWriteTellsNothing) {
   const int Before = Counter.Told;
   // An identifier nobody has, and a picture rename onto a name with a folder.

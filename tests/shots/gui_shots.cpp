@@ -32,6 +32,7 @@
 #include "gui/lists/DlgInputText_Unit.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
 #include "gui/panel/FormRightAssistant_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
 #include "core/platform/zPlatform.h"
 #include "gui/settings/FormSetting_Unit.h"
@@ -119,8 +120,6 @@ int main(int argc, char** argv) {
 
   Save(FormRightAssistant, "panel");
   SaveLongTree(Folder);
-  // The long replies went in behind the panel's back: the search takes them.
-  FormRightAssistant->Search().Fill();
   FormRightAssistant->frmSearch->edtSearch->setText(QStringLiteral("qin"));
   Save(FormRightAssistant, "panel-search");
   FormRightAssistant->frmSearch->ClearSearch();
@@ -129,6 +128,11 @@ int main(int argc, char** argv) {
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsRight);
   TProcedure_UI::ShowHintText(FormRightAssistant->pnlFrames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
   Save(FormRightAssistant, "panel-hint");
+  FormRightAssistant->MenuForBoard->adjustSize();
+  Save(FormRightAssistant->MenuForBoard, "menu-board");
+  FormRightAssistant->frmQuickPhrases->FillPhraseMenu();
+  FormRightAssistant->frmQuickPhrases->PopupMenu1->adjustSize();
+  Save(FormRightAssistant->frmQuickPhrases->PopupMenu1, "menu-quick-phrases");
   MainForm.show();
   MainForm.DisplayWindowInfo(
       "Foreground",
