@@ -109,9 +109,13 @@ std::string RemoveDotSegments(std::string AIn) {
     } else if (AIn.rfind("/./", 0) == 0) {
       AIn.erase(0, 2);
     } else if (AIn == "/.") {
-      AIn = "/";
+      AIn.erase(1);
     } else if (AIn.rfind("/../", 0) == 0 || AIn == "/..") {
-      AIn = AIn == "/.." ? "/" : AIn.substr(3);
+      // In place: "/.." keeps its "/", "/../x" becomes "/x".
+      if (AIn == "/..")
+        AIn.erase(1);
+      else
+        AIn.erase(0, 3);
       const std::size_t Last = Out.rfind('/');
       Out.erase(Last == std::string::npos ? 0 : Last);
     } else if (AIn == "." || AIn == "..") {
