@@ -73,8 +73,6 @@ class TKnowledgeCommands {
   // The database's message after a failed write, shown to the agent.
   static void ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat);
 
-  TKnowledgeChanges& Changes() const { return FChanges; }
-
  private:
   std::int32_t FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName);
   std::int32_t CopyItem(TWnd AOwner, const TKnowledge& ASource, std::int32_t AFolderID);

@@ -80,13 +80,10 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   void SetActiveBoardID(std::int32_t ABoardID);
   TFrameKnowledge* ActiveFrame() const;
   // The search over every board and both phrase lists; the panel owns it
-  // and every edit is told to it as it succeeds.
+  // and it listens to every announced change.
   TKnowledgeSearch& Search() const { return *FSearch; }
   // The editing commands every frame and dialog of the panel writes through.
   TKnowledgeCommands& Commands() { return FCommands; }
-  TBoardCommands& BoardCommands() { return FBoardCommands; }
-  // Where changes made outside the panel's commands are told.
-  TKnowledgeChanges& Changes() { return FChanges; }
   // Brings the panel forward with the keys in the search field (Ctrl+F, the
   // global shortcut).
   void Sub_FocusSearch();
