@@ -243,6 +243,21 @@ class E2eApp : public ::testing::Test {
     });
   }
 
+  // A click on the tree's toolbar button whose middle is AButtonX pixels in,
+  // then the first entry of the menu it opens. The toolbar stands right
+  // above the tree, whose first row is the folder above the first reply.
+  void ChooseFirstOfToolbarMenu(TPoint APanel, int AButtonX) {
+    std::pair<int, int> Reply{-1, -1};
+    ASSERT_NO_FATAL_FAILURE(FindFirstReply(APanel, Reply));
+    const int RowHeight = Reply.second - Reply.first + 1;
+    Click({APanel.X + AButtonX, APanel.Y + Reply.first - RowHeight - 16});
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MenuShown(); })) << "the toolbar's menu did not open";
+    // The keys go to the open menu once it holds the keyboard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PressKey(XK_Down);
+    PressKey(XK_Return);
+  }
+
   // A pop-up menu of the program on the screen: a window of ours that
   // bypasses the window manager, taller than a tooltip's single line.
   bool MenuShown() {
@@ -440,17 +455,9 @@ TEST_F(E2eApp, ALogoutWithADialogOpenEndsTheProgramCleanly) {
     TChild Program({QUILLET_APP});
     std::optional<Window> Panel;
     ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
-    const TPoint At = Origin(*Panel);
-    std::pair<int, int> Reply{-1, -1};
-    ASSERT_NO_FATAL_FAILURE(FindFirstReply(At, Reply));
-    const int RowHeight = Reply.second - Reply.first + 1;
     // The toolbar's add button (the fifth, its middle 128 pixels in), then
     // the menu's first entry: the new-folder dialog.
-    Click({At.X + 128, At.Y + Reply.first - RowHeight - 16});
-    ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MenuShown(); })) << "the add menu did not open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    PressKey(XK_Down);
-    PressKey(XK_Return);
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstOfToolbarMenu(Origin(*Panel), 128));
     ASSERT_TRUE(TX11Desktop::WaitFor([&] {
       return FindWindow([](const std::string& AClass, const std::string& ACaption) {
                return AClass == "quillet" && ACaption == "新建文件夹";
@@ -543,20 +550,9 @@ TEST_F(E2eApp, APictureChosenFromThePublicPictureMenuReachesTheChat) {
   TChild Program({QUILLET_APP});
   std::optional<Window> Panel;
   ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
-  const TPoint At = Origin(*Panel);
-  // The toolbar stands right above the tree, whose first row is the folder
-  // above the first reply; the picture list's button is the third, its
-  // middle 72 pixels in.
-  std::pair<int, int> Reply{-1, -1};
-  ASSERT_NO_FATAL_FAILURE(FindFirstReply(At, Reply));
-  const int RowHeight = Reply.second - Reply.first + 1;
-  Click({At.X + 72, At.Y + Reply.first - RowHeight - 16});
-  ASSERT_TRUE(TX11Desktop::WaitFor([&] { return MenuShown(); })) << "the picture menu did not open";
-  // The first entry is the picture; the keys go to the open menu once it
-  // holds the keyboard.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  PressKey(XK_Down);
-  PressKey(XK_Return);
+  // The picture list's button is the third, its middle 72 pixels in; the
+  // menu's first entry is the picture.
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstOfToolbarMenu(Origin(*Panel), 72));
 
   ASSERT_TRUE(SentTimes(From, "key\tReturn", 1)) << "the picture was not sent";
   EXPECT_EQ(Deliveries(From), (std::vector<std::string>{"paste\tpng", "key\tReturn"}));
