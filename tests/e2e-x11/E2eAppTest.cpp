@@ -595,29 +595,29 @@ TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
   const fs::path Installed = Install / "quillet";
   fs::copy_file(QUILLET_APP, Installed);
 
-  // The maker's key and a package: the new program and a file it installs.
+  // A release key the build's own key certifies, and a package signed with
+  // it: the new program and a file it installs.
+  const std::string Root = ReadFileBytes(QUILLET_DEVELOPMENT_KEY_FILE);
+  if (Root.empty()) GTEST_SKIP() << "this build trusts a release key whose private half is not here";
   const std::string Key = (Folder.Path() / "maker.pem").string();
   ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "keygen", Key}), 0);
-  TTempDir Stage;
-  fs::copy_file(QUILLET_APP, Stage.Path() / "_Main");
-  std::ofstream(Stage.Path() / "_version.txt_") << "1.3.0";
-  ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "sign", Key, Stage.Path().string()}), 0);
+  const std::string PublicKey = TPackageSignature::PublicKeyHexOf(ReadFileBytes(Key));
   TLocalHttpServer Server;
   Server.Set("/update/Quillet/exe/Quillet_Update.txt", "[Version]\nVersion1=1.3.0\nVersion2=1.3.0\n");
   Server.Set("/update/Quillet/exe/Quillet_Update.zip",
-             MakeZipBytes({{"_Main", ReadFileBytes((Stage.Path() / "_Main").string()), true},
-                           {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())},
-                           {"_version.txt_", "1.3.0"}},
-                          TSettingPart_Update::DefaultZipPassword));
+             SignedReleaseBytes(QUILLET_SIGN_PACKAGE,
+                                {{"_Main", ReadFileBytes(QUILLET_APP), true}, {"_version.txt_", "1.3.0"}}, Key,
+                                "1.3.0", TSettingPart_Update::DefaultZipPassword));
 
-  // The agent's database already names the server and trusts the key.
+  // The agent's database already names the server and the certified key.
   {
     TVarMan VarMan;
     VarMan.CreateGlobalObjects({Installed.string(), (Folder.Path() / "data/quillet/").string()});
     ASSERT_TRUE(TStartUp::OpenKnowledgeBase((Folder.Path() / "backup/").string()));
     TStartUp::LoadAll();
     ActiveSetting().Update->ServerUrl = Server.BaseUrl();
-    ActiveSetting().Update->PublicKey = TPackageSignature::PublicKeyHexOf(ReadFileBytes(Key));
+    ActiveSetting().Update->PublicKey = PublicKey;
+    ActiveSetting().Update->PublicKeyCertificate = TPackageSignature::Certify(PublicKey, Root);
     ASSERT_TRUE(ActiveSetting().SaveToDB());
     VarMan.Clear();
   }
@@ -637,7 +637,6 @@ TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
   ASSERT_TRUE(TX11Desktop::WaitFor([&] { return fs::exists(Install / "version.txt"); }))
       << "the replacer installed nothing";
   EXPECT_EQ(ReadFileBytes(Installed.string()), ReadFileBytes(QUILLET_APP));
-  EXPECT_FALSE(fs::exists(Install / "quillet_bak"));
 
   // From now on the server has nothing newer: the new program starts as usual.
   Server.Set("/update/Quillet/exe/Quillet_Update.txt", "[Version]\nVersion1=1.2.0\nVersion2=1.2.0\n");
@@ -659,6 +658,8 @@ TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
            })
         .has_value();
   })) << "the new program's panel never showed";
+  // The old version's backup goes once the new one runs.
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return !fs::exists(Install / "quillet_bak"); }));
   const std::vector<pid_t> Restarted = ProcessesOf(Installed);
   EXPECT_EQ(Restarted.size(), 1u);
   for (const pid_t Pid : Restarted) kill(Pid, SIGTERM);

@@ -22,6 +22,7 @@
 #include "gui/update/DlgReplaceMaster_Unit.h"
 #include "gui/update/Unit_Update_UI.h"
 #include "core/update/zPackageSignature.h"
+#include "core/update/zUpdateManifest.h"
 
 namespace fs = std::filesystem;
 
@@ -39,19 +40,23 @@ void WriteFile(const fs::path& APath, const std::string& AContent) {
 class UpdateGuiTest : public TGuiFixture {
  protected:
   UpdateGuiTest() {
+    // A further release key, certified by the build's own key.
     TPackageSignature::GenerateKeyPair(FPrivateKey, PublicKey);
+    Certificate = TPackageSignature::Certify(PublicKey, ReadFileBytes(QUILLET_DEVELOPMENT_KEY_FILE));
+    KeyFile = KeyFolder.WriteFile("further.pem", FPrivateKey);
     Server.Set(VersionPath, "[Version]\nVersion1=1.3.0\nVersion2=1.3.0\n");
-    // A package whose replacer is signed with this test's key.
-    TTempDir Stage;
-    WriteFile(Stage.Path() / "_Main", "program 1.3.0");
-    TPackageSignature::SignFile((Stage.Path() / "_Main").string(), FPrivateKey);
-    Server.Set(PackagePath, MakeZipBytes({{"_Main", "program 1.3.0", true},
-                                          {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())}},
-                                         "PondWeaver417205"));
+    Server.Set(PackagePath, SignedReleaseBytes(QUILLET_SIGN_PACKAGE, {{"_Main", "program 1.3.0", true}}, KeyFile,
+                                               "1.3.0", "PondWeaver417205"));
   }
-  // The program trusts this test's key from now on: stored in the settings.
-  void TrustTestKey() {
+  void SetUp() override {
+    TGuiFixture::SetUp();
+    if (Certificate.empty()) GTEST_SKIP() << "this build trusts a release key whose private half is not here";
+  }
+  // The program trusts this test's key from now on: stored in the settings
+  // with its certificate, or (AWithCertificate false) without.
+  void TrustTestKey(bool AWithCertificate = true) {
     ActiveSetting().Update->PublicKey = PublicKey;
+    ActiveSetting().Update->PublicKeyCertificate = AWithCertificate ? Certificate : "";
     ASSERT_TRUE(ActiveSetting().SaveToDB());
   }
   void UseServer() { TCopyright::SetDefaultWebsite(Server.BaseUrl()); }
@@ -80,6 +85,9 @@ class UpdateGuiTest : public TGuiFixture {
 
   TLocalHttpServer Server;
   std::string PublicKey;
+  std::string Certificate;
+  TTempDir KeyFolder;
+  std::string KeyFile;
 
  private:
   std::string FPrivateKey;
@@ -238,6 +246,25 @@ TEST_F(UpdateGuiTest, PercentTextIsTruncated) {
   EXPECT_EQ(TDlgDownloadUpdateZipFile::PercentText(1000, 1000), QStringLiteral("100%"));
 }
 
+// A key named by the settings alone is no key: a replaced database cannot
+// bring the release key of its own.
+TEST_F(UpdateGuiTest, AKeyTheSettingsNameWithoutCertificateIsNotTrusted) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  TrustTestKey(false);
+  Exit();
+  MainForm.reset();
+
+  UseServer();
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MessageTexts().size() == 2; }, 20000));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Question, "升级包下载不完整，请稍后再试！"}));
+  WaitUntilNoCheckRuns();
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_FALSE(fs::exists(ProgramFolder.Path() / "_TempUpdate"));
+}
+
 // The program started as the replacer: its window waits, replaces the
 // installed files and starts the new installed program.
 TEST_F(UpdateGuiTest, ReplacerRoleReplacesAndRestarts) {
@@ -246,6 +273,16 @@ TEST_F(UpdateGuiTest, ReplacerRoleReplacesAndRestarts) {
   WriteFile(Install / "libq.so", "library 1.2.0");
   WriteFile(Install / "_TempUpdate" / "_Main", "program 1.3.0");
   WriteFile(Install / "_TempUpdate" / "_libq.so_", "library 1.3.0");
+  // The manifest the program checked when it unpacked the package.
+  TUpdateManifest Manifest;
+  Manifest.ProductName = TUpdateManifest::Product;
+  Manifest.Version = "1.3.0";
+  for (const char* Name : {"_Main", "_libq.so_"}) {
+    const std::string Path = (Install / "_TempUpdate" / Name).string();
+    Manifest.Files.push_back({Name, TUpdateManifest::InstallPathFor(Name), fs::file_size(Path), TSha256::OfFile(Path),
+                              std::string(Name) == "_Main"});
+  }
+  WriteFile(Install / "_TempUpdate" / "manifest", Manifest.Text());
 
   TEntryOptions Entry;
   Entry.StartUp = Options();

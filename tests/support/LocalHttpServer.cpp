@@ -126,6 +126,13 @@ void TLocalHttpServer::Answer(int ASocket) {
       }
       return;
     }
+    case TMode::hmTrickle: {
+      for (std::size_t At = 0; At < Route.Body.size() && !FStop; ++At) {
+        if (!SendAll(ASocket, Route.Body.data() + At, 1)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      return;
+    }
     default: SendAll(ASocket, Route.Body.data(), Route.Body.size()); return;
   }
 }

@@ -17,6 +17,7 @@ class TLocalHttpServer {
     hmDrop,      // 200 announcing the whole length, half the body, then closed
     hmNotFound,  // 404
     hmHang,      // accepts and never answers; the client may go
+    hmTrickle,   // 200 announcing the whole length, then one byte every 200 ms
   };
 
   TLocalHttpServer();

@@ -106,7 +106,9 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   bool OpenAddress(const std::string& AUrl) override;
   bool ShowFileInFolder(const std::string& AFilePath) override;
   bool OpenFolder(const std::string& AFolderPath) override;
+  // Recorded; refused while StartsRefused is set.
   bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
+  bool StartsRefused = false;
   std::string DesktopFolder() override { return DesktopFolderPath; }
   // Recorded; refused while ShortcutsRefused is set.
   bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

@@ -161,7 +161,7 @@ bool TScriptedDesktop::StartProgram(const std::string& AFilePath, const std::vec
   std::string Action = "start " + AFilePath;
   for (const auto& Argument : AArguments) Action += " [" + Argument + "]";
   Record(Action);
-  return true;
+  return !StartsRefused;
 }
 
 bool TScriptedDesktop::CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "support/TempDir.h"
+
 bool MakeZipFile(const std::string& AZipPath, const std::vector<TZipEntry>& AEntries, const std::string& APassword) {
   int Error = 0;
   zip_t* Zip = zip_open(AZipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
@@ -53,4 +55,26 @@ int RunProgram(const std::vector<std::string>& AArguments) {
   int Status = 0;
   if (waitpid(Child, &Status, 0) != Child) return -1;
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+std::string SignedReleaseBytes(const std::string& ASignTool, const std::vector<TZipEntry>& AFiles,
+                               const std::string& AKeyFile, const std::string& AVersion,
+                               const std::string& APassword) {
+  namespace fs = std::filesystem;
+  TTempDir Stage;
+  for (const TZipEntry& File : AFiles) {
+    const fs::path Path = Stage.Path() / File.Name;
+    fs::create_directories(Path.parent_path());
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << File.Content;
+    fs::permissions(Path, File.Executable ? fs::perms(0755) : fs::perms(0644), fs::perm_options::replace);
+  }
+  if (RunProgram({ASignTool, "sign", AKeyFile, Stage.Path().string(), AVersion}) != 0) return {};
+  std::vector<TZipEntry> Entries;
+  for (const auto& Entry : fs::recursive_directory_iterator(Stage.Path())) {
+    if (!Entry.is_regular_file()) continue;
+    const bool Executable = (Entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+    Entries.push_back({fs::relative(Entry.path(), Stage.Path()).generic_string(), ReadFileBytes(Entry.path().string()),
+                       Executable});
+  }
+  return MakeZipBytes(Entries, APassword);
 }

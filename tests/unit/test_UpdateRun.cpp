@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@
 #include "core/update/xFlashUpdateForMaster.h"
 #include "core/update/zDownload.h"
 #include "core/update/zPackageSignature.h"
+#include "core/update/zReleaseKey.h"
+#include "core/update/zUpdateManifest.h"
+#include "core/update/zUpdateZip.h"
 
 namespace fs = std::filesystem;
 
@@ -122,27 +126,44 @@ class UpdateRunTest : public TDesktopFixture {
     Install = Dir.Path() / "install";
     WriteFile(Install / "quillet", "old program", true);
     WriteFile(Install / "libq.so", "old library", true);
-    WriteFile(Install / "knowledge.txt", "the agent's data");
+    WriteFile(Install / "knowledge.fdb", "the agent's data");
+    WriteFile(Install / "images" / "a.png", "the agent's picture");
     Before = Snapshot(Install);
     Env.ProgramDir = (Install / "").string();
     Env.ExeFileName = "quillet";
-    Env.PublicKeyHex = TUpdateKeys::Get().PublicHex;
+    Env.TrustedKeys = {TUpdateKeys::Get().PublicHex};
+    Env.AcceptedVersionFile = (Dir.Path() / "data" / "accepted-update.txt").string();
     Server.Set(VersionPath, VersionFile("1.3.0"));
   }
 
-  // The package's files, signed with the tool (with AKeyFile) in a staging
-  // folder, then zipped with the password.
+  // A release signed with the real tool (with AKeyFile), zipped with the
+  // password.
   std::string SignedPackage(const std::vector<TZipEntry>& AFiles, const std::string& AKeyFile = "",
-                            const std::string& APassword = Password) {
-    TTempDir Stage;
-    for (const TZipEntry& File : AFiles) WriteFile(Stage.Path() / File.Name, File.Content, File.Executable);
-    EXPECT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "sign", AKeyFile.empty() ? TUpdateKeys::Get().KeyFile : AKeyFile,
-                          Stage.Path().string()}),
-              0);
-    std::vector<TZipEntry> Entries;
-    for (const auto& [Name, Content] : Snapshot(Stage.Path()))
-      if (Content != "<dir>") Entries.push_back({Name, Content, Name == "_Main"});
-    return MakeZipBytes(Entries, APassword);
+                            const std::string& APassword = Password, const std::string& AVersion = "1.3.0") {
+    const std::string Package = SignedReleaseBytes(
+        QUILLET_SIGN_PACKAGE, AFiles, AKeyFile.empty() ? TUpdateKeys::Get().KeyFile : AKeyFile, AVersion, APassword);
+    EXPECT_FALSE(Package.empty());
+    return Package;
+  }
+
+  // A package whose manifest is written here (and may break the rules the
+  // signing tool keeps), signed with the maker's key.
+  static std::string HandMadePackage(const std::string& AManifest, std::vector<TZipEntry> AEntries) {
+    const std::string Signature = TPackageSignature::Sign(AManifest, ReadFileBytes(TUpdateKeys::Get().KeyFile));
+    AEntries.push_back({"manifest", AManifest});
+    AEntries.push_back({"manifest.sig", Signature});
+    return MakeZipBytes(AEntries, Password);
+  }
+  static std::string ManifestLine(const std::string& APackagePath, const std::string& AInstallPath,
+                                  const std::string& AContent, bool AExecutable = false) {
+    TSha256 Sha;
+    Sha.Add(AContent.data(), AContent.size());
+    return "file\t" + APackagePath + "\t" + AInstallPath + "\t" + std::to_string(AContent.size()) + "\t" +
+           Sha.HexDigest() + "\t" + (AExecutable ? "x" : "-") + "\n";
+  }
+  static std::string ManifestHead(const std::string& AVersion = "1.3.0") {
+    return "quillet-update-manifest\t1\nproduct\tQuillet\nversion\t" + AVersion + "\n" +
+           ManifestLine("_Main", "<program>", "new program", true);
   }
 
   std::vector<TZipEntry> GoodFiles() const {
@@ -191,11 +212,13 @@ TEST_F(UpdateRunTest, AcceptedUpdateUnpacksVerifiesAndStartsTheReplacer) {
   EXPECT_EQ(Starts(), std::vector<std::string>{"start " + (Update / "_Main").string() + " [MasterExeName=quillet]"});
   EXPECT_EQ(ReadFileBytes((Update / "_Main").string()), "new program");
   EXPECT_EQ(ReadFileBytes((Update / "images/logo.png").string()), "picture");
+  EXPECT_TRUE(fs::exists(Update / "manifest"));
   EXPECT_NE(fs::status(Update / "_Main").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_FALSE(fs::exists(Update / "update.zip"));
   EXPECT_FALSE(fs::exists(Install / "temp" / "_temp_update.txt"));
-  EXPECT_EQ(Snapshot(Install).count("quillet"), 1u);
   EXPECT_EQ(ReadFileBytes((Install / "quillet").string()), "old program");
+  // The release is remembered: its predecessors cannot come back.
+  EXPECT_EQ(ReadFileBytes(Env.AcceptedVersionFile), "1.3.0\n");
   // Every address carries its cache breaker.
   for (const std::string& Request : Server.Requests()) EXPECT_NE(Request.find("?rand="), std::string::npos) << Request;
 }
@@ -207,36 +230,60 @@ TEST_F(UpdateRunTest, RefusedPackagesLeaveTheInstalledProgramAsItWas) {
   };
   std::string Truncated = SignedPackage(GoodFiles());
   Truncated.resize(Truncated.size() / 2);
-  std::vector<TZipEntry> Unsigned = {{"_Main", "new program", true}};
-  std::string UnsignedLibrary;
-  {
-    // Signed first, then a library added that carries no signature.
-    TTempDir Stage;
-    WriteFile(Stage.Path() / "_Main", "new program", true);
-    RunProgram({QUILLET_SIGN_PACKAGE, "sign", TUpdateKeys::Get().KeyFile, Stage.Path().string()});
-    UnsignedLibrary = MakeZipBytes({{"_Main", "new program", true},
-                                    {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())},
-                                    {"_libq.so_", "new library"}},
-                                   Password);
-  }
-  std::string Tampered;
-  {
-    TTempDir Stage;
-    WriteFile(Stage.Path() / "_Main", "new program", true);
-    RunProgram({QUILLET_SIGN_PACKAGE, "sign", TUpdateKeys::Get().KeyFile, Stage.Path().string()});
-    Tampered = MakeZipBytes(
-        {{"_Main", "evil program", true}, {"_Main.sig", ReadFileBytes((Stage.Path() / "_Main.sig").string())}},
-        Password);
-  }
+  const std::string Head = ManifestHead();
+  const std::string Main = "new program";
   const std::vector<TCase> Cases = {
       {"wrong password", SignedPackage(GoodFiles(), "", "WrongWords123456")},
-      {"signature over other bytes", Tampered},
       {"signed with another key", SignedPackage(GoodFiles(), TUpdateKeys::Get().OtherKeyFile)},
-      {"unsigned replacer", MakeZipBytes(Unsigned, Password)},
-      {"unsigned library", UnsignedLibrary},
-      {"entry outside the folder", MakeZipBytes({{"_Main", "x", true}, {"../escaped", "x"}}, Password)},
-      {"absolute entry", MakeZipBytes({{"_Main", "x", true}, {"/tmp/quillet-absolute-entry", "x"}}, Password)},
-      {"no replacer", SignedPackage({{"_libq.so_", "new library"}})},
+      {"no manifest", MakeZipBytes({{"_Main", Main, true}}, Password)},
+      {"manifest changed after signing",
+       [&] {
+         const std::string Signature = TPackageSignature::Sign(Head, ReadFileBytes(TUpdateKeys::Get().KeyFile));
+         return MakeZipBytes({{"_Main", "evil program", true},
+                              {"manifest", ManifestHead() + ManifestLine("_x_", "x", "")},
+                              {"manifest.sig", Signature}},
+                             Password);
+       }()},
+      {"a file that differs from its digest", HandMadePackage(Head, {{"_Main", "evil program", true}})},
+      {"a listed file missing",
+       HandMadePackage(Head + ManifestLine("_libq.so_", "libq.so", "new library"), {{"_Main", Main, true}})},
+      // The unsigned program beside the signed replacer.
+      {"an unlisted entry", HandMadePackage(Head, {{"_Main", Main, true}, {"_quillet_", "evil program"}})},
+      {"an unlisted folder", HandMadePackage(Head, {{"_Main", Main, true}, {"_images_/", ""}})},
+      {"an entry outside the folder", HandMadePackage(Head, {{"_Main", Main, true}, {"../escaped", "x"}})},
+      {"an absolute entry",
+       HandMadePackage(Head, {{"_Main", Main, true}, {"/tmp/quillet-absolute-entry", "x"}})},
+      {"a listed path outside the folder",
+       HandMadePackage(Head + ManifestLine("../escaped", "", "x"), {{"_Main", Main, true}, {"../escaped", "x"}})},
+      // Signed, and still not the program's to install: the agent's data.
+      {"the database",
+       HandMadePackage(Head + ManifestLine("_knowledge.fdb_", "knowledge.fdb", "evil"),
+                       {{"_Main", Main, true}, {"_knowledge.fdb_", "evil"}})},
+      {"the database with another letter case",
+       HandMadePackage(Head + ManifestLine("_Knowledge.FDB_", "Knowledge.FDB", "evil"),
+                       {{"_Main", Main, true}, {"_Knowledge.FDB_", "evil"}})},
+      {"a picture",
+       HandMadePackage(Head + ManifestLine("_images_/a.png", "images/a.png", "evil"),
+                       {{"_Main", Main, true}, {"_images_/a.png", "evil"}})},
+      {"the record of accepted versions",
+       HandMadePackage(Head + ManifestLine("_accepted-update.txt_", "accepted-update.txt", "0.1"),
+                       {{"_Main", Main, true}, {"_accepted-update.txt_", "0.1"}})},
+      // A name Windows stores as another: "version.dll." is "version.dll".
+      {"a trailing dot",
+       HandMadePackage(Head + ManifestLine("_version.dll._", "version.dll.", "evil"),
+                       {{"_Main", Main, true}, {"_version.dll._", "evil"}})},
+      {"a device name",
+       HandMadePackage(Head + ManifestLine("_con.txt_", "con.txt", "x"), {{"_Main", Main, true}, {"_con.txt_", "x"}})},
+      {"the program twice",
+       HandMadePackage(Head + ManifestLine("_Main", "<program>", Main, true), {{"_Main", Main, true}})},
+      {"no replacer",
+       HandMadePackage("quillet-update-manifest\t1\nproduct\tQuillet\nversion\t1.3.0\n" +
+                           ManifestLine("_libq.so_", "libq.so", "new library"),
+                       {{"_libq.so_", "new library"}})},
+      {"another product",
+       HandMadePackage("quillet-update-manifest\t1\nproduct\tOther\nversion\t1.3.0\n" +
+                           ManifestLine("_Main", "<program>", Main, true),
+                       {{"_Main", Main, true}})},
       {"truncated archive", Truncated},
       {"not an archive", "<html>busy</html>"},
   };
@@ -253,10 +300,174 @@ TEST_F(UpdateRunTest, RefusedPackagesLeaveTheInstalledProgramAsItWas) {
     EXPECT_EQ(Dialogs.MessageBoxes()[1].Flags, MsgBoxFlag::IconWarning);
     EXPECT_FALSE(fs::exists(Install / "_TempUpdate"));
     EXPECT_FALSE(fs::exists(Dir.Path() / "escaped"));
+    EXPECT_FALSE(fs::exists(Install / "escaped"));
     EXPECT_FALSE(fs::exists("/tmp/quillet-absolute-entry"));
     EXPECT_TRUE(Starts().empty());
     EXPECT_EQ(Installed(), Before);
+    EXPECT_FALSE(fs::exists(Env.AcceptedVersionFile));
   }
+}
+
+// The maker's recipe: the signing tool over a staged folder, then Debian's
+// zip with the password.
+TEST_F(UpdateRunTest, APackageZippedByTheMakersZipToolIsAccepted) {
+  if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "zip is not installed";
+  TTempDir Work;
+  const fs::path Stage = Work.Path() / "stage";
+  WriteFile(Stage / "_Main", "new program", true);
+  WriteFile(Stage / "_plugins_" / "x.so", "plug-in");
+  ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "sign", TUpdateKeys::Get().KeyFile, Stage.string(), "1.3.0"}), 0);
+  const std::string Zip = (Work.Path() / "Quillet_Update.zip").string();
+  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cd '" + Stage.string() + "' && zip -q -r -P " + Password + " '" + Zip + "' ."}),
+            0);
+  TUpdateManifest Manifest;
+  std::string Error;
+  ASSERT_TRUE(TUpdateZip::UnpackPackage(Zip, Password, Env.TrustedKeys, (Work.Path() / "out").string(), Manifest,
+                                        Error))
+      << Error;
+  EXPECT_EQ(ReadFileBytes((Work.Path() / "out" / "_plugins_" / "x.so").string()), "plug-in");
+  EXPECT_EQ(Manifest.Find("_plugins_/x.so")->InstallPath, "plugins/x.so");
+}
+
+// A genuine signed release is refused when it is not newer than the
+// installed one, whatever the version file announces, and when it is older
+// than one accepted before (a replay after a newer release).
+TEST_F(UpdateRunTest, AnOlderSignedReleaseNeverComesBack) {
+  struct TCase {
+    const char* What;
+    std::string Accepted;  // recorded before the run; "" for none
+    std::string Release;
+    bool Installs;
+  };
+  const std::vector<TCase> Cases = {
+      {"the old release announced as new", "", "1.1.0", false},
+      {"the installed release again", "", "1.2.0", false},
+      {"older than one accepted before", "1.4.0", "1.3.0", false},
+      {"the accepted release after a failed replacement", "1.3.0", "1.3.0", true},
+      {"newer than everything", "1.3.0", "1.4.0", true},
+  };
+  for (const TUpdateAskMode Mode : {TUpdateAskMode::amWebAsk, TUpdateAskMode::amWebForce}) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.What) + (Mode == TUpdateAskMode::amWebForce ? " (forced)" : " (asked)"));
+      Dialogs.Clear();
+      Desktop.ClearActions();
+      fs::remove(Env.AcceptedVersionFile);
+      if (!C.Accepted.empty()) {
+        ASSERT_TRUE(TReleaseKey::WriteAcceptedVersion(Env.AcceptedVersionFile, C.Accepted));
+      }
+      Server.Set(VersionPath, VersionFile("1.9.0"));
+      Server.Set(PackagePath, SignedPackage(GoodFiles(), "", Password, C.Release));
+      if (Mode == TUpdateAskMode::amWebAsk) Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+      EXPECT_EQ(RunUpdate(Mode), C.Installs);
+      if (C.Installs) {
+        EXPECT_EQ(Starts().size(), 1u);
+        EXPECT_EQ(TReleaseKey::ReadAcceptedVersion(Env.AcceptedVersionFile), C.Release);
+        continue;
+      }
+      ASSERT_EQ(Dialogs.MessageBoxes().size(), 2u);
+      EXPECT_EQ(Dialogs.MessageBoxes()[1].Text,
+                "升级包的版本 V" + C.Release + " 不比已安装或已接受过的版本新，已拒绝安装！");
+      EXPECT_EQ(Dialogs.MessageBoxes()[1].Caption, "升级失败");
+      EXPECT_TRUE(Starts().empty());
+      EXPECT_FALSE(fs::exists(Install / "_TempUpdate"));
+      EXPECT_EQ(TReleaseKey::ReadAcceptedVersion(Env.AcceptedVersionFile), C.Accepted);
+    }
+  }
+}
+
+// The new program with the library of an older release: each file is
+// checked against the manifest of the release it came with.
+TEST_F(UpdateRunTest, FilesOfTwoReleasesDoNotMix) {
+  const std::string Older = SignedPackage({{"_Main", "program 1.1.0", true}, {"_libq.so_", "library 1.1.0"}}, "",
+                                          Password, "1.1.0");
+  TTempDir Unpacked;
+  TUpdateManifest Ignored;
+  std::string Error;
+  const std::string OlderZip = Unpacked.WriteFile("older.zip", Older);
+  ASSERT_TRUE(TUpdateZip::UnpackPackage(OlderZip, Password, Env.TrustedKeys, (Unpacked.Path() / "older").string(),
+                                        Ignored, Error))
+      << Error;
+  const std::string Newer = SignedPackage({{"_Main", "program 1.3.0", true}, {"_libq.so_", "library 1.3.0"}});
+  const std::string NewerZip = Unpacked.WriteFile("newer.zip", Newer);
+  ASSERT_TRUE(TUpdateZip::UnpackPackage(NewerZip, Password, Env.TrustedKeys, (Unpacked.Path() / "newer").string(),
+                                        Ignored, Error));
+  // The newer manifest with the older library.
+  const std::string Mixed = MakeZipBytes(
+      {{"_Main", "program 1.3.0", true},
+       {"_libq.so_", "library 1.1.0"},
+       {"manifest", ReadFileBytes((Unpacked.Path() / "newer" / "manifest").string())},
+       {"manifest.sig", ReadFileBytes((Unpacked.Path() / "newer" / "manifest.sig").string())}},
+      Password);
+  EXPECT_FALSE(TUpdateZip::UnpackPackage(Unpacked.WriteFile("mixed.zip", Mixed), Password, Env.TrustedKeys,
+                                         (Unpacked.Path() / "mixed").string(), Ignored, Error));
+  EXPECT_EQ(Error, "entry _libq.so_ differs from its digest");
+}
+
+// Sizes are what the manifest lists, not what the archive declares; the
+// entry count and the download are capped.
+TEST_F(UpdateRunTest, OversizedPackagesAreRefusedWithoutFillingTheDisk) {
+  TTempDir Work;
+  TUpdateManifest Manifest;
+  std::string Error;
+  // 64 MiB where 1 KiB is listed (it packs into a few KiB).
+  const std::string Big(64u << 20, '\0');
+  const std::string Bomb = HandMadePackage(ManifestHead() + ManifestLine("_data.bin_", "data.bin", Big.substr(0, 1024)),
+                                           {{"_Main", "new program", true}, {"_data.bin_", Big}});
+  const fs::path Out = Work.Path() / "bomb";
+  EXPECT_FALSE(TUpdateZip::UnpackPackage(Work.WriteFile("bomb.zip", Bomb), Password, Env.TrustedKeys, Out.string(),
+                                         Manifest, Error));
+  EXPECT_EQ(Error, "entry _data.bin_ is larger than listed");
+  EXPECT_LE(fs::file_size(Out / "_data.bin_"), 1024u + 64u * 1024u);
+
+  std::vector<TZipEntry> Many = {{"_Main", "new program", true}};
+  for (int I = 0; I <= static_cast<int>(TUpdateZip::MaxEntries); ++I) Many.push_back({"f" + std::to_string(I), ""});
+  EXPECT_FALSE(TUpdateZip::UnpackPackage(Work.WriteFile("many.zip", HandMadePackage(ManifestHead(), Many)), Password,
+                                         Env.TrustedKeys, (Work.Path() / "many").string(), Manifest, Error));
+  EXPECT_EQ(Error, "the archive has too many entries");
+  EXPECT_FALSE(fs::exists(Work.Path() / "many"));
+
+  // The zip's own execute mark counts for nothing: the manifest's does.
+  const std::string Marked = HandMadePackage(ManifestHead() + ManifestLine("_tool.sig_", "tool.sig", "#!/bin/sh"),
+                                             {{"_Main", "new program", true}, {"_tool.sig_", "#!/bin/sh", true}});
+  ASSERT_TRUE(TUpdateZip::UnpackPackage(Work.WriteFile("marked.zip", Marked), Password, Env.TrustedKeys,
+                                        (Work.Path() / "marked").string(), Manifest, Error))
+      << Error;
+  EXPECT_EQ(fs::status(Work.Path() / "marked" / "_tool.sig_").permissions() & fs::perms(0111), fs::perms::none);
+  EXPECT_NE(fs::status(Work.Path() / "marked" / "_Main").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(UpdateRunTest, ThePackageDownloadStaysWithinTheAnnouncedSizeAndTime) {
+  struct TCase {
+    const char* What;
+    std::string VersionText;
+    TLocalHttpServer::TMode Mode;
+    long TotalMs;
+  };
+  const std::string Package = SignedPackage(GoodFiles());
+  const std::vector<TCase> Cases = {
+      {"larger than announced", VersionFile("1.3.0") + "Size=100\r\n", TLocalHttpServer::TMode::hmNormal, 0},
+      {"a trickle past the time limit", VersionFile("1.3.0"), TLocalHttpServer::TMode::hmTrickle, 1000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Dialogs.Clear();
+    Env.PackageTimeouts.TotalMs = C.TotalMs;
+    Server.Set(VersionPath, C.VersionText);
+    Server.Set(PackagePath, Package, C.Mode);
+    Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+    EXPECT_FALSE(RunUpdate());
+    ASSERT_EQ(Dialogs.MessageBoxes().size(), 2u);
+    EXPECT_EQ(Dialogs.MessageBoxes()[1].Text, "下载失败，请检查网络是否连接！或者服务器繁忙，请稍后再试！");
+    EXPECT_FALSE(fs::exists(Install / "_TempUpdate" / "update.zip"));
+    EXPECT_FALSE(fs::exists(Install / "_TempUpdate" / "update.zip.part"));
+  }
+  // The announced size, when right, is no obstacle.
+  Dialogs.Clear();
+  Env.PackageTimeouts.TotalMs = 0;
+  Server.Set(VersionPath, VersionFile("1.3.0") + "Size=" + std::to_string(Package.size()) + "\r\n");
+  Server.Set(PackagePath, Package);
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  EXPECT_TRUE(RunUpdate());
 }
 
 TEST_F(UpdateRunTest, FailedPackageDownloadsAreReportedAndLeaveNothing) {
@@ -397,43 +608,60 @@ TEST_F(UpdateRunTest, DownloadReportsProgressAndAStoppedTransferLeavesNoFile) {
   EXPECT_EQ(Download.FErrorText, "URLDownloadToFile失败" + Local + "，代码404");
 }
 
-// The replacer on a fake installed program: quillet, libq.so, knowledge.txt
-// and zconf.ini installed; the package brings _Main, _libq.so_, _new.txt_
-// (not installed yet) and _zconf.ini_. The plan's order: quillet, libq.so,
-// new.txt, zconf.ini.
+// The replacer on a fake installed program: quillet, libq.so, zconf.ini and
+// the agent's data installed; the unpacked package brings _Main, _libq.so_,
+// _new.txt_ (not installed yet), _plugins_/p.so (in a folder not there yet)
+// and _zconf.ini_, plain.txt that is unpacked but not installed, and
+// _stray.txt_ that its manifest does not list.
 class ReplacerTest : public UpdateRunTest {
  protected:
   ReplacerTest() {
     WriteFile(Install / "zconf.ini", "old settings");
     Before = Snapshot(Install);
     Update = Install / "_TempUpdate";
-    WriteFile(Update / "_Main", "new program", true);
-    WriteFile(Update / "_libq.so_", "new library");
-    WriteFile(Update / "_new.txt_", "new file");
-    WriteFile(Update / "_zconf.ini_", "new settings");
-    WriteFile(Update / "plain.txt", "not installed");
+    for (const auto& [Name, Content] : Package) WriteFile(Update / Name, Content, Name == "_Main");
+    WriteFile(Update / "_stray.txt_", "not listed");
+    WriteManifest();
+  }
+  void WriteManifest(const std::string& AExtraLines = "") {
+    std::string Text = "quillet-update-manifest\t1\nproduct\tQuillet\nversion\t1.3.0\n";
+    for (const auto& [Name, Content] : Package)
+      Text += ManifestLine(Name, TUpdateManifest::InstallPathFor(Name), Content, Name == "_Main");
+    WriteFile(Update / "manifest", Text + AExtraLines);
+  }
+  // Puts the package back as it was unpacked.
+  void RestorePackage() {
+    for (const auto& [Name, Content] : Package) {
+      fs::remove(Update / Name);
+      WriteFile(Update / Name, Content, Name == "_Main");
+    }
+    WriteManifest();
   }
   void MakePipe(const std::string& AName) {
     fs::remove(Update / AName);
     ASSERT_EQ(mkfifo((Update / AName).c_str(), 0600), 0);
   }
+  std::vector<std::string> PlanOf(const TReplaceMaster& AReplacer) const {
+    std::vector<std::string> Plan;
+    for (const TUpFile& File : AReplacer.FFileList.Items)
+      Plan.push_back(fs::relative(File.MasterFilePath, Install).string() + " <- " +
+                     fs::relative(File.UpdateFilePath, Update).string());
+    return Plan;
+  }
+  const std::vector<std::pair<std::string, std::string>> Package = {
+      {"_Main", "new program"},      {"_libq.so_", "new library"},     {"_new.txt_", "new file"},
+      {"_plugins_/p.so", "plug-in"}, {"_zconf.ini_", "new settings"}, {"plain.txt", "not installed"}};
   fs::path Update;
 };
 
-TEST_F(ReplacerTest, PlanFollowsTheNamingRule) {
-  fs::create_directories(Update / "_.._");
-  WriteFile(Update / "_..._", "not a plain name");
-  WriteFile(Update / "__", "too short");
+TEST_F(ReplacerTest, PlanFollowsTheManifest) {
   TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
   Replacer.BuildPlan();
   EXPECT_EQ(Replacer.FMasterDir, (Install / "").string());
   EXPECT_EQ(Replacer.FUpdateDir, (Update / "").string());
-  std::vector<std::string> Plan;
-  for (const TUpFile& File : Replacer.FFileList.Items)
-    Plan.push_back(fs::path(File.MasterFilePath).filename().string() + " <- " +
-                   fs::path(File.UpdateFilePath).filename().string());
-  EXPECT_EQ(Plan, (std::vector<std::string>{"quillet <- _Main", "libq.so <- _libq.so_", "new.txt <- _new.txt_",
-                                            "zconf.ini <- _zconf.ini_"}));
+  EXPECT_EQ(PlanOf(Replacer), (std::vector<std::string>{"quillet <- _Main", "libq.so <- _libq.so_",
+                                                         "new.txt <- _new.txt_", "plugins/p.so <- _plugins_/p.so",
+                                                         "zconf.ini <- _zconf.ini_"}));
 }
 
 TEST_F(ReplacerTest, SuccessInstallsExactlyThePlannedFilesAndRestarts) {
@@ -447,6 +675,8 @@ TEST_F(ReplacerTest, SuccessInstallsExactlyThePlannedFilesAndRestarts) {
   Expected["quillet"] = "new program";
   Expected["libq.so"] = "new library";
   Expected["new.txt"] = "new file";
+  Expected["plugins"] = "<dir>";
+  Expected["plugins/p.so"] = "plug-in";
   Expected["zconf.ini"] = "new settings";
   EXPECT_EQ(Installed(), Expected);
   EXPECT_NE(fs::status(Install / "quillet").permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -459,21 +689,67 @@ TEST_F(ReplacerTest, SuccessInstallsExactlyThePlannedFilesAndRestarts) {
   EXPECT_TRUE(fs::exists(Update / "plain.txt"));
 }
 
-TEST_F(ReplacerTest, MissingReplacerChangesNothing) {
-  fs::remove(Update / "_Main");
-  TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
-  Replacer.BuildPlan();
-  EXPECT_FALSE(Replacer.Run());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"升级失败！升级包不完整。缺少文件_Main"});
-  EXPECT_EQ(Installed(), Before);
-  EXPECT_TRUE(Starts().empty());
+TEST_F(ReplacerTest, MissingOrDamagedPackagesAreToldAsSuchAndChangeNothing) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Break;
+    std::string Message;
+  };
+  const std::vector<TCase> Cases = {
+      {"no replacer", [&] { fs::remove(Update / "_Main"); }, "升级失败！升级包不完整。缺少文件_Main"},
+      {"no manifest", [&] { fs::remove(Update / "manifest"); }, "升级失败！升级包不完整。缺少文件manifest"},
+      {"a file of another size", [&] { WriteFile(Update / "_libq.so_", "other library"); },
+       "升级失败！升级包已损坏（_libq.so_），没有替换任何文件。"},
+      {"a folder where a file should be",
+       [&] {
+         fs::remove(Update / "_new.txt_");
+         fs::create_directories(Update / "_new.txt_");
+       },
+       "升级失败！升级包已损坏（_new.txt_），没有替换任何文件。"},
+      {"an unreadable manifest", [&] { WriteFile(Update / "manifest", "garbage"); },
+       "升级失败！升级包已损坏（manifest），没有替换任何文件。"},
+      // Signed or not, nothing installs over the program under another name
+      // or over the agent's data.
+      {"the program under another name",
+       [&] {
+         WriteFile(Update / "_quillet_", "evil program");
+         WriteManifest(ManifestLine("_quillet_", "quillet", "evil program"));
+       },
+       "升级失败！升级包已损坏（_quillet_），没有替换任何文件。"},
+      {"the program in another letter case",
+       [&] {
+         WriteFile(Update / "_QUILLET_", "evil program");
+         WriteManifest(ManifestLine("_QUILLET_", "QUILLET", "evil program"));
+       },
+       "升级失败！升级包已损坏（_QUILLET_），没有替换任何文件。"},
+      {"the agent's database",
+       [&] {
+         WriteFile(Update / "_knowledge.fdb_", "evil");
+         WriteManifest(ManifestLine("_knowledge.fdb_", "knowledge.fdb", "evil"));
+       },
+       "升级失败！升级包已损坏（manifest），没有替换任何文件。"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Dialogs.Clear();
+    Desktop.ClearActions();
+    RestorePackage();
+    C.Break();
+    TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
+    Replacer.BuildPlan();
+    EXPECT_FALSE(Replacer.Run());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{C.Message});
+    EXPECT_EQ(Installed(), Before);
+    EXPECT_TRUE(Starts().empty());
+    fs::remove_all(Update / "_new.txt_");
+  }
 }
 
 TEST_F(ReplacerTest, EveryFaultRollsBackToTheOldFiles) {
   struct TCase {
     const char* What;
     const char* Immutable;  // installed file that can be neither moved nor deleted
-    const char* Pipe;       // package entry that cannot be copied
+    const char* Pipe;       // package entry that cannot be copied once the replacement began
     const char* Named;      // the file the message names
   };
   const std::vector<TCase> Cases = {
@@ -484,18 +760,15 @@ TEST_F(ReplacerTest, EveryFaultRollsBackToTheOldFiles) {
       {"first copy", nullptr, "_Main", "quillet"},
       {"second copy", nullptr, "_libq.so_", "libq.so"},
       {"third copy (a new file)", nullptr, "_new.txt_", "new.txt"},
-      {"fourth copy (after a new file)", nullptr, "_zconf.ini_", "zconf.ini"},
+      {"a new file in a new folder", nullptr, "_plugins_/p.so", "p.so"},
+      {"last copy (after a new folder)", nullptr, "_zconf.ini_", "zconf.ini"},
   };
   int RolledBack = 0;
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
     Dialogs.Clear();
     Desktop.ClearActions();
-    // Each case starts from the same package.
-    WriteFile(Update / "_Main", "new program", true);
-    WriteFile(Update / "_libq.so_", "new library");
-    WriteFile(Update / "_new.txt_", "new file");
-    WriteFile(Update / "_zconf.ini_", "new settings");
+    RestorePackage();
     auto Expected = Before;
     std::unique_ptr<TImmutable> Lock;
     if (C.Immutable != nullptr) {
@@ -506,10 +779,14 @@ TEST_F(ReplacerTest, EveryFaultRollsBackToTheOldFiles) {
       Lock = std::make_unique<TImmutable>(Install / C.Immutable);
       if (!Lock->IsSet()) GTEST_SKIP() << "files cannot be made immutable here";
     }
-    if (C.Pipe != nullptr) MakePipe(C.Pipe);
 
     TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
     Replacer.BuildPlan();
+    // The file goes bad after the check, as a disk or another program may
+    // make it.
+    Replacer.OnHint = [&](const std::string& AHint) {
+      if (C.Pipe != nullptr && AHint == "正在替换文件...") MakePipe(C.Pipe);
+    };
     EXPECT_FALSE(Replacer.Run());
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{std::string("升级失败！旧文件") + C.Named + "正在使用中，无法升级替换。"});
@@ -523,6 +800,19 @@ TEST_F(ReplacerTest, EveryFaultRollsBackToTheOldFiles) {
   }
   std::cout << "[ figures  ] rollback cases byte-identical afterwards: " << RolledBack << " of " << Cases.size()
             << "\n";
+}
+
+// A new program that cannot be started is no success: the old version
+// comes back and the agent is told.
+TEST_F(ReplacerTest, ARestartThatFailsRollsBackAndSaysSo) {
+  Desktop.StartsRefused = true;
+  TReplaceMaster Replacer((Update / "_Main").string(), "quillet");
+  Replacer.BuildPlan();
+  EXPECT_FALSE(Replacer.Run());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"恭喜，升级成功！按确定后打开新软件。",
+                                                  "升级失败！新版本无法启动，已恢复原来的版本。"}));
+  EXPECT_EQ(Dialogs.MessageBoxes().at(1).Caption, "升级失败");
+  EXPECT_EQ(Installed(), Before);
 }
 
 // The whole chain on real files: the server offers 1.3.0, the package is
@@ -541,7 +831,7 @@ TEST_F(UpdateRunTest, EndToEndFromServerToRestartedProgram) {
   ASSERT_TRUE(Replace.Run());
   EXPECT_EQ(ReadFileBytes((Install / "quillet").string()), "program 1.3.0");
   EXPECT_EQ(ReadFileBytes((Install / "libq.so").string()), "library 1.3.0");
-  EXPECT_EQ(ReadFileBytes((Install / "knowledge.txt").string()), "the agent's data");
+  EXPECT_EQ(ReadFileBytes((Install / "knowledge.fdb").string()), "the agent's data");
   EXPECT_FALSE(fs::exists(Install / "quillet_bak"));
   EXPECT_EQ(Starts(), std::vector<std::string>{"start " + (Install / "quillet").string()});
 }

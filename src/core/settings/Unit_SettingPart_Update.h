@@ -12,13 +12,17 @@ class TSettingPart_Update : public TIniPart {
   static constexpr const char* DefaultServerUrl = "";
   // The classic ZIP password of the packages.
   static constexpr const char* DefaultZipPassword = "PondWeaver417205";
-  // The maker's Ed25519 release key (32 bytes as 64 hexadecimal digits);
-  // every executable of a package must carry a signature made with it.
-  static constexpr const char* DefaultPublicKey = "ea8d1bbe9393dc5bfe2d41d8e2d9a84b7f585069870da74ef654d28ad69ac108";
+  // A further release key (Ed25519, 64 hexadecimal digits) beside the one
+  // built into the program, trusted only with its certificate: the built-in
+  // key's signature over it (sign-package certify), so that a settings
+  // text cannot name a key of its own.
+  static constexpr const char* DefaultPublicKey = "";
+  static constexpr const char* DefaultPublicKeyCertificate = "";
 
   std::string ServerUrl = DefaultServerUrl;
   std::string ZipPassword = DefaultZipPassword;
   std::string PublicKey = DefaultPublicKey;
+  std::string PublicKeyCertificate = DefaultPublicKeyCertificate;
 
   static constexpr const char* SectionName = "Update";
   // Written only when changed, so the settings text of an ordinary
@@ -27,6 +31,7 @@ class TSettingPart_Update : public TIniPart {
     Exchange(AIni, AOp, "ServerUrl", ServerUrl, DefaultServerUrl);
     Exchange(AIni, AOp, "ZipPassword", ZipPassword, DefaultZipPassword);
     Exchange(AIni, AOp, "PublicKey", PublicKey, DefaultPublicKey);
+    Exchange(AIni, AOp, "PublicKeyCertificate", PublicKeyCertificate, DefaultPublicKeyCertificate);
   }
 
  private:

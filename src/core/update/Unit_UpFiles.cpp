@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "core/platform/zPlatform.h"
@@ -9,7 +10,7 @@
 #include "core/platform/zUserDialogs.h"
 #include "core/update/Unit_UpdateRules.h"
 #include "core/update/xFlashUpdateForCommon.h"
-#include "core/update/xFlashUpdateForMain.h"
+#include "core/update/zUpdateManifest.h"
 #include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
@@ -37,20 +38,31 @@ std::string WithSeparator(const fs::path& APath) {
   return Text;
 }
 
-// A package folder is copied with everything in it; anything but a plain
-// file or folder (a pipe, a device) is refused.
-bool CopyEntry(const std::string& AFrom, const std::string& ATo) {
-  std::error_code Error;
-  const fs::path To = P(ATo);
-  if (To.has_parent_path()) fs::create_directories(To.parent_path(), Error);
-  const fs::file_status Status = fs::symlink_status(P(AFrom), Error);
-  if (Error) return false;
-  if (fs::is_directory(Status)) {
-    fs::copy(P(AFrom), To, fs::copy_options::recursive | fs::copy_options::overwrite_existing, Error);
-    return !Error;
+std::string ReadText(const std::string& APath) {
+  std::ifstream In(P(APath), std::ios::binary);
+  if (!In) return {};
+  std::string Text;
+  std::vector<char> Buffer(64 * 1024);
+  while (In.read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())) || In.gcount() > 0) {
+    Text.append(Buffer.data(), static_cast<std::size_t>(In.gcount()));
+    if (Text.size() > TUpdateManifest::MaxTextBytes) break;
   }
-  if (!fs::is_regular_file(Status)) return false;
-  return fs::copy_file(P(AFrom), To, fs::copy_options::overwrite_existing, Error) && !Error;
+  return Text;
+}
+
+fs::path Below(const std::string& ADir, const std::string& APortablePath) {
+  fs::path Path = P(ADir);
+  std::size_t Start = 0;
+  for (std::size_t Slash = APortablePath.find('/');; Slash = APortablePath.find('/', Start)) {
+    Path /= P(APortablePath.substr(Start, Slash - Start));
+    if (Slash == std::string::npos) break;
+    Start = Slash + 1;
+  }
+  return Path;
+}
+
+void Tell(const char* AFormat, const std::string& AValue, const std::string& ACaption) {
+  TPlatform::Dialogs().MessageBox(0, TUpdateRules::Format(AFormat, AValue), ACaption, MsgBoxFlag::IconStop);
 }
 
 void InUse(const std::string& APath) {
@@ -84,27 +96,52 @@ TReplaceMaster::TReplaceMaster(const std::string& AUpdateExeFilePath, const std:
 
 void TReplaceMaster::BuildPlan() {
   FFileList.Items.clear();
-  FFileList.Add(MasterExeFilePath(), FUpdateDir + TxFlashUpdateForCommon::MainExeName());
-  std::vector<std::string> Names;
-  std::error_code Error;
-  for (fs::directory_iterator It(P(FUpdateDir), Error), End; !Error && It != End; It.increment(Error)) {
-    const std::string Name = TxFile::PathToUtf8(It->path().filename());
-    // "_.._" would name the folder above: only plain names are installed.
-    if (Name.size() > 2 && Name.front() == '_' && Name.back() == '_' &&
-        TxFlashUpdateForMain::IsBareFileName(Name.substr(1, Name.size() - 2)))
-      Names.push_back(Name);
+  FPlanProblem.clear();
+  FManifestMissing = false;
+  const std::string ManifestPath = FUpdateDir + TUpdateManifest::FileName;
+  if (!Exists(ManifestPath)) {
+    FManifestMissing = true;
+    return;
   }
-  // The listing's order differs between file systems; the plan does not.
-  std::sort(Names.begin(), Names.end());
-  for (const std::string& Name : Names) FFileList.Add(FMasterDir + Name.substr(1, Name.size() - 2), FUpdateDir + Name);
+  TUpdateManifest Manifest;
+  std::string Error;
+  if (!TUpdateManifest::Parse(ReadText(ManifestPath), Manifest, Error)) {
+    FPlanProblem = TUpdateManifest::FileName;
+    return;
+  }
+  FFileList.Add(MasterExeFilePath(), FUpdateDir + TxFlashUpdateForCommon::MainExeName(), Manifest.Program()->Size);
+  const std::string ProgramKey = TUpdateManifest::NameKey(FMasterExeName);
+  for (const TManifestFile& File : Manifest.Files) {
+    if (File.InstallPath.empty() || File.InstallPath == TUpdateManifest::ProgramTarget) continue;
+    // The program is installed once, from the replacer.
+    if (TUpdateManifest::NameKey(File.InstallPath) == ProgramKey) {
+      FFileList.Items.clear();
+      FPlanProblem = File.PackagePath;
+      return;
+    }
+    FFileList.Add(TxFile::PathToUtf8(Below(FMasterDir, File.InstallPath)),
+                  TxFile::PathToUtf8(Below(FUpdateDir, File.PackagePath)), File.Size);
+  }
 }
 
 bool TReplaceMaster::DoUpdate_01_CheckFiles() {
+  if (FManifestMissing) {
+    Tell(UpdateText::ReplaceMissingFile, TUpdateManifest::FileName, "");
+    return false;
+  }
+  if (!FPlanProblem.empty()) {
+    Tell(UpdateText::ReplaceDamaged, FPlanProblem, UpdateText::FailedCaption);
+    return false;
+  }
   for (const TUpFile& File : FFileList.Items) {
     if (!Exists(File.UpdateFilePath)) {
-      TPlatform::Dialogs().MessageBox(
-          0, TUpdateRules::Format(UpdateText::ReplaceMissingFile, FileName(File.UpdateFilePath)), "",
-          MsgBoxFlag::IconStop);
+      Tell(UpdateText::ReplaceMissingFile, FileName(File.UpdateFilePath), "");
+      return false;
+    }
+    std::error_code Error;
+    const fs::path Path = P(File.UpdateFilePath);
+    if (!fs::is_regular_file(fs::symlink_status(Path, Error)) || fs::file_size(Path, Error) != File.Size || Error) {
+      Tell(UpdateText::ReplaceDamaged, FileName(File.UpdateFilePath), UpdateText::FailedCaption);
       return false;
     }
   }
@@ -118,44 +155,81 @@ bool TReplaceMaster::DoUpdate_04_ReplaceFiles() {
     return false;
   }
 
-  std::vector<std::string> BackedUp;
-  std::vector<std::string> Written;
+  FBackedUp.clear();
+  FWritten.clear();
+  FCreatedFolders.clear();
   bool Done = true;
   for (const TUpFile& File : FFileList.Items) {
-    if (!Exists(File.MasterFilePath)) continue;
     std::error_code Error;
+    const fs::file_status Status = fs::symlink_status(P(File.MasterFilePath), Error);
+    if (!fs::exists(Status)) continue;
+    // Files are replaced one by one; a folder in the way is not ours to
+    // remove.
+    if (fs::is_directory(Status)) {
+      InUse(File.MasterFilePath);
+      Done = false;
+      break;
+    }
     fs::rename(P(File.MasterFilePath), P(File.MasterFilePath + "_bak"), Error);
     if (Error) {
       InUse(File.MasterFilePath);
       Done = false;
       break;
     }
-    BackedUp.push_back(File.MasterFilePath);
+    FBackedUp.push_back(File.MasterFilePath);
   }
   if (Done) {
     for (const TUpFile& File : FFileList.Items) {
+      std::error_code Error;
+      // The folders a new file needs, outermost first, so that a rollback
+      // can take them away again.
+      std::vector<fs::path> Missing;
+      for (fs::path Folder = P(File.MasterFilePath).parent_path(); !Folder.empty() && !fs::exists(Folder, Error);
+           Folder = Folder.parent_path())
+        Missing.insert(Missing.begin(), Folder);
+      for (const fs::path& Folder : Missing) {
+        if (!fs::create_directory(Folder, Error) || Error) break;
+        FCreatedFolders.push_back(TxFile::PathToUtf8(Folder));
+      }
       // Recorded before the copy: a copy that fails half way leaves a part.
-      Written.push_back(File.MasterFilePath);
-      if (!CopyEntry(File.UpdateFilePath, File.MasterFilePath)) {
+      FWritten.push_back(File.MasterFilePath);
+      const fs::file_status Source = fs::symlink_status(P(File.UpdateFilePath), Error);
+      if (Error || !fs::is_regular_file(Source) ||
+          !fs::copy_file(P(File.UpdateFilePath), P(File.MasterFilePath), fs::copy_options::overwrite_existing,
+                         Error) ||
+          Error) {
         InUse(File.MasterFilePath);
         Done = false;
         break;
       }
     }
   }
-  bool RolledBack = true;
-  if (!Done) {
-    for (const std::string& Master : Written) RemoveAll(Master);
-    for (const std::string& Master : BackedUp) {
-      std::error_code Error;
-      fs::rename(P(Master + "_bak"), P(Master), Error);
-      if (Error) RolledBack = false;
-    }
-  }
-  // A backup that could not go back is the only copy of the old file left.
-  if (RolledBack) FFileList.Delete_BakFiles();
-  FFileList.Delete_UpFiles();
+  if (!Done) CleanUp(!RollBack());
   return Done;
+}
+
+bool TReplaceMaster::RollBack() {
+  for (const std::string& Master : FWritten) RemoveAll(Master);
+  for (auto It = FCreatedFolders.rbegin(); It != FCreatedFolders.rend(); ++It) {
+    std::error_code Ignored;
+    fs::remove(P(*It), Ignored);
+  }
+  bool RolledBack = true;
+  for (const std::string& Master : FBackedUp) {
+    std::error_code Error;
+    fs::rename(P(Master + "_bak"), P(Master), Error);
+    if (Error) RolledBack = false;
+  }
+  FWritten.clear();
+  FCreatedFolders.clear();
+  FBackedUp.clear();
+  return RolledBack;
+}
+
+void TReplaceMaster::CleanUp(bool AKeepBackups) {
+  // A backup that could not go back is the only copy of the old file left.
+  if (!AKeepBackups) FFileList.Delete_BakFiles();
+  FFileList.Delete_UpFiles();
 }
 
 bool TReplaceMaster::Run() {
@@ -168,6 +242,13 @@ bool TReplaceMaster::Run() {
   if (!DoUpdate_04_ReplaceFiles()) return false;
   Hint(UpdateText::ReplaceDoneHint);
   TPlatform::Dialogs().MessageBox(0, UpdateText::ReplaceDoneBox, "", MsgBoxFlag::IconInformation);
-  TPlatform::System().StartProgram(MasterExeFilePath(), {});
+  if (!TPlatform::System().StartProgram(MasterExeFilePath(), {})) {
+    // The old version comes back rather than a program that does not run.
+    CleanUp(!RollBack());
+    TPlatform::Dialogs().MessageBox(0, UpdateText::ReplaceStartFailed, UpdateText::FailedCaption,
+                                    MsgBoxFlag::IconStop);
+    return false;
+  }
+  CleanUp(false);
   return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // How an update run was started, and so how much it tells the agent.
@@ -30,6 +31,9 @@ inline constexpr const char* ReplaceDoneHint = "恭喜，升级成功！";
 inline constexpr const char* ReplaceDoneBox = "恭喜，升级成功！按确定后打开新软件。";
 inline constexpr const char* ReplaceMissingFile = "升级失败！升级包不完整。缺少文件%s";
 inline constexpr const char* ReplaceFileInUse = "升级失败！旧文件%s正在使用中，无法升级替换。";
+inline constexpr const char* PackageNotNewer = "升级包的版本 V%s 不比已安装或已接受过的版本新，已拒绝安装！";
+inline constexpr const char* ReplaceDamaged = "升级失败！升级包已损坏（%s），没有替换任何文件。";
+inline constexpr const char* ReplaceStartFailed = "升级失败！新版本无法启动，已恢复原来的版本。";
 }  // namespace UpdateText
 
 class TUpdateRules {
@@ -48,6 +52,13 @@ class TUpdateRules {
   // "Version1" and "Version2" present, equal and not empty. False (and
   // AVersion untouched) otherwise.
   static bool ReadVersionFile(const std::string& AText, std::string& AVersion);
+  // The package's size the version file announces (key "Size"), a hint
+  // for the download's cap; 0 when it names none.
+  static std::uint64_t ReadPackageSize(const std::string& AText);
+  // No package is larger than this, whatever the version file says.
+  static constexpr std::uint64_t MaxPackageBytes = std::uint64_t{512} << 20;
+  // The download's cap: the announced size, within the overall cap.
+  static std::uint64_t PackageCap(std::uint64_t AAnnounced);
   // An update is offered only for a strictly greater number.
   static bool IsNewer(double AServerVersion, double ACurrentVersion) { return AServerVersion > ACurrentVersion; }
   // A request that comes while a run is underway starts no second run; the

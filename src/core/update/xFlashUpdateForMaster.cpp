@@ -9,7 +9,7 @@
 #include "core/platform/zSystemServices.h"
 #include "core/platform/zUserDialogs.h"
 #include "core/update/xFlashUpdateForCommon.h"
-#include "core/update/zPackageSignature.h"
+#include "core/update/zReleaseKey.h"
 #include "core/update/zUpdateZip.h"
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
@@ -74,6 +74,7 @@ TVersionCheck TxFlashUpdateForMaster::FetchVersion(const TUpdateEnv& AEnv, const
   }
   Check.Outcome = TVersionCheckOutcome::vcFound;
   Check.Version = VersionStrToFloat(Check.VersionString);
+  Check.PackageBytes = TUpdateRules::ReadPackageSize(Text);
   return Check;
 }
 
@@ -119,13 +120,16 @@ bool TxFlashUpdateForMaster::ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, c
 }
 
 bool TxFlashUpdateForMaster::DownloadUpdateZipFile(const TUpdateEnv& AEnv, const std::string& ARemoteZipUrl,
-                                                   const std::string& ALocalZipPath) {
+                                                   const std::string& ALocalZipPath, std::uint64_t AAnnouncedBytes) {
+  TDownload::TTimeouts Limits = AEnv.PackageTimeouts;
+  const auto Cap = static_cast<long long>(TUpdateRules::PackageCap(AAnnouncedBytes));
+  if (Limits.MaxBytes <= 0 || Cap < Limits.MaxBytes) Limits.MaxBytes = Cap;
   TPackageDownloadResult Result = TPackageDownloadResult::pdFailed;
   if (AEnv.DownloadPackage) {
-    Result = AEnv.DownloadPackage(ARemoteZipUrl, ALocalZipPath);
+    Result = AEnv.DownloadPackage(ARemoteZipUrl, ALocalZipPath, Limits);
   } else {
     TDownload Download;
-    Download.Timeouts = AEnv.PackageTimeouts;
+    Download.Timeouts = Limits;
     if (Download.Download(TxUrl::AppendRandom(TxStr::Trim(ARemoteZipUrl)), ALocalZipPath))
       Result = TPackageDownloadResult::pdOk;
   }
@@ -135,18 +139,29 @@ bool TxFlashUpdateForMaster::DownloadUpdateZipFile(const TUpdateEnv& AEnv, const
 }
 
 bool TxFlashUpdateForMaster::UnzipFiles_RunMainExe(const TUpdateEnv& AEnv, const std::string& AZipFilePath,
-                                                   const std::string& AZipPassword) {
+                                                   const std::string& AZipPassword, double ACurrentVersion) {
   const std::string Dir = UpdateDir(AEnv);
-  const std::string MainExe = TxFile::PathToUtf8(TxFile::PathFromUtf8(Dir) / TxFlashUpdateForCommon::MainExeName());
+  TUpdateManifest Manifest;
   std::string Error;
-  bool Ready = TUpdateZip::UnzipAll(AZipFilePath, AZipPassword, Dir, Error);
+  bool Ready = TUpdateZip::UnpackPackage(AZipFilePath, AZipPassword, AEnv.TrustedKeys, Dir, Manifest, Error);
   RemoveFile(AZipFilePath);
   if (Ready) {
-    std::error_code Ignored;
-    std::string BadFile;
-    Ready = fs::is_regular_file(TxFile::PathFromUtf8(MainExe), Ignored) &&
-            TPackageSignature::VerifyFolder(Dir, AEnv.PublicKeyHex, BadFile);
+    // A genuine older release, announced as newer, is still an older one;
+    // so is one older than a release accepted before.
+    const double Version = VersionStrToFloat(Manifest.Version);
+    const std::string Accepted = TReleaseKey::ReadAcceptedVersion(AEnv.AcceptedVersionFile);
+    if (!TUpdateRules::IsNewer(Version, ACurrentVersion) || Version < VersionStrToFloat(Accepted)) {
+      Box(TUpdateRules::Format(UpdateText::PackageNotNewer, Manifest.Version), UpdateText::FailedCaption,
+          MsgBoxFlag::IconWarning);
+      DeleteUpdateDir(AEnv);
+      return false;
+    }
+    // Recorded before the replacer runs: without the record there is no
+    // protection against this release's predecessors.
+    if (VersionStrToFloat(Accepted) < Version)
+      Ready = TReleaseKey::WriteAcceptedVersion(AEnv.AcceptedVersionFile, Manifest.Version);
   }
+  const std::string MainExe = TxFile::PathToUtf8(TxFile::PathFromUtf8(Dir) / TxFlashUpdateForCommon::MainExeName());
   // The replacer gets only the installed program's bare name.
   if (Ready) Ready = TPlatform::System().StartProgram(MainExe, {"MasterExeName=" + AEnv.ExeFileName});
   if (Ready) return true;
@@ -197,8 +212,8 @@ bool TxFlashUpdateForMaster::UpdateWithVersion(const TUpdateEnv& AEnv, TUpdateAs
   }
   const std::string LocalZip = LocalZipFilePath(AEnv);
   bool Result = false;
-  if (DownloadUpdateZipFile(AEnv, ARemoteZipUrl, LocalZip))
-    Result = UnzipFiles_RunMainExe(AEnv, LocalZip, AZipPassword);
+  if (DownloadUpdateZipFile(AEnv, ARemoteZipUrl, LocalZip, ACheck.PackageBytes))
+    Result = UnzipFiles_RunMainExe(AEnv, LocalZip, AZipPassword, ACurrentVersion);
   RemoveFile(LocalZip);
   return Result;
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/update/Unit_UpdateRules.h"
 #include "core/update/zDownload.h"
@@ -14,15 +16,25 @@ struct TUpdateEnv {
   std::string ProgramDir;
   // The installed executable's bare file name.
   std::string ExeFileName;
-  // The maker's release key (64 hexadecimal digits).
-  std::string PublicKeyHex;
-  // Fetches the package into the local path; the program shows its download
-  // dialog here. Unset: a plain transfer without a window.
-  std::function<TPackageDownloadResult(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath)>
+  // The release keys a manifest may be signed with (TReleaseKey::Trusted).
+  std::vector<std::string> TrustedKeys;
+  // Where the highest accepted release version is kept: in the agent's
+  // data, which no package may install over.
+  std::string AcceptedVersionFile;
+  // Fetches the package into the local path within the limits; the program
+  // shows its download dialog here. Unset: a plain transfer without a
+  // window.
+  std::function<TPackageDownloadResult(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath,
+                                       const TDownload::TTimeouts& ALimits)>
       DownloadPackage;
   // The version file is small: a dead server must not hold up the start.
   TDownload::TTimeouts VersionFileTimeouts{.ConnectMs = 3000, .TotalMs = 6000, .StallSeconds = 0, .MaxBytes = 65536};
-  TDownload::TTimeouts PackageTimeouts{.ConnectMs = 10000, .TotalMs = 0, .StallSeconds = 30};
+  // The package's cap (MaxBytes) is lowered to the size the version file
+  // announces; a trickle cannot keep the transfer going for ever.
+  TDownload::TTimeouts PackageTimeouts{.ConnectMs = 10000,
+                                       .TotalMs = 30 * 60 * 1000,
+                                       .StallSeconds = 30,
+                                       .MaxBytes = static_cast<long long>(TUpdateRules::MaxPackageBytes)};
 };
 
 // What the version file said. How it ended, and the version when it was
@@ -32,10 +44,13 @@ struct TVersionCheck {
   TVersionCheckOutcome Outcome = TVersionCheckOutcome::vcNoAnswer;
   std::string VersionString;
   double Version = 0;
+  // The package size it announced; 0 for none.
+  std::uint64_t PackageBytes = 0;
 };
 
 // The update run of the installed program: version file, question, package,
-// unpacking, signature check and the start of the replacer. Message boxes go
+// unpacking with the manifest's checks, the version's check and the start
+// of the replacer. Message boxes go
 // through the platform's user dialogs.
 class TxFlashUpdateForMaster {
  public:
@@ -57,11 +72,15 @@ class TxFlashUpdateForMaster {
                                         std::string& ANewVersionString, double& ANewVersion, bool AShowErrorBox);
   static bool ReadVersion_FromRemoteUrl(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl, double& ANewVersion,
                                         bool AShowErrorBox);
-  // Fetches the package; shows the failure message itself.
+  // Fetches the package within AAnnouncedBytes (0: the overall cap); shows
+  // the failure message itself.
   static bool DownloadUpdateZipFile(const TUpdateEnv& AEnv, const std::string& ARemoteZipUrl,
-                                    const std::string& ALocalZipPath);
+                                    const std::string& ALocalZipPath, std::uint64_t AAnnouncedBytes = 0);
+  // Unpacks what the signed manifest lists; starts the replacer when the
+  // manifest's version is newer than ACurrentVersion and not older than
+  // the highest accepted before, which it then becomes.
   static bool UnzipFiles_RunMainExe(const TUpdateEnv& AEnv, const std::string& AZipFilePath,
-                                    const std::string& AZipPassword);
+                                    const std::string& AZipPassword, double ACurrentVersion);
   // Removes "_TempUpdate" with its content; true when it is gone.
   static bool DeleteUpdateDir(const TUpdateEnv& AEnv);
 

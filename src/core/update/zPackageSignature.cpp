@@ -4,18 +4,11 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <system_error>
+#include <vector>
 
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,53 +29,12 @@ struct TBioDeleter {
 };
 using TKey = std::unique_ptr<EVP_PKEY, TKeyDeleter>;
 
-std::optional<std::string> ReadWholeFile(const fs::path& APath) {
-  std::ifstream In(APath, std::ios::binary);
-  if (!In) return std::nullopt;
-  std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) return std::nullopt;
-  return Data;
-}
-
-std::optional<std::string> FromHex(const std::string& AHex) {
-  const std::string Hex = TxStr::Trim(AHex);
-  if (Hex.size() % 2 != 0) return std::nullopt;
-  std::string Bytes;
-  for (std::size_t I = 0; I < Hex.size(); I += 2) {
-    int Value = 0;
-    for (std::size_t J = I; J < I + 2; ++J) {
-      const char C = Hex[J];
-      int Digit = 0;
-      if (C >= '0' && C <= '9')
-        Digit = C - '0';
-      else if (C >= 'a' && C <= 'f')
-        Digit = C - 'a' + 10;
-      else if (C >= 'A' && C <= 'F')
-        Digit = C - 'A' + 10;
-      else
-        return std::nullopt;
-      Value = Value * 16 + Digit;
-    }
-    Bytes += static_cast<char>(Value);
-  }
-  return Bytes;
-}
-
-std::string ToHex(const unsigned char* AData, std::size_t ASize) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string Hex;
-  for (std::size_t I = 0; I < ASize; ++I) {
-    Hex += Digits[AData[I] >> 4];
-    Hex += Digits[AData[I] & 15];
-  }
-  return Hex;
-}
+const unsigned char* Bytes(const std::string& A) { return reinterpret_cast<const unsigned char*>(A.data()); }
 
 TKey PublicKeyFromHex(const std::string& AHex) {
-  const std::optional<std::string> Raw = FromHex(AHex);
-  if (!Raw || Raw->size() != KeyBytes) return nullptr;
-  return TKey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                          reinterpret_cast<const unsigned char*>(Raw->data()), Raw->size()));
+  std::string Raw;
+  if (!TPackageSignature::FromHex(TxStr::Trim(AHex), Raw) || Raw.size() != KeyBytes) return nullptr;
+  return TKey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(Raw), Raw.size()));
 }
 
 TKey PrivateKeyFromPem(const std::string& APem) {
@@ -93,65 +45,52 @@ TKey PrivateKeyFromPem(const std::string& APem) {
   return Key;
 }
 
-// The name a package file installs: "_x_" installs "x".
-std::string InstalledName(const std::string& AName) {
-  if (AName.size() > 2 && AName.front() == '_' && AName.back() == '_') return AName.substr(1, AName.size() - 2);
-  return AName;
-}
-
 }  // namespace
 
-bool TPackageSignature::IsExecutableName(const std::string& AFileName) {
-  if (TxStr::SameText(AFileName, "_Main.exe") || TxStr::SameText(AFileName, "_Main")) return true;
-  const std::string Name = TxStr::LowerCaseAscii(InstalledName(AFileName));
-  if (TxStr::EndsText(".sig", Name)) return false;
-  for (const char* Extension : {".exe", ".dll", ".so"})
-    if (TxStr::EndsText(Extension, Name)) return true;
-  return Name.find(".so.") != std::string::npos;
-}
-
-std::vector<std::string> TPackageSignature::ExecutableFiles(const std::string& AFolder) {
-  std::vector<std::string> Files;
-  std::error_code Error;
-  for (fs::recursive_directory_iterator It(TxFile::PathFromUtf8(AFolder), Error), End; !Error && It != End;
-       It.increment(Error)) {
-    if (!It->is_regular_file(Error)) continue;
-    const std::string Name = TxFile::PathToUtf8(It->path().filename());
-    if (TxStr::EndsText(".sig", Name)) continue;
-    bool Executable = IsExecutableName(Name);
-#ifndef _WIN32
-    const fs::perms Perms = It->status(Error).permissions();
-    if ((Perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none)
-      Executable = true;
-#endif
-    if (Executable) Files.push_back(TxFile::PathToUtf8(It->path()));
-  }
-  std::sort(Files.begin(), Files.end());
-  return Files;
-}
-
-bool TPackageSignature::VerifyFile(const std::string& AFilePath, const std::string& APublicKeyHex) {
+bool TPackageSignature::Verify(const std::string& AData, const std::string& ASignature,
+                               const std::string& APublicKeyHex) {
   const TKey Key = PublicKeyFromHex(APublicKeyHex);
-  if (!Key) return false;
-  const std::optional<std::string> Data = ReadWholeFile(TxFile::PathFromUtf8(AFilePath));
-  const std::optional<std::string> Signature = ReadWholeFile(TxFile::PathFromUtf8(AFilePath + ".sig"));
-  if (!Data || !Signature || Signature->size() != SignatureBytes) return false;
+  if (!Key || ASignature.size() != SignatureBytes) return false;
   const std::unique_ptr<EVP_MD_CTX, TMdDeleter> Context(EVP_MD_CTX_new());
   if (!Context || EVP_DigestVerifyInit(Context.get(), nullptr, nullptr, nullptr, Key.get()) != 1) return false;
-  return EVP_DigestVerify(Context.get(), reinterpret_cast<const unsigned char*>(Signature->data()), Signature->size(),
-                          reinterpret_cast<const unsigned char*>(Data->data()), Data->size()) == 1;
+  return EVP_DigestVerify(Context.get(), Bytes(ASignature), ASignature.size(), Bytes(AData), AData.size()) == 1;
 }
 
-bool TPackageSignature::VerifyFolder(const std::string& AFolder, const std::string& APublicKeyHex,
-                                     std::string& ABadFile) {
-  ABadFile.clear();
-  for (const std::string& File : ExecutableFiles(AFolder)) {
-    if (!VerifyFile(File, APublicKeyHex)) {
-      ABadFile = File;
-      return false;
-    }
-  }
-  return true;
+bool TPackageSignature::VerifyByAny(const std::string& AData, const std::string& ASignature,
+                                    const std::vector<std::string>& APublicKeysHex) {
+  for (const std::string& Key : APublicKeysHex)
+    if (Verify(AData, ASignature, Key)) return true;
+  return false;
+}
+
+std::string TPackageSignature::Sign(const std::string& AData, const std::string& APrivateKeyPem) {
+  const TKey Key = PrivateKeyFromPem(APrivateKeyPem);
+  if (!Key) return {};
+  const std::unique_ptr<EVP_MD_CTX, TMdDeleter> Context(EVP_MD_CTX_new());
+  if (!Context || EVP_DigestSignInit(Context.get(), nullptr, nullptr, nullptr, Key.get()) != 1) return {};
+  std::string Signature(SignatureBytes, '\0');
+  std::size_t Size = Signature.size();
+  if (EVP_DigestSign(Context.get(), reinterpret_cast<unsigned char*>(Signature.data()), &Size, Bytes(AData),
+                     AData.size()) != 1 ||
+      Size != SignatureBytes)
+    return {};
+  return Signature;
+}
+
+std::string TPackageSignature::KeyStatement(const std::string& APublicKeyHex) {
+  return "quillet release key " + TxStr::LowerCaseAscii(TxStr::Trim(APublicKeyHex)) + "\n";
+}
+
+std::string TPackageSignature::Certify(const std::string& APublicKeyHex, const std::string& ARootPrivateKeyPem) {
+  if (!PublicKeyFromHex(APublicKeyHex)) return {};
+  return ToHex(Sign(KeyStatement(APublicKeyHex), ARootPrivateKeyPem));
+}
+
+bool TPackageSignature::IsCertified(const std::string& APublicKeyHex, const std::string& ACertificateHex,
+                                    const std::string& ARootPublicKeyHex) {
+  std::string Signature;
+  return PublicKeyFromHex(APublicKeyHex) && FromHex(TxStr::Trim(ACertificateHex), Signature) &&
+         Verify(KeyStatement(APublicKeyHex), Signature, ARootPublicKeyHex);
 }
 
 bool TPackageSignature::GenerateKeyPair(std::string& APrivateKeyPem, std::string& APublicKeyHex) {
@@ -171,26 +110,71 @@ bool TPackageSignature::GenerateKeyPair(std::string& APrivateKeyPem, std::string
 std::string TPackageSignature::PublicKeyHexOf(const std::string& APrivateKeyPem) {
   const TKey Key = PrivateKeyFromPem(APrivateKeyPem);
   if (!Key) return {};
-  unsigned char Raw[KeyBytes];
-  std::size_t Size = sizeof Raw;
-  if (EVP_PKEY_get_raw_public_key(Key.get(), Raw, &Size) != 1 || Size != KeyBytes) return {};
-  return ToHex(Raw, Size);
+  std::string Raw(KeyBytes, '\0');
+  std::size_t Size = Raw.size();
+  if (EVP_PKEY_get_raw_public_key(Key.get(), reinterpret_cast<unsigned char*>(Raw.data()), &Size) != 1 ||
+      Size != KeyBytes)
+    return {};
+  return ToHex(Raw);
 }
 
-bool TPackageSignature::SignFile(const std::string& AFilePath, const std::string& APrivateKeyPem) {
-  const TKey Key = PrivateKeyFromPem(APrivateKeyPem);
-  const std::optional<std::string> Data = ReadWholeFile(TxFile::PathFromUtf8(AFilePath));
-  if (!Key || !Data) return false;
-  const std::unique_ptr<EVP_MD_CTX, TMdDeleter> Context(EVP_MD_CTX_new());
-  if (!Context || EVP_DigestSignInit(Context.get(), nullptr, nullptr, nullptr, Key.get()) != 1) return false;
-  unsigned char Signature[SignatureBytes];
-  std::size_t Size = sizeof Signature;
-  if (EVP_DigestSign(Context.get(), Signature, &Size, reinterpret_cast<const unsigned char*>(Data->data()),
-                     Data->size()) != 1 ||
-      Size != SignatureBytes)
-    return false;
-  std::ofstream Out(TxFile::PathFromUtf8(AFilePath + ".sig"), std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Signature), static_cast<std::streamsize>(Size));
-  Out.close();
-  return static_cast<bool>(Out);
+std::string TPackageSignature::ToHex(const std::string& ABytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Hex;
+  for (const char C : ABytes) {
+    const auto Byte = static_cast<unsigned char>(C);
+    Hex += Digits[Byte >> 4];
+    Hex += Digits[Byte & 15];
+  }
+  return Hex;
+}
+
+bool TPackageSignature::FromHex(const std::string& AHex, std::string& ABytes) {
+  ABytes.clear();
+  if (AHex.size() % 2 != 0) return false;
+  const auto Digit = [](char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t I = 0; I < AHex.size(); I += 2) {
+    const int High = Digit(AHex[I]);
+    const int Low = Digit(AHex[I + 1]);
+    if (High < 0 || Low < 0) return false;
+    ABytes += static_cast<char>(High * 16 + Low);
+  }
+  return true;
+}
+
+struct TSha256::TState {
+  std::unique_ptr<EVP_MD_CTX, TMdDeleter> Context{EVP_MD_CTX_new()};
+};
+
+TSha256::TSha256() : FState(std::make_unique<TState>()) {
+  if (FState->Context) EVP_DigestInit_ex(FState->Context.get(), EVP_sha256(), nullptr);
+}
+
+TSha256::~TSha256() = default;
+
+void TSha256::Add(const void* AData, std::size_t ASize) {
+  if (FState->Context) EVP_DigestUpdate(FState->Context.get(), AData, ASize);
+}
+
+std::string TSha256::HexDigest() {
+  unsigned char Digest[EVP_MAX_MD_SIZE];
+  unsigned int Size = 0;
+  if (!FState->Context || EVP_DigestFinal_ex(FState->Context.get(), Digest, &Size) != 1) return {};
+  return TPackageSignature::ToHex(std::string(reinterpret_cast<const char*>(Digest), Size));
+}
+
+std::string TSha256::OfFile(const std::string& AFilePath) {
+  std::ifstream In(TxFile::PathFromUtf8(AFilePath), std::ios::binary);
+  if (!In) return {};
+  TSha256 Sha;
+  std::vector<char> Buffer(64 * 1024);
+  while (In.read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())) || In.gcount() > 0)
+    Sha.Add(Buffer.data(), static_cast<std::size_t>(In.gcount()));
+  if (In.bad()) return {};
+  return Sha.HexDigest();
 }

@@ -1,21 +1,27 @@
 #pragma once
-#include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "core/update/zUpdateManifest.h"
 
 // The update package: a ZIP archive whose entries carry the classic ZIP
-// password protection.
+// password protection, holding a signed manifest and the files it lists.
 class TUpdateZip {
  public:
-  // An entry name that stays inside the folder it is unpacked into: not
-  // empty, relative (no leading separator, no drive), no "." or ".."
-  // component, no NUL; "\" counts as a separator.
-  static bool IsSafeEntryName(const std::string& AName);
+  // More entries than this are refused before anything is read.
+  static constexpr std::size_t MaxEntries = 20000;
 
-  // Unpacks every entry into ADestDir, folder structure kept, existing files
-  // overwritten. True when the archive had at least one entry and at least
-  // one file came out; any error, a wrong password, an unsafe name or more
-  // than AMaxTotalBytes of content fails the whole archive (AError says
-  // why). Entries marked executable keep that mark.
-  static bool UnzipAll(const std::string& AZipFilePath, const std::string& APassword, const std::string& ADestDir,
-                       std::string& AError, std::uint64_t AMaxTotalBytes = std::uint64_t{1} << 30);
+  // Reads "manifest" and "manifest.sig", checks the signature against
+  // ATrustedKeys and the manifest's own rules, then unpacks exactly the
+  // files it lists into ADestDir: each entry streamed with a cap of its
+  // listed size and its digest checked, execute permission from the
+  // manifest alone; the manifest and its signature are kept beside them
+  // for the replacer. An entry not listed (but the folders of listed
+  // files), a listed file missing, a name twice, a wrong password, a size
+  // or digest that differs: the whole package is refused (AError says why)
+  // and what was written stays for the caller to remove.
+  static bool UnpackPackage(const std::string& AZipFilePath, const std::string& APassword,
+                            const std::vector<std::string>& ATrustedKeys, const std::string& ADestDir,
+                            TUpdateManifest& AManifest, std::string& AError);
 };

@@ -91,8 +91,9 @@ void TDlgDownloadUpdateZipFile::Timer1Timer() {
   }
   FRunning = true;
   const std::string Url = TxUrl::AppendRandom(FRemoteZipUrl);
-  FWork.Start([this, Url, Local = FLocalZipPath] {
+  FWork.Start([this, Url, Local = FLocalZipPath, Limits = FLimits] {
     TDownload Download;
+    Download.Timeouts = Limits;
     Download.OnDownloading = [this](std::uint64_t AProgress, std::uint64_t AMax) {
       if (FWork.StopRequested()) return false;
       FWork.Post([this, AProgress, AMax] { OnDownloading(AProgress, AMax); });
@@ -147,9 +148,11 @@ void TDlgDownloadUpdateZipFile::reject() {
 }
 
 TPackageDownloadResult TDlgDownloadUpdateZipFile_UI::Show(const std::string& ARemoteZipUrl,
-                                                          const std::string& ALocalZipPath) {
+                                                          const std::string& ALocalZipPath,
+                                                          const TDownload::TTimeouts& ALimits) {
   TDlgDownloadUpdateZipFile Dialog;
   if (!Dialog.Init(ARemoteZipUrl, ALocalZipPath)) return TPackageDownloadResult::pdFailed;
+  Dialog.SetLimits(ALimits);
   Dialog.exec();
   return Dialog.Result();
 }

@@ -25,6 +25,8 @@ class TDlgDownloadUpdateZipFile : public QDialog {
   // removes an old local file. True when no local file is left.
   bool Init(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath);
   TPackageDownloadResult Result() const { return FResult; }
+  // The transfer's size cap and time limits.
+  void SetLimits(const TDownload::TTimeouts& ALimits) { FLimits = ALimits; }
   // The percentage text for a progress report ("" while the total is unknown).
   static QString PercentText(std::uint64_t AProgress, std::uint64_t AProgressMax);
 
@@ -46,6 +48,7 @@ class TDlgDownloadUpdateZipFile : public QDialog {
   std::string FRemoteZipUrl;
   std::string FLocalZipPath;
   bool FRunning = false;
+  TDownload::TTimeouts FLimits;
   TPackageDownloadResult FResult = TPackageDownloadResult::pdFailed;
   // Last: the transfer has ended before anything it reports to goes.
   TBackgroundWork FWork{this};
@@ -54,5 +57,6 @@ class TDlgDownloadUpdateZipFile : public QDialog {
 class TDlgDownloadUpdateZipFile_UI {
  public:
   // Shows the dialog modally and downloads; how it ended.
-  static TPackageDownloadResult Show(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath);
+  static TPackageDownloadResult Show(const std::string& ARemoteZipUrl, const std::string& ALocalZipPath,
+                                     const TDownload::TTimeouts& ALimits = {});
 };

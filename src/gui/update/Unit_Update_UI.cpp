@@ -4,6 +4,8 @@
 #include "core/app/Unit_Copyright.h"
 #include "core/app/zVarMan.h"
 #include "core/settings/Unit_SettingField.h"
+#include "core/update/xFlashUpdateForCommon.h"
+#include "core/update/zReleaseKey.h"
 #include "core/util/xFile.h"
 #include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 
@@ -29,9 +31,13 @@ void TUpdate_UI::Request(TUpdateAskMode AMode) {
   FEnv = TUpdateEnv();
   FEnv.ProgramDir = App->ExePath;
   FEnv.ExeFileName = TxFile::PathToUtf8(TxFile::PathFromUtf8(App->ExeFilePath).filename());
-  FEnv.PublicKeyHex = Update.PublicKey;
-  FEnv.DownloadPackage = [](const std::string& AUrl, const std::string& ALocalPath) {
-    return TDlgDownloadUpdateZipFile_UI::Show(AUrl, ALocalPath);
+  // The root of trust is built in; the settings may only add a key it
+  // certified.
+  FEnv.TrustedKeys = TReleaseKey::Trusted(TReleaseKey::BuiltIn(), Update.PublicKey, Update.PublicKeyCertificate);
+  FEnv.AcceptedVersionFile = App->DataPath + TxFlashUpdateForCommon::AcceptedVersionFileName;
+  FEnv.DownloadPackage = [](const std::string& AUrl, const std::string& ALocalPath,
+                            const TDownload::TTimeouts& ALimits) {
+    return TDlgDownloadUpdateZipFile_UI::Show(AUrl, ALocalPath, ALimits);
   };
   const std::string Server = TUpdateRules::ServerUrl(Update.ServerUrl, TCopyright().CompanyWebsiteNoSlash());
   FRemoteZipUrl = TUpdateRules::PackageUrl(Server);
