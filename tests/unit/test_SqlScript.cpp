@@ -9,6 +9,17 @@ using TKind = TScriptPiece::TKind;
 
 TEST(SqlScript, CommentsAreRemovedBeforeSplitting) {
   EXPECT_EQ(RemoveScriptComments("// head\r\nSELECT 1 // tail\r\n\r\n--- \nB"), "SELECT 1 \r\n--- \r\nB");
+  // An address in a quoted text is text, also after a quote that was closed.
+  struct TCase {
+    const char* Line;
+    const char* Kept;
+  };
+  for (const TCase& C : {TCase{"INSERT INTO T VALUES ('https://example.org') // note",
+                                "INSERT INTO T VALUES ('https://example.org') "},
+                         TCase{"SELECT 'it''s // here' FROM T", "SELECT 'it''s // here' FROM T"},
+                         TCase{"SELECT \"A//B\" FROM T // x", "SELECT \"A//B\" FROM T "},
+                         TCase{"SELECT 'a' // 'b'", "SELECT 'a' "}})
+    EXPECT_EQ(RemoveScriptComments(C.Line), C.Kept) << C.Line;
 }
 
 TEST(SqlScript, PiecesAreTrimmedAndEmptyOnesDropped) {

@@ -28,6 +28,22 @@ std::string CreatedTableName(const std::string& AStatement) {
   return TxStr::Trim(AStatement.substr(NameStart, Paren == std::string::npos ? std::string::npos : Paren - NameStart));
 }
 
+// Where a "//" comment starts outside a quoted text ('…' or "…"), or npos.
+std::size_t CommentStart(const std::string& ALine) {
+  char Quote = 0;
+  for (std::size_t I = 0; I < ALine.size(); ++I) {
+    const char C = ALine[I];
+    if (Quote != 0) {
+      if (C == Quote) Quote = 0;  // a doubled quote closes and opens again
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+    } else if (C == '/' && I + 1 < ALine.size() && ALine[I + 1] == '/') {
+      return I;
+    }
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::string RemoveScriptComments(const std::string& AScript) {
@@ -35,7 +51,8 @@ std::string RemoveScriptComments(const std::string& AScript) {
   for (const std::string& Line : TxStr::SplitLines(AScript)) {
     if (Line.empty() || Line.rfind("//", 0) == 0) continue;
     if (!Result.empty()) Result += "\r\n";
-    Result += Line.substr(0, Line.find("//"));
+    // "//" inside a quoted text (an address, say) is text.
+    Result += Line.substr(0, CommentStart(Line));
   }
   return Result;
 }

@@ -15,7 +15,8 @@ struct TScriptPiece {
   std::string TableName;
 };
 
-// Drops empty lines and lines starting with "//", cuts the rest at "//".
+// Drops empty lines and lines starting with "//", cuts the rest at a "//"
+// outside quoted text.
 std::string RemoveScriptComments(const std::string& AScript);
 // Cut at every ASeparator (at every line break when it is empty); pieces are
 // trimmed and empty ones dropped.
