@@ -23,10 +23,10 @@
 #include "core/platform/zPlatform.h"
 #include "core/platform/zWindowSystem.h"
 #include "core/settings/Unit_SettingField.h"
-#include "support/LocalHttpServer.h"
-#include "support/UpdatePackage.h"
 #include "core/update/zPackageSignature.h"
 #include "platform/x11/zX11Platform.h"
+#include "support/LocalHttpServer.h"
+#include "support/UpdatePackage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -461,7 +461,8 @@ TEST_F(E2eApp, ALogoutWithADialogOpenEndsTheProgramCleanly) {
     ASSERT_TRUE(TX11Desktop::WaitFor([&] {
       return FindWindow([](const std::string& AClass, const std::string& ACaption) {
                return AClass == "quillet" && ACaption == "新建文件夹";
-             }).has_value();
+             })
+          .has_value();
     })) << "the new-folder dialog did not open";
     EXPECT_EQ(Program.Stop(), 0) << "the program did not end cleanly with a dialog open";
   }
@@ -501,7 +502,7 @@ TEST_F(E2eApp, TheTreesSendButtonDoubleClickAndFileReplyReachTheChatWindow) {
   ASSERT_TRUE(Sent("key\tReturn", 2));
 
   EXPECT_EQ(Deliveries(From), (std::vector<std::string>{"paste\ttext", "paste\tpng", "key\tReturn", "paste\ttext",
-                                                  "paste\tpng", "paste\tfiles", "key\tReturn"}));
+                                                        "paste\tpng", "paste\tfiles", "key\tReturn"}));
   const auto All = Log("wechat-main", From);
   EXPECT_NE(std::find(All.begin(), All.end(), "paste\ttext\t你好\tsecret"), All.end());
   EXPECT_EQ(Program.Stop(), 0);
@@ -606,8 +607,8 @@ TEST_F(E2eUpdate, TheProgramUpdatesItselfFromALocalServer) {
   Server.Set("/update/Quillet/exe/Quillet_Update.txt", "[Version]\nVersion1=1.3.0\nVersion2=1.3.0\n");
   Server.Set("/update/Quillet/exe/Quillet_Update.zip",
              SignedReleaseBytes(QUILLET_SIGN_PACKAGE,
-                                {{"_Main", ReadFileBytes(QUILLET_APP), true}, {"_version.txt_", "1.3.0"}}, Key,
-                                "1.3.0", TSettingPart_Update::DefaultZipPassword));
+                                {{"_Main", ReadFileBytes(QUILLET_APP), true}, {"_version.txt_", "1.3.0"}}, Key, "1.3.0",
+                                TSettingPart_Update::DefaultZipPassword));
 
   // The agent's database already names the server and the certified key.
   {

@@ -11,18 +11,18 @@
 #include <fstream>
 
 #include "GuiFixture.h"
-#include "gui/app/MainForm_Unit.h"
 #include "core/app/Unit_Copyright.h"
-#include "gui/app/Unit_EntryPoint.h"
 #include "core/settings/Unit_SettingField.h"
-#include "support/LocalHttpServer.h"
-#include "support/TempDir.h"
-#include "support/UpdatePackage.h"
+#include "core/update/zPackageSignature.h"
+#include "core/update/zUpdateManifest.h"
+#include "gui/app/MainForm_Unit.h"
+#include "gui/app/Unit_EntryPoint.h"
 #include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 #include "gui/update/DlgReplaceMaster_Unit.h"
 #include "gui/update/Unit_Update_UI.h"
-#include "core/update/zPackageSignature.h"
-#include "core/update/zUpdateManifest.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempDir.h"
+#include "support/UpdatePackage.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/ScriptedDesktop.h"
 #include "core/util/xFile.h"
+#include "support/ScriptedDesktop.h"
 
 namespace {
 

@@ -58,8 +58,7 @@ int RunProgram(const std::vector<std::string>& AArguments) {
 }
 
 std::string SignedReleaseBytes(const std::string& ASignTool, const std::vector<TZipEntry>& AFiles,
-                               const std::string& AKeyFile, const std::string& AVersion,
-                               const std::string& APassword) {
+                               const std::string& AKeyFile, const std::string& AVersion, const std::string& APassword) {
   namespace fs = std::filesystem;
   TTempDir Stage;
   for (const TZipEntry& File : AFiles) {
@@ -73,8 +72,8 @@ std::string SignedReleaseBytes(const std::string& ASignTool, const std::vector<T
   for (const auto& Entry : fs::recursive_directory_iterator(Stage.Path())) {
     if (!Entry.is_regular_file()) continue;
     const bool Executable = (Entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-    Entries.push_back({fs::relative(Entry.path(), Stage.Path()).generic_string(), ReadFileBytes(Entry.path().string()),
-                       Executable});
+    Entries.push_back(
+        {fs::relative(Entry.path(), Stage.Path()).generic_string(), ReadFileBytes(Entry.path().string()), Executable});
   }
   return MakeZipBytes(Entries, APassword);
 }

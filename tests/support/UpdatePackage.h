@@ -26,5 +26,4 @@ int RunProgram(const std::vector<std::string>& AArguments);
 // the key and version, then everything zipped with the password. "" when
 // the tool refused.
 std::string SignedReleaseBytes(const std::string& ASignTool, const std::vector<TZipEntry>& AFiles,
-                               const std::string& AKeyFile, const std::string& AVersion,
-                               const std::string& APassword);
+                               const std::string& AKeyFile, const std::string& AVersion, const std::string& APassword);

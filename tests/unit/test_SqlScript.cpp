@@ -14,11 +14,10 @@ TEST(SqlScript, CommentsAreRemovedBeforeSplitting) {
     const char* Line;
     const char* Kept;
   };
-  for (const TCase& C : {TCase{"INSERT INTO T VALUES ('https://example.org') // note",
-                                "INSERT INTO T VALUES ('https://example.org') "},
-                         TCase{"SELECT 'it''s // here' FROM T", "SELECT 'it''s // here' FROM T"},
-                         TCase{"SELECT \"A//B\" FROM T // x", "SELECT \"A//B\" FROM T "},
-                         TCase{"SELECT 'a' // 'b'", "SELECT 'a' "}})
+  for (const TCase& C :
+       {TCase{"INSERT INTO T VALUES ('https://example.org') // note", "INSERT INTO T VALUES ('https://example.org') "},
+        TCase{"SELECT 'it''s // here' FROM T", "SELECT 'it''s // here' FROM T"},
+        TCase{"SELECT \"A//B\" FROM T // x", "SELECT \"A//B\" FROM T "}, TCase{"SELECT 'a' // 'b'", "SELECT 'a' "}})
     EXPECT_EQ(RemoveScriptComments(C.Line), C.Kept) << C.Line;
 }
 

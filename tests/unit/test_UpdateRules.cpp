@@ -89,12 +89,11 @@ TEST(UpdateRulesTest, ARequestDuringARunJoinsItAndASilentCheckTakesOnItsMode) {
     M Requested;
     M GoesOnAs;
   };
-  for (const TCase& C : {TCase{M::amWebAsk, M::amManualClick, M::amManualClick},
-                         TCase{M::amWebAsk, M::amWebAsk, M::amWebAsk}, TCase{M::amWebAsk, M::amWebForce, M::amWebForce},
-                         TCase{M::amManualClick, M::amWebAsk, M::amManualClick},
-                         TCase{M::amManualClick, M::amWebForce, M::amManualClick},
-                         TCase{M::amWebForce, M::amManualClick, M::amWebForce},
-                         TCase{M::amWebForce, M::amWebAsk, M::amWebForce}})
+  for (const TCase& C :
+       {TCase{M::amWebAsk, M::amManualClick, M::amManualClick}, TCase{M::amWebAsk, M::amWebAsk, M::amWebAsk},
+        TCase{M::amWebAsk, M::amWebForce, M::amWebForce}, TCase{M::amManualClick, M::amWebAsk, M::amManualClick},
+        TCase{M::amManualClick, M::amWebForce, M::amManualClick}, TCase{M::amWebForce, M::amManualClick, M::amWebForce},
+        TCase{M::amWebForce, M::amWebAsk, M::amWebForce}})
     EXPECT_EQ(TUpdateRules::JoinRequest(C.Running, C.Requested), C.GoesOnAs)
         << static_cast<int>(C.Running) << " joined by " << static_cast<int>(C.Requested);
 }
@@ -147,16 +146,17 @@ TEST(UpdateRulesTest, ReleasePathsArePortableAndStayInsideTheFolder) {
     const char* Path;
     bool Portable;
   };
-  for (const TCase& C : {TCase{"_Main", true}, TCase{"_libq.so_", true}, TCase{"images/a.png", true},
-                         TCase{"a/b/c.txt", true}, TCase{"版本/说明.txt", true}, TCase{"../evil", false},
-                         TCase{"a/../../evil", false}, TCase{"a/..", false}, TCase{"/etc/passwd", false},
-                         TCase{"\\evil", false}, TCase{"..\\evil", false}, TCase{"a\\b", false},
-                         TCase{"C:/evil", false}, TCase{"C:evil", false}, TCase{"a//b", false}, TCase{"./a", false},
-                         TCase{"images/", false}, TCase{"", false}, TCase{"version.dll.", false},
-                         TCase{"version.dll ", false}, TCase{"a./b", false}, TCase{"CON", false},
-                         TCase{"nul.txt", false}, TCase{"sub/com1.dll", false}, TCase{"Lpt9", false},
-                         TCase{"console.txt", true}, TCase{"com10", true}, TCase{"a|b", false}, TCase{"a*b", false},
-                         TCase{"a?b", false}, TCase{"a\"b", false}, TCase{"a<b", false}, TCase{"tab\there", false},
+  for (const TCase& C : {TCase{"_Main", true},         TCase{"_libq.so_", true},     TCase{"images/a.png", true},
+                         TCase{"a/b/c.txt", true},     TCase{"版本/说明.txt", true}, TCase{"../evil", false},
+                         TCase{"a/../../evil", false}, TCase{"a/..", false},         TCase{"/etc/passwd", false},
+                         TCase{"\\evil", false},       TCase{"..\\evil", false},     TCase{"a\\b", false},
+                         TCase{"C:/evil", false},      TCase{"C:evil", false},       TCase{"a//b", false},
+                         TCase{"./a", false},          TCase{"images/", false},      TCase{"", false},
+                         TCase{"version.dll.", false}, TCase{"version.dll ", false}, TCase{"a./b", false},
+                         TCase{"CON", false},          TCase{"nul.txt", false},      TCase{"sub/com1.dll", false},
+                         TCase{"Lpt9", false},         TCase{"console.txt", true},   TCase{"com10", true},
+                         TCase{"a|b", false},          TCase{"a*b", false},          TCase{"a?b", false},
+                         TCase{"a\"b", false},         TCase{"a<b", false},          TCase{"tab\there", false},
                          TCase{"line\nbreak", false}})
     EXPECT_EQ(TUpdateManifest::IsPortablePath(C.Path), C.Portable) << C.Path;
 }
@@ -193,7 +193,8 @@ TEST(UpdateRulesTest, AManifestReadsBackAsWrittenAndRefusesWhatItMustNot) {
   Manifest.ProductName = "Quillet";
   Manifest.Version = "1.3.0";
   const std::string Digest(64, 'a');
-  Manifest.Files = {{"_Main", "<program>", 10, Digest, true}, {"_libq.so_", "libq.so", 0, Digest, false},
+  Manifest.Files = {{"_Main", "<program>", 10, Digest, true},
+                    {"_libq.so_", "libq.so", 0, Digest, false},
                     {"plain.txt", "", 5, Digest, false}};
   TUpdateManifest Read;
   std::string Error;

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,11 +21,6 @@
 #include <vector>
 
 #include "core/platform/zUserDialogs.h"
-#include "support/DesktopFixture.h"
-#include "support/LocalHttpServer.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
-#include "support/UpdatePackage.h"
 #include "core/update/Unit_UpFiles.h"
 #include "core/update/Unit_UpdateRules.h"
 #include "core/update/xFlashUpdateForMaster.h"
@@ -34,6 +29,11 @@
 #include "core/update/zReleaseKey.h"
 #include "core/update/zUpdateManifest.h"
 #include "core/update/zUpdateZip.h"
+#include "support/DesktopFixture.h"
+#include "support/LocalHttpServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "support/UpdatePackage.h"
 
 namespace fs = std::filesystem;
 
@@ -251,39 +251,33 @@ TEST_F(UpdateRunTest, RefusedPackagesLeaveTheInstalledProgramAsItWas) {
       {"an unlisted entry", HandMadePackage(Head, {{"_Main", Main, true}, {"_quillet_", "evil program"}})},
       {"an unlisted folder", HandMadePackage(Head, {{"_Main", Main, true}, {"_images_/", ""}})},
       {"an entry outside the folder", HandMadePackage(Head, {{"_Main", Main, true}, {"../escaped", "x"}})},
-      {"an absolute entry",
-       HandMadePackage(Head, {{"_Main", Main, true}, {"/tmp/quillet-absolute-entry", "x"}})},
+      {"an absolute entry", HandMadePackage(Head, {{"_Main", Main, true}, {"/tmp/quillet-absolute-entry", "x"}})},
       {"a listed path outside the folder",
        HandMadePackage(Head + ManifestLine("../escaped", "", "x"), {{"_Main", Main, true}, {"../escaped", "x"}})},
       // Signed, and still not the program's to install: the agent's data.
-      {"the database",
-       HandMadePackage(Head + ManifestLine("_knowledge.fdb_", "knowledge.fdb", "evil"),
-                       {{"_Main", Main, true}, {"_knowledge.fdb_", "evil"}})},
+      {"the database", HandMadePackage(Head + ManifestLine("_knowledge.fdb_", "knowledge.fdb", "evil"),
+                                       {{"_Main", Main, true}, {"_knowledge.fdb_", "evil"}})},
       {"the database with another letter case",
        HandMadePackage(Head + ManifestLine("_Knowledge.FDB_", "Knowledge.FDB", "evil"),
                        {{"_Main", Main, true}, {"_Knowledge.FDB_", "evil"}})},
-      {"a picture",
-       HandMadePackage(Head + ManifestLine("_images_/a.png", "images/a.png", "evil"),
-                       {{"_Main", Main, true}, {"_images_/a.png", "evil"}})},
+      {"a picture", HandMadePackage(Head + ManifestLine("_images_/a.png", "images/a.png", "evil"),
+                                    {{"_Main", Main, true}, {"_images_/a.png", "evil"}})},
       {"the record of accepted versions",
        HandMadePackage(Head + ManifestLine("_accepted-update.txt_", "accepted-update.txt", "0.1"),
                        {{"_Main", Main, true}, {"_accepted-update.txt_", "0.1"}})},
       // A name Windows stores as another: "version.dll." is "version.dll".
-      {"a trailing dot",
-       HandMadePackage(Head + ManifestLine("_version.dll._", "version.dll.", "evil"),
-                       {{"_Main", Main, true}, {"_version.dll._", "evil"}})},
+      {"a trailing dot", HandMadePackage(Head + ManifestLine("_version.dll._", "version.dll.", "evil"),
+                                         {{"_Main", Main, true}, {"_version.dll._", "evil"}})},
       {"a device name",
        HandMadePackage(Head + ManifestLine("_con.txt_", "con.txt", "x"), {{"_Main", Main, true}, {"_con.txt_", "x"}})},
       {"the program twice",
        HandMadePackage(Head + ManifestLine("_Main", "<program>", Main, true), {{"_Main", Main, true}})},
-      {"no replacer",
-       HandMadePackage("quillet-update-manifest\t1\nproduct\tQuillet\nversion\t1.3.0\n" +
-                           ManifestLine("_libq.so_", "libq.so", "new library"),
-                       {{"_libq.so_", "new library"}})},
-      {"another product",
-       HandMadePackage("quillet-update-manifest\t1\nproduct\tOther\nversion\t1.3.0\n" +
-                           ManifestLine("_Main", "<program>", Main, true),
-                       {{"_Main", Main, true}})},
+      {"no replacer", HandMadePackage("quillet-update-manifest\t1\nproduct\tQuillet\nversion\t1.3.0\n" +
+                                          ManifestLine("_libq.so_", "libq.so", "new library"),
+                                      {{"_libq.so_", "new library"}})},
+      {"another product", HandMadePackage("quillet-update-manifest\t1\nproduct\tOther\nversion\t1.3.0\n" +
+                                              ManifestLine("_Main", "<program>", Main, true),
+                                          {{"_Main", Main, true}})},
       {"truncated archive", Truncated},
       {"not an archive", "<html>busy</html>"},
   };
@@ -318,12 +312,12 @@ TEST_F(UpdateRunTest, APackageZippedByTheMakersZipToolIsAccepted) {
   WriteFile(Stage / "_plugins_" / "x.so", "plug-in");
   ASSERT_EQ(RunProgram({QUILLET_SIGN_PACKAGE, "sign", TUpdateKeys::Get().KeyFile, Stage.string(), "1.3.0"}), 0);
   const std::string Zip = (Work.Path() / "Quillet_Update.zip").string();
-  ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cd '" + Stage.string() + "' && zip -q -r -P " + Password + " '" + Zip + "' ."}),
-            0);
+  ASSERT_EQ(
+      RunProgram({"/bin/sh", "-c", "cd '" + Stage.string() + "' && zip -q -r -P " + Password + " '" + Zip + "' ."}), 0);
   TUpdateManifest Manifest;
   std::string Error;
-  ASSERT_TRUE(TUpdateZip::UnpackPackage(Zip, Password, Env.TrustedKeys, (Work.Path() / "out").string(), Manifest,
-                                        Error))
+  ASSERT_TRUE(
+      TUpdateZip::UnpackPackage(Zip, Password, Env.TrustedKeys, (Work.Path() / "out").string(), Manifest, Error))
       << Error;
   EXPECT_EQ(ReadFileBytes((Work.Path() / "out" / "_plugins_" / "x.so").string()), "plug-in");
   EXPECT_EQ(Manifest.Find("_plugins_/x.so")->InstallPath, "plugins/x.so");
@@ -378,8 +372,8 @@ TEST_F(UpdateRunTest, AnOlderSignedReleaseNeverComesBack) {
 // The new program with the library of an older release: each file is
 // checked against the manifest of the release it came with.
 TEST_F(UpdateRunTest, FilesOfTwoReleasesDoNotMix) {
-  const std::string Older = SignedPackage({{"_Main", "program 1.1.0", true}, {"_libq.so_", "library 1.1.0"}}, "",
-                                          Password, "1.1.0");
+  const std::string Older =
+      SignedPackage({{"_Main", "program 1.1.0", true}, {"_libq.so_", "library 1.1.0"}}, "", Password, "1.1.0");
   TTempDir Unpacked;
   TUpdateManifest Ignored;
   std::string Error;
@@ -392,12 +386,12 @@ TEST_F(UpdateRunTest, FilesOfTwoReleasesDoNotMix) {
   ASSERT_TRUE(TUpdateZip::UnpackPackage(NewerZip, Password, Env.TrustedKeys, (Unpacked.Path() / "newer").string(),
                                         Ignored, Error));
   // The newer manifest with the older library.
-  const std::string Mixed = MakeZipBytes(
-      {{"_Main", "program 1.3.0", true},
-       {"_libq.so_", "library 1.1.0"},
-       {"manifest", ReadFileBytes((Unpacked.Path() / "newer" / "manifest").string())},
-       {"manifest.sig", ReadFileBytes((Unpacked.Path() / "newer" / "manifest.sig").string())}},
-      Password);
+  const std::string Mixed =
+      MakeZipBytes({{"_Main", "program 1.3.0", true},
+                    {"_libq.so_", "library 1.1.0"},
+                    {"manifest", ReadFileBytes((Unpacked.Path() / "newer" / "manifest").string())},
+                    {"manifest.sig", ReadFileBytes((Unpacked.Path() / "newer" / "manifest.sig").string())}},
+                   Password);
   EXPECT_FALSE(TUpdateZip::UnpackPackage(Unpacked.WriteFile("mixed.zip", Mixed), Password, Env.TrustedKeys,
                                          (Unpacked.Path() / "mixed").string(), Ignored, Error));
   EXPECT_EQ(Error, "entry _libq.so_ differs from its digest");
@@ -649,7 +643,7 @@ class ReplacerTest : public UpdateRunTest {
     return Plan;
   }
   const std::vector<std::pair<std::string, std::string>> Package = {
-      {"_Main", "new program"},      {"_libq.so_", "new library"},     {"_new.txt_", "new file"},
+      {"_Main", "new program"},      {"_libq.so_", "new library"},    {"_new.txt_", "new file"},
       {"_plugins_/p.so", "plug-in"}, {"_zconf.ini_", "new settings"}, {"plain.txt", "not installed"}};
   fs::path Update;
 };
@@ -659,9 +653,9 @@ TEST_F(ReplacerTest, PlanFollowsTheManifest) {
   Replacer.BuildPlan();
   EXPECT_EQ(Replacer.FMasterDir, (Install / "").string());
   EXPECT_EQ(Replacer.FUpdateDir, (Update / "").string());
-  EXPECT_EQ(PlanOf(Replacer), (std::vector<std::string>{"quillet <- _Main", "libq.so <- _libq.so_",
-                                                         "new.txt <- _new.txt_", "plugins/p.so <- _plugins_/p.so",
-                                                         "zconf.ini <- _zconf.ini_"}));
+  EXPECT_EQ(PlanOf(Replacer),
+            (std::vector<std::string>{"quillet <- _Main", "libq.so <- _libq.so_", "new.txt <- _new.txt_",
+                                      "plugins/p.so <- _plugins_/p.so", "zconf.ini <- _zconf.ini_"}));
 }
 
 TEST_F(ReplacerTest, SuccessInstallsExactlyThePlannedFilesAndRestarts) {

@@ -94,9 +94,9 @@ int Sign(const std::string& AKey, const fs::path& AFolder, const std::string& AV
     File.Size = fs::file_size(It->path(), Error);
     File.Sha256 = TSha256::OfFile(It->path().string());
     const fs::perms Perms = Status.permissions();
-    File.Executable = File.InstallPath == TUpdateManifest::ProgramTarget ||
-                      (Perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
-                          fs::perms::none;
+    File.Executable =
+        File.InstallPath == TUpdateManifest::ProgramTarget ||
+        (Perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
     if (File.Sha256.empty()) {
       std::cerr << "cannot read " << Name << "\n";
       return 1;

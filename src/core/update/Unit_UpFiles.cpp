@@ -195,8 +195,7 @@ bool TReplaceMaster::DoUpdate_04_ReplaceFiles() {
       FWritten.push_back(File.MasterFilePath);
       const fs::file_status Source = fs::symlink_status(P(File.UpdateFilePath), Error);
       if (Error || !fs::is_regular_file(Source) ||
-          !fs::copy_file(P(File.UpdateFilePath), P(File.MasterFilePath), fs::copy_options::overwrite_existing,
-                         Error) ||
+          !fs::copy_file(P(File.UpdateFilePath), P(File.MasterFilePath), fs::copy_options::overwrite_existing, Error) ||
           Error) {
         InUse(File.MasterFilePath);
         Done = false;
@@ -245,8 +244,7 @@ bool TReplaceMaster::Run() {
   if (!TPlatform::System().StartProgram(MasterExeFilePath(), {})) {
     // The old version comes back rather than a program that does not run.
     CleanUp(!RollBack());
-    TPlatform::Dialogs().MessageBox(0, UpdateText::ReplaceStartFailed, UpdateText::FailedCaption,
-                                    MsgBoxFlag::IconStop);
+    TPlatform::Dialogs().MessageBox(0, UpdateText::ReplaceStartFailed, UpdateText::FailedCaption, MsgBoxFlag::IconStop);
     return false;
   }
   CleanUp(false);

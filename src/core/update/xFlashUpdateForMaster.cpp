@@ -50,7 +50,7 @@ std::string TxFlashUpdateForMaster::LocalZipFilePath(const TUpdateEnv& AEnv) {
 }
 
 TVersionCheck TxFlashUpdateForMaster::FetchVersion(const TUpdateEnv& AEnv, const std::string& ARemoteTxtUrl,
-                                                  const std::function<bool()>& AStop) {
+                                                   const std::function<bool()>& AStop) {
   TVersionCheck Check;
   const std::string Url = TxStr::Trim(ARemoteTxtUrl);
   const std::string Local = LocalVersionFilePath(AEnv);

@@ -43,14 +43,13 @@ bool IsPortablePart(const std::string& APart) {
 }
 
 bool IsHexDigest(const std::string& AText) {
-  return AText.size() == 64 &&
-         std::all_of(AText.begin(), AText.end(), [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
+  return AText.size() == 64 && std::all_of(AText.begin(), AText.end(),
+                                           [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
 }
 
 bool ParseSize(const std::string& AText, std::uint64_t& ASize) {
-  if (AText.empty() || AText.size() > 19 || !std::all_of(AText.begin(), AText.end(), [](char C) {
-        return C >= '0' && C <= '9';
-      }))
+  if (AText.empty() || AText.size() > 19 ||
+      !std::all_of(AText.begin(), AText.end(), [](char C) { return C >= '0' && C <= '9'; }))
     return false;
   return std::from_chars(AText.data(), AText.data() + AText.size(), ASize).ec == std::errc();
 }
@@ -117,8 +116,7 @@ bool TUpdateManifest::Parse(const std::string& AText, TUpdateManifest& AManifest
     } else if (!File.InstallPath.empty()) {
       if (!IsPortablePath(File.InstallPath)) return Fail(AError, Where + ": unusable install path");
       if (IsAgentData(File.InstallPath)) return Fail(AError, Where + ": installs over the agent's data");
-      if (!InstallKeys.insert(NameKey(File.InstallPath)).second)
-        return Fail(AError, Where + ": installed twice");
+      if (!InstallKeys.insert(NameKey(File.InstallPath)).second) return Fail(AError, Where + ": installed twice");
     }
     Total += File.Size;
     if (File.Size > MaxTotalBytes || Total > MaxTotalBytes) return Fail(AError, "the release is too large");
@@ -166,8 +164,7 @@ std::string TUpdateManifest::NameKey(const std::string& APath) {
   std::string Key;
   bool First = true;
   for (std::string Part : Split(Path, '/')) {
-    while (!Part.empty() && (Part.back() == '.' || Part.back() == ' ') && Part != "." && Part != "..")
-      Part.pop_back();
+    while (!Part.empty() && (Part.back() == '.' || Part.back() == ' ') && Part != "." && Part != "..") Part.pop_back();
     if (!First) Key += '/';
     First = false;
     Key += TxStr::LowerCaseAscii(Part);

@@ -33,8 +33,8 @@ bool Fail(std::string& AError, const std::string& AText) {
 // entry cannot be read (wrong password, damaged data, a failed checksum) or
 // is longer than ACap.
 template <class TOnData>
-bool ReadEntry(zip_t* AZip, zip_uint64_t AIndex, const std::string& APassword, std::uint64_t ACap,
-               TOnData&& AOnData, std::string& AError, const std::string& AName) {
+bool ReadEntry(zip_t* AZip, zip_uint64_t AIndex, const std::string& APassword, std::uint64_t ACap, TOnData&& AOnData,
+               std::string& AError, const std::string& AName) {
   const std::unique_ptr<zip_file_t, TZipFileCloser> Entry(
       zip_fopen_index_encrypted(AZip, AIndex, 0, APassword.c_str()));
   if (!Entry) return Fail(AError, "cannot open entry " + AName + ": " + zip_strerror(AZip));
@@ -67,7 +67,7 @@ bool ReadSmallEntry(zip_t* AZip, zip_uint64_t AIndex, const std::string& APasswo
 fs::path Below(const fs::path& ADir, const std::string& APortablePath) {
   fs::path Target = ADir;
   std::size_t Start = 0;
-  for (std::size_t Slash = APortablePath.find('/'); ; Slash = APortablePath.find('/', Start)) {
+  for (std::size_t Slash = APortablePath.find('/');; Slash = APortablePath.find('/', Start)) {
     Target /= TxFile::PathFromUtf8(APortablePath.substr(Start, Slash - Start));
     if (Slash == std::string::npos) break;
     Start = Slash + 1;
@@ -109,8 +109,8 @@ bool TUpdateZip::UnpackPackage(const std::string& AZipFilePath, const std::strin
     return Fail(AError, "the package has no signed manifest");
   std::string ManifestText;
   std::string Signature;
-  if (!ReadSmallEntry(Zip.get(), ManifestEntry->second, APassword, TUpdateManifest::MaxTextBytes, ManifestText,
-                      AError, TUpdateManifest::FileName) ||
+  if (!ReadSmallEntry(Zip.get(), ManifestEntry->second, APassword, TUpdateManifest::MaxTextBytes, ManifestText, AError,
+                      TUpdateManifest::FileName) ||
       !ReadSmallEntry(Zip.get(), SignatureEntry->second, APassword, 64, Signature, AError,
                       TUpdateManifest::SignatureFileName))
     return false;

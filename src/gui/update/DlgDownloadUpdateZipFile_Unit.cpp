@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gui/common/zGuiFont.h"
-#include "gui/common/zQtText.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
 #include "core/ui/Unit_WindowPlacement.h"
@@ -17,6 +15,8 @@
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
 #include "core/util/xUrl.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
 
 namespace fs = std::filesystem;
 
