@@ -5,17 +5,29 @@
 #include <utility>
 #include <vector>
 
-// An error reported by the Firebird client library.
+// An error reported by the Firebird client library, with the engine's
+// error codes (the first is the main one) and its SQLSTATE when it gave one.
 class TFbError : public std::runtime_error {
  public:
-  explicit TFbError(const std::string& AMessage) : std::runtime_error(AMessage) {}
+  explicit TFbError(const std::string& AMessage, std::vector<long> ACodes = {}, std::string ASqlState = {})
+      : std::runtime_error(AMessage), Codes(std::move(ACodes)), SqlState(std::move(ASqlState)) {}
+  bool Has(long ACode) const {
+    for (const long Code : Codes)
+      if (Code == ACode) return true;
+    return false;
+  }
+  std::vector<long> Codes;
+  std::string SqlState;
 };
 
 struct TFbConnectionImpl;
 struct TFbTransactionImpl;
 
-// The connection component: named parameters (Server, Database, User_Name,
-// Password, CharacterSet, DriverID) and one attachment while connected.
+// The connection component: named parameters (Server, Port, Database,
+// User_Name, Password, RoleName, CharacterSet, DriverID) and one attachment
+// while connected. With a Server the attachment goes over the network and
+// gives up on a server that does not answer within ConnectTimeout seconds
+// (5 when not set); without one the engine runs in this process.
 class TFbConnection {
  public:
   TFbConnection();
@@ -37,6 +49,9 @@ class TFbConnection {
   // Creates an empty database file at the parameters' path (16 KB pages,
   // UTF8 by default) and stays connected to it. Throws TFbError.
   void CreateDatabase();
+  // Removes the connected database (file and all) and disconnects.
+  // Throws TFbError.
+  void DropDatabase();
 
   TFbConnectionImpl& Impl() { return *FImpl; }
 

@@ -6,8 +6,11 @@ void TAnyDB_Firedac_Firebird::SetConnectionParams(const TFirebirdConnectionParam
   if (FConnection == nullptr) return;
   if (FConnection->Connected()) CloseConnection();
   FConnection->ClearParams();
-  // The port is not passed: a server address carries its own when needed.
-  if (!AFirebirdParams.ServerIP.empty()) FConnection->SetParam("Server", AFirebirdParams.ServerIP);
+  if (!AFirebirdParams.ServerIP.empty()) {
+    FConnection->SetParam("Server", AFirebirdParams.ServerIP);
+    FConnection->SetParam("Port", std::to_string(AFirebirdParams.ServerPort));
+    if (!AFirebirdParams.RoleName.empty()) FConnection->SetParam("RoleName", AFirebirdParams.RoleName);
+  }
   FConnection->SetParam("Database", AFirebirdParams.AliasName);
   FConnection->SetParam("User_Name", AFirebirdParams.UserName);
   FConnection->SetParam("Password", AFirebirdParams.Password);

@@ -1,5 +1,7 @@
 #include "core/db/zFbClient.h"
 
+#include <ibase.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +71,32 @@ std::string StatusText(const IStatus* AStatus) {
   return Buf;
 }
 
+TFbError ErrorOf(const IStatus* AStatus) {
+  std::vector<long> Codes;
+  std::string SqlState;
+  for (const intptr_t* V = AStatus->getErrors(); V != nullptr && *V != isc_arg_end;) {
+    switch (*V) {
+      case isc_arg_gds:
+        Codes.push_back(static_cast<long>(V[1]));
+        V += 2;
+        break;
+      case isc_arg_sql_state:
+        SqlState = reinterpret_cast<const char*>(V[1]);
+        V += 2;
+        break;
+      case isc_arg_cstring: V += 3; break;
+      default: V += 2; break;
+    }
+  }
+  // The server sends no SQLSTATE; the client derives it from the codes.
+  if (SqlState.empty() && !Codes.empty()) {
+    char State[6] = {};
+    fb_sqlstate(State, AStatus->getErrors());
+    SqlState = State;
+  }
+  return TFbError(StatusText(AStatus), std::move(Codes), std::move(SqlState));
+}
+
 // Runs AWork with a status wrapper; Firebird's errors become TFbError.
 template <class F>
 auto Guarded(F AWork) {
@@ -80,7 +108,7 @@ auto Guarded(F AWork) {
   try {
     return AWork(Status);
   } catch (const FbException& E) {
-    throw TFbError(StatusText(E.getStatus()));
+    throw ErrorOf(E.getStatus());
   }
 }
 
@@ -623,8 +651,19 @@ std::vector<unsigned char> MakeDpb(ThrowStatusWrapper& S, const TFbConnection& A
   Dpb->insertString(&S, isc_dpb_password, AConnection.Param("Password").c_str());
   const std::string CharSet = AConnection.Param("CharacterSet");
   if (!CharSet.empty()) Dpb->insertString(&S, isc_dpb_lc_ctype, CharSet.c_str());
-  if (AConnection.Param("Server").empty())
+  if (AConnection.Param("Server").empty()) {
     Dpb->insertString(&S, isc_dpb_config, "Providers=Engine12");  // the engine in this process
+  } else {
+    // Without a timeout the client waits minutes on a server that accepts
+    // and never answers; the wire is encrypted where the server can.
+    std::string Timeout = AConnection.Param("ConnectTimeout");
+    if (Timeout.empty()) Timeout = "5";
+    const std::string Config = "Providers=Remote\nConnectionTimeout=" + Timeout + "\nWireCrypt=Enabled";
+    Dpb->insertString(&S, isc_dpb_config, Config.c_str());
+    // Firebird applies no role by itself; one not granted is ignored.
+    const std::string Role = AConnection.Param("RoleName");
+    if (!Role.empty()) Dpb->insertString(&S, isc_dpb_sql_role_name, Role.c_str());
+  }
   if (ACreate) {
     Dpb->insertInt(&S, isc_dpb_page_size, 16384);
     Dpb->insertString(&S, isc_dpb_set_db_charset, CharSet.empty() ? "UTF8" : CharSet.c_str());
@@ -635,7 +674,9 @@ std::vector<unsigned char> MakeDpb(ThrowStatusWrapper& S, const TFbConnection& A
 
 std::string AttachPath(const TFbConnection& AConnection) {
   const std::string Server = AConnection.Param("Server");
-  return Server.empty() ? AConnection.Param("Database") : Server + ":" + AConnection.Param("Database");
+  if (Server.empty()) return AConnection.Param("Database");
+  const std::string Port = AConnection.Param("Port");
+  return Server + (Port.empty() ? std::string() : "/" + Port) + ":" + AConnection.Param("Database");
 }
 }  // namespace
 
@@ -655,6 +696,14 @@ void TFbConnection::Open() {
     TFbRef<IProvider> Provider(FbMaster()->getDispatcher());
     return Provider->attachDatabase(&S, AttachPath(*this).c_str(), static_cast<unsigned>(Dpb.size()), Dpb.data());
   });
+}
+
+void TFbConnection::DropDatabase() {
+  if (!Connected()) throw TFbError("not connected to a database");
+  IAttachment* Att = FImpl->Attachment;
+  // A dropped attachment is released by the engine.
+  Guarded([&](ThrowStatusWrapper& S) { Att->dropDatabase(&S); });
+  FImpl->Attachment = nullptr;
 }
 
 void TFbConnection::Close() {

@@ -10,6 +10,8 @@ struct TFirebirdConnectionParams {
   std::string AliasName;
   std::string UserName;
   std::string Password;
+  // The SQL role to connect with (a server applies none by itself).
+  std::string RoleName;
   // Character set name, upper case.
   std::string lc_ctype;
 
