@@ -44,15 +44,28 @@ std::vector<std::string> TTeamSchema::TeamObjectStatements() {
   return Statements;
 }
 
-void TTeamSchema::Create(TFbConnection& AConnection) {
+namespace {
+// Our schema without the sample rows, which are an agent's first start.
+void CreateOurSchema(TFbConnection& AConnection) {
   TFbSession Session(AConnection);
-  // DDL must be committed before a later statement may use what it made.
   for (const std::string& Piece : SplitScript(RemoveScriptComments(TxRes::ReadText("knowledge_new.sql")), "---")) {
     const std::string Statement = StatementForEngine(Piece);
-    if (TxStr::StartsText("INSERT", Statement)) continue;  // the sample rows are an agent's first start
-    Session.Run(Statement);
+    if (!TxStr::StartsText("INSERT", Statement)) Session.Run(Statement);
   }
-  Upgrade(AConnection);
+  TTeamSchema::Upgrade(AConnection);
+}
+}  // namespace
+
+void TTeamSchema::CreateCopy(TFbConnection& AConnection) {
+  CreateOurSchema(AConnection);
+  TFbSession Session(AConnection);
+  Session.Run(std::string("CREATE TABLE ") + CopyMarkTable + " (MARK DOUBLE PRECISION NOT NULL)");
+  Session.Run(std::string("INSERT INTO ") + CopyMarkTable + " (MARK) VALUES (0)");
+}
+
+void TTeamSchema::Create(TFbConnection& AConnection) {
+  CreateOurSchema(AConnection);
+  TFbSession Session(AConnection);
   for (const std::string& Statement : TeamObjectStatements()) Session.Run(Statement);
   Session.Run("INSERT INTO T_SYS (SYSID, BOARDSORTTEXT) VALUES (1, '')");
 }

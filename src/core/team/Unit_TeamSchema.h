@@ -32,4 +32,8 @@ std::vector<std::string> TeamObjectStatements();
 void Create(TFbConnection& AConnection);
 // The structure upgrade an agent's own file gets, on the team database.
 void Upgrade(TFbConnection& AConnection);
+// The agent's local copy of the team rows: our schema without sample rows
+// and the mark of the last catch-up. Throws TFbError.
+void CreateCopy(TFbConnection& AConnection);
+inline constexpr const char* CopyMarkTable = "T_TEAMMARK";
 }  // namespace TTeamSchema
