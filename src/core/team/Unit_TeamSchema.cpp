@@ -17,7 +17,9 @@ std::vector<std::string> TTeamSchema::TeamObjectStatements() {
   Statements.push_back("CREATE TABLE " + Table +
                        " (TABLENAME VARCHAR(31) NOT NULL, ROWKEY INTEGER NOT NULL, CHANGETX BIGINT NOT NULL)");
   Statements.push_back("CREATE INDEX IX_" + Table + "_CHANGETX ON " + Table + " (CHANGETX)");
-  Statements.push_back(std::string("CREATE SEQUENCE ") + KeySequence);
+  // Team keys live in a range of their own, far above the keys an agent's
+  // own file hands out, so the two never meet in the program's lists.
+  Statements.push_back(std::string("CREATE SEQUENCE ") + KeySequence + " START WITH " + std::to_string(FirstKey));
   for (const TTable& T : Tables) {
     const std::string Name = T.Name;
     // The stamp is the writing transaction: a reader's mark is the oldest
@@ -59,6 +61,7 @@ void CreateOurSchema(TFbConnection& AConnection) {
 void TTeamSchema::CreateCopy(TFbConnection& AConnection) {
   CreateOurSchema(AConnection);
   TFbSession Session(AConnection);
+  for (const TTable& T : Tables) Session.Run(std::string("ALTER TABLE ") + T.Name + " ADD CHANGETX BIGINT");
   Session.Run(std::string("CREATE TABLE ") + CopyMarkTable + " (MARK DOUBLE PRECISION NOT NULL)");
   Session.Run(std::string("INSERT INTO ") + CopyMarkTable + " (MARK) VALUES (0)");
 }

@@ -14,6 +14,9 @@ inline constexpr const char* EditorRole = "TEAM_EDITOR";
 inline constexpr const char* ChangeEvent = "QUILLET_TEAM_CHANGED";
 inline constexpr const char* TombstoneTable = "T_TOMBSTONE";
 inline constexpr const char* KeySequence = "SEQ_TEAM_KEY";
+// Team keys start here; an agent's own keys count up from 1.
+inline constexpr int FirstKey = 1000000000;
+inline bool IsTeamKey(long long AKey) { return AKey >= FirstKey; }
 
 struct TTable {
   const char* Name;

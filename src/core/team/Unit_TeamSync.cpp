@@ -20,7 +20,10 @@ TTeamRow RowOf(const TTeamSchema::TTable& ATable, const std::vector<std::string>
   TTeamRow Row;
   Row.Table = ATable.Name;
   for (std::size_t I = 0; I < ANames.size() && I < AValues.size(); ++I) {
-    if (IsStamp(ANames[I])) continue;
+    if (IsStamp(ANames[I])) {
+      Row.Stamp = AValues[I].IsBlank() ? 0 : AValues[I].AsFloat();
+      continue;
+    }
     if (TxStr::SameText(ANames[I], ATable.Key)) Row.Key = AValues[I].AsInteger();
     Row.Fields.emplace_back(ANames[I], AValues[I]);
   }
@@ -128,8 +131,11 @@ void TTeamCopy::Apply(const TTeamChangeSet& AChanges, double ANewMark) {
       Param.ParamName = Name;
       Param.VariantValue = Value.IsEmpty() ? TAnyVariant::Null() : Value;
     }
-    Session.Run(std::string("UPDATE OR INSERT INTO ") + T->Name + " (" + Columns + ") VALUES (" + Values +
-                    ") MATCHING (" + T->Key + ")",
+    TAnyFieldParam& Stamp = Params.Add();
+    Stamp.FieldName = Stamp.ParamName = "CHANGETX";
+    Stamp.VariantValue = TAnyVariant(Row.Stamp);
+    Session.Run(std::string("UPDATE OR INSERT INTO ") + T->Name + " (" + Columns + ", CHANGETX) VALUES (" + Values +
+                    ", :CHANGETX) MATCHING (" + T->Key + ")",
                 Params);
   }
   for (const auto& [Table, Key] : AChanges.Removed) {

@@ -19,6 +19,9 @@ class TFbEventWait;
 struct TTeamRow {
   std::string Table;
   std::int32_t Key = 0;
+  // The transaction that wrote it last: a lead's save names it, so that a
+  // change made meanwhile by someone else is not overwritten unseen.
+  double Stamp = 0;
   std::vector<std::pair<std::string, TAnyVariant>> Fields;
   const TAnyVariant* Field(const std::string& AName) const;
 };
