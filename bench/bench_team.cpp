@@ -142,7 +142,8 @@ int main() {
         for (std::thread& Thread : Threads) Thread.join();
         Lasts.push_back(Ms(*std::max_element(Seen.begin(), Seen.end()) - Committed));
       }
-      std::cout << "200 agents, last callback: median " << Percentile(Lasts, 0.5) << " ms (5 rounds; target <= 100 ms)\n";
+      std::cout << "200 agents, last callback: median " << Percentile(Lasts, 0.5)
+                << " ms (5 rounds; target <= 100 ms)\n";
     }
 
     // 20 boards, 200 folders, 10,000 replies.

@@ -172,8 +172,9 @@ TEST(UpdateRulesTest, NamesCompareAsWindowsComparesThem) {
   for (const TCase& C : {TCase{"knowledge.fdb", true}, TCase{"KNOWLEDGE.FDB", true}, TCase{"knowledge.fdb.delta", true},
                          TCase{"备份_2026.fdb", true}, TCase{"images/a.png", true}, TCase{"Images/x/y.png", true},
                          TCase{"temp/_temp_update.txt", true}, TCase{"_TempUpdate/_Main", true},
-                         TCase{"backup/x", true}, TCase{"accepted-update.txt", true}, TCase{"quillet", false},
-                         TCase{"libq.so", false}, TCase{"plugins/images.dll", false}, TCase{"doc/temp.txt", false}})
+                         TCase{"backup/x", true}, TCase{"accepted-update.txt", true}, TCase{"team.key", true},
+                         TCase{"team-copy.fdb", true}, TCase{"quillet", false}, TCase{"libq.so", false},
+                         TCase{"plugins/images.dll", false}, TCase{"doc/temp.txt", false}})
     EXPECT_EQ(TUpdateManifest::IsAgentData(C.InstallPath), C.AgentData) << C.InstallPath;
 }
 

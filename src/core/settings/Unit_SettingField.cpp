@@ -9,7 +9,8 @@ TSettingField::TSettingField()
       WeChat(CreatePartByClass<TSettingPart_Software_WeChat>()),
       AliIM(CreatePartByClass<TSettingPart_Software_AliIM>()),
       AliWorkBench(CreatePartByClass<TSettingPart_Software_AliWorkBench>()),
-      Update(CreatePartByClass<TSettingPart_Update>()) {}
+      Update(CreatePartByClass<TSettingPart_Update>()),
+      Team(CreatePartByClass<TSettingPart_Team>()) {}
 
 namespace {
 TSettingField* GActiveSetting = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/settings/Unit_SettingPart_General.h"
 #include "core/settings/Unit_SettingPart_Software.h"
+#include "core/settings/Unit_SettingPart_Team.h"
 #include "core/settings/Unit_SettingPart_Update.h"
 #include "core/settings/zIniField.h"
 
@@ -16,6 +17,7 @@ class TSettingField : public TIniField {
   TSettingPart_Software_AliIM* AliIM;
   TSettingPart_Software_AliWorkBench* AliWorkBench;
   TSettingPart_Update* Update;
+  TSettingPart_Team* Team;
 };
 
 // The settings in force for this process: those of the system record,

@@ -178,6 +178,6 @@ bool TUpdateManifest::IsAgentData(const std::string& AInstallPath) {
   for (const char* Folder : {"images", "temp", "backup", "_tempupdate"})
     if (Top == Folder) return true;
   const std::string Last = Parts.back();
-  return Last == TxStr::LowerCaseAscii(TxFlashUpdateForCommon::AcceptedVersionFileName) ||
+  return Last == TxStr::LowerCaseAscii(TxFlashUpdateForCommon::AcceptedVersionFileName) || Last == "team.key" ||
          Last.find(".fdb") != std::string::npos || TxStr::EndsText(".delta", Last);
 }

@@ -67,7 +67,8 @@ class TUpdateManifest {
   // blanks of every part ignored, "\" taken as "/".
   static std::string NameKey(const std::string& APath);
   // The agent's data where it lives beside the program: the database,
-  // backups, pictures, the temporary and update folders and the record of
-  // accepted versions. No package may install there.
+  // backups, pictures, the temporary and update folders, the record of
+  // accepted versions and the team password's key. No package may install
+  // there.
   static bool IsAgentData(const std::string& AInstallPath);
 };
