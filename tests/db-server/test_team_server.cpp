@@ -8,8 +8,10 @@
 
 #include "TeamServerFixture.h"
 #include "core/db/DmDB_Unit.h"
+#include "core/db/zDataFile.h"
 #include "core/db/zFbSession.h"
 #include "core/team/Unit_TeamSchema.h"
+#include "core/util/xStr.h"
 #include "support/TempDir.h"
 #include "support/UpdatePackage.h"
 
@@ -212,6 +214,55 @@ TEST_F(TeamServerTest, TheAdminToolRunsTheCommandsAndRefusesPasswordsOnTheComman
   TTeamStatus Status;
   ASSERT_EQ(TTeamAdmin(AdminLogin()).Status(Status), "");
   EXPECT_EQ(Status.Leads, (std::vector<std::string>{"CARL", "LENA"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A lead's own file, with the sample boards a first start makes, becomes
+// team boards: keys renewed, order kept, appended to the team's order.
+TEST_F(TeamServerTest, ALeadsOwnBoardsBecomeTeamBoards) {
+  TTempDir Files;
+  const std::string Own = Files.FilePath("knowledge.fdb");
+  ASSERT_TRUE(TDataFile::ProvisionIfMissing(Own));
+  TTeamAdmin Admin(AdminLogin());
+  TTeamImport Imported;
+  ASSERT_EQ(Admin.Import(Own, Imported), "");
+  EXPECT_EQ(Imported.Boards, 4);
+  EXPECT_GT(Imported.Replies, 10);
+
+  TFbConnection Agent;
+  ASSERT_EQ(Open(Agent, Login("anna", "secret1")), "");
+  TFbSession Session(Agent);
+  EXPECT_EQ(Session.Scalar("SELECT COUNT(*) FROM T_KNOWLEDGE").AsInteger(), Imported.Replies);
+  EXPECT_EQ(Session
+                .Scalar("SELECT COUNT(*) FROM T_KNOWLEDGE WHERE KNOWLEDGEID < :K OR FOLDERID IS NULL",
+                        TFbSession::Params({{"K", TAnyVariant(TTeamSchema::FirstKey)}}))
+                .AsInteger(),
+            0);
+  // Every folder a board's order names is one of its folders.
+  for (const auto& Row : Session.Run("SELECT BOARDID, FOLDERSORTTEXT FROM T_BOARD").Rows)
+    for (const std::string& Id : TxStr::SplitListText(Row[1].AsString()))
+      EXPECT_EQ(Session
+                    .Scalar("SELECT BOARDID FROM T_FOLDER WHERE FOLDERID = :F",
+                            TFbSession::Params({{"F", TAnyVariant(static_cast<std::int32_t>(std::stol(Id)))}}))
+                    .AsInteger(),
+                Row[0].AsInteger());
+  // The first board of the lead's order is the first team board.
+  const std::string Order = Session.Scalar("SELECT BOARDSORTTEXT FROM T_SYS").AsString();
+  ASSERT_FALSE(Order.empty());
+  EXPECT_EQ(
+      Session
+          .Scalar("SELECT BOARDNAME FROM T_BOARD WHERE BOARDID = :B",
+                  TFbSession::Params(
+                      {{"B", TAnyVariant(static_cast<std::int32_t>(std::stol(TxStr::SplitListText(Order).front())))}}))
+          .AsString(),
+      "精品男装");
+  // A second import appends; a file that is not a database is told.
+  ASSERT_EQ(Admin.Import(Own, Imported), "");
+  EXPECT_EQ(TxStr::SplitListText(Session.Scalar("SELECT BOARDSORTTEXT FROM T_SYS").AsString()).size(), 8u);
+  EXPECT_NE(Admin.Import(Files.WriteFile("not.fdb", "text"), Imported), "");
 }
 
 }  // namespace

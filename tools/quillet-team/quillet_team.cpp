@@ -5,6 +5,7 @@
 //   remove-user NAME
 //   set-lead NAME | unset-lead NAME
 //   status                    users, leads, counts and the newest change
+//   import FILE.fdb           a lead's own boards become team boards
 // The administrator's login is the server's (SYSDBA unless --user says
 // otherwise). Passwords come from a file or the terminal, never from the
 // command line.
@@ -26,7 +27,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: quillet-team --server HOST[/PORT] --database PATH [--user NAME] [--password-file FILE] COMMAND\n"
                "commands: init | upgrade | status | add-user NAME [--lead] [--new-password-file FILE]\n"
-               "          remove-user NAME | set-lead NAME | unset-lead NAME\n";
+               "          remove-user NAME | set-lead NAME | unset-lead NAME | import FILE.fdb\n";
   return 2;
 }
 
@@ -131,6 +132,13 @@ int Run(int argc, char** argv) {
   if (Command == "remove-user" && Words.size() == 2) return Report(Admin.RemoveUser(Name), "已删除用户：" + Name);
   if (Command == "set-lead" && Words.size() == 2) return Report(Admin.SetLead(Name, true), Name + " 现在是组长。");
   if (Command == "unset-lead" && Words.size() == 2) return Report(Admin.SetLead(Name, false), Name + " 现在不是组长。");
+  if (Command == "import" && Words.size() == 2) {
+    TTeamImport Imported;
+    const std::string Problem = Admin.Import(Name, Imported);
+    return Report(Problem, "已导入 " + std::to_string(Imported.Boards) + " 个版块、" +
+                               std::to_string(Imported.Folders) + " 个文件夹、" + std::to_string(Imported.Replies) +
+                               " 条回复。");
+  }
   if (Command == "status" && Words.size() == 1) {
     TTeamStatus Status;
     if (const std::string Problem = Admin.Status(Status); !Problem.empty()) return Report(Problem, "");

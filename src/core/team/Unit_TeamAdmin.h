@@ -18,6 +18,13 @@ struct TTeamStatus {
   double Stamp = 0;
 };
 
+// What "import" brought in.
+struct TTeamImport {
+  int Boards = 0;
+  int Folders = 0;
+  int Replies = 0;
+};
+
 // The admin's work on the team database, logged in as the server's
 // administrator. Each command returns "" when done, otherwise what went
 // wrong in the team's words; nothing is left half-done where the engine
@@ -34,6 +41,11 @@ class TTeamAdmin {
   std::string RemoveUser(const std::string& AName);
   std::string SetLead(const std::string& AName, bool ALead);
   std::string Status(TTeamStatus& AStatus);
+  // A lead's own database file (closed: the program must not have it
+  // open) becomes team boards: every board, folder and reply with new team
+  // keys, their order kept, the boards appended to the team's order; all
+  // in one transaction, or nothing.
+  std::string Import(const std::string& AFdbFilePath, TTeamImport& AResult);
 
   // A name the server stores as written: a letter, then letters, digits or
   // "_", at most 31 in all.

@@ -38,6 +38,7 @@ inline constexpr const char* EmptyPassword = "密码不能为空。";
 inline constexpr const char* NoSuchUser = "团队服务器上没有这个用户：%s";
 inline constexpr const char* UserExists = "这个用户已经存在：%s";
 inline constexpr const char* Failed = "团队数据库出错：%s";
+inline constexpr const char* CannotReadOwnFile = "无法打开自己的数据文件 %s，请先退出程序再导入。";
 // AFormat with its "%s" replaced by AValue.
 std::string Format(const char* AFormat, const std::string& AValue);
 }  // namespace TeamText
