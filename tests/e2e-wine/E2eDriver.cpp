@@ -835,6 +835,17 @@ void TDriver::CheckSystemServices() {
   FChecks.Section("system services");
   TSystemServices& System = TPlatform::System();
   {
+    const std::optional<std::string> Token = System.ProtectSecret("team-password", "秘密 secret1");
+    FChecks.Expect(Token.has_value() && Token->rfind("dpapi:", 0) == 0,
+                   "secrets: the account's protection gives a token");
+    FChecks.Expect(Token && Token->find("secret1") == std::string::npos, "secrets: the token does not show the secret");
+    FChecks.Expect(Token && System.RevealSecret(*Token) == std::optional<std::string>("秘密 secret1"),
+                   "secrets: the token gives the secret back");
+    std::string Damaged = Token.value_or("dpapi:00");
+    Damaged[Damaged.size() - 3] = Damaged[Damaged.size() - 3] == '0' ? '1' : '0';
+    FChecks.Expect(!System.RevealSecret(Damaged).has_value(), "secrets: a damaged token gives nothing");
+  }
+  {
     auto Lock = System.TryLockSingleInstance(MutexName);
     FChecks.Expect(Lock != nullptr, "the single-instance lock is taken");
     FChecks.Expect(System.TryLockSingleInstance(MutexName) == nullptr, "a second lock in this process fails");

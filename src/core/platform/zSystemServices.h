@@ -46,6 +46,16 @@ class TSystemServices {
   // or where the desktop has no such links.
   virtual std::optional<std::string> ShortcutTarget(const std::string& /*ALinkPath*/) { return std::nullopt; }
 
+  // The system's store for this user's secrets (a keyring service, the
+  // account's data protection): a token to keep in place of the secret, or
+  // nullopt when there is none or it refused. May wait on the store: not
+  // for the GUI thread.
+  virtual std::optional<std::string> ProtectSecret(const std::string& /*AName*/, const std::string& /*ASecret*/) {
+    return std::nullopt;
+  }
+  // The secret of a token ProtectSecret gave; nullopt when it is gone.
+  virtual std::optional<std::string> RevealSecret(const std::string& /*AToken*/) { return std::nullopt; }
+
   // Created in one atomic step; nullptr when another process holds AName.
   virtual std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) = 0;
   // Free bytes on the drive holding APath; nullopt when unreadable.

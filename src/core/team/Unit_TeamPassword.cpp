@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "core/platform/zSystemServices.h"
 #include "core/update/zPackageSignature.h"
 #include "core/util/xFile.h"
 
@@ -52,7 +53,8 @@ bool WriteNewKeyFile(const std::string& APath, const std::string& AKey) {
 
 }  // namespace
 
-TTeamPassword::TTeamPassword(std::string AKeyFilePath) : FKeyFilePath(std::move(AKeyFilePath)) {}
+TTeamPassword::TTeamPassword(std::string AKeyFilePath, TSystemServices* ASystem)
+    : FKeyFilePath(std::move(AKeyFilePath)), FSystem(ASystem) {}
 
 std::optional<std::string> TTeamPassword::Key(bool ACreate) const {
   std::ifstream In(TxFile::PathFromUtf8(FKeyFilePath), std::ios::binary);
@@ -66,6 +68,8 @@ std::optional<std::string> TTeamPassword::Key(bool ACreate) const {
 }
 
 std::string TTeamPassword::Protect(const std::string& APassword) const {
+  if (FSystem != nullptr)
+    if (std::optional<std::string> Token = FSystem->ProtectSecret(SecretName, APassword)) return *Token;
   const std::optional<std::string> TheKey = Key(true);
   if (!TheKey) return {};
   std::string Nonce(NonceBytes, '\0');
@@ -85,7 +89,7 @@ std::string TTeamPassword::Protect(const std::string& APassword) const {
 }
 
 std::optional<std::string> TTeamPassword::Reveal(const std::string& AToken) const {
-  if (AToken.rfind(Prefix, 0) != 0) return std::nullopt;
+  if (AToken.rfind(Prefix, 0) != 0) return FSystem != nullptr ? FSystem->RevealSecret(AToken) : std::nullopt;
   std::string Raw;
   if (!TPackageSignature::FromHex(AToken.substr(std::string(Prefix).size()), Raw) || Raw.size() < NonceBytes + TagBytes)
     return std::nullopt;

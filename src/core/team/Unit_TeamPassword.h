@@ -2,13 +2,19 @@
 #include <optional>
 #include <string>
 
-// The team password kept out of the settings text: sealed (AES-256-GCM)
-// with a random key in a file of its own that only this user may read.
-// The settings hold the sealed token; a settings text copied or sent
-// elsewhere gives the password away no more than the text it stands in.
+class TSystemServices;
+
+// The team password kept out of the settings text: in the system's secret
+// store where there is one, otherwise sealed (AES-256-GCM) with a random key
+// in a file of its own that only this user may read. The settings hold a
+// token only; a settings text copied or sent elsewhere gives nothing away.
+// The store may make the caller wait: not for the GUI thread.
 class TTeamPassword {
  public:
-  explicit TTeamPassword(std::string AKeyFilePath);
+  static constexpr const char* SecretName = "team-password";
+
+  // ASystem: the system's services (their secret store), or none.
+  explicit TTeamPassword(std::string AKeyFilePath, TSystemServices* ASystem = nullptr);
 
   // The token to store; "" when no key could be made or read.
   std::string Protect(const std::string& APassword) const;
@@ -21,4 +27,5 @@ class TTeamPassword {
   std::optional<std::string> Key(bool ACreate) const;
 
   std::string FKeyFilePath;
+  TSystemServices* FSystem;
 };

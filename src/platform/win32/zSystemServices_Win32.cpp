@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <wincrypt.h>
 
 namespace {
 
@@ -254,6 +255,65 @@ std::string TSystemServices_Win32::ComputerName() {
   DWORD Length = ComputerNameCapacity;
   if (!GetComputerNameW(Buffer, &Length)) return {};
   return win32::NarrowBuffer(Buffer, Length);
+}
+
+// ------------------------------------------------------ secrets
+
+namespace {
+
+constexpr const char* DpapiPrefix = "dpapi:";
+
+std::string Hex(const BYTE* AData, DWORD ASize) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Text;
+  for (DWORD I = 0; I < ASize; ++I) {
+    Text += Digits[AData[I] >> 4];
+    Text += Digits[AData[I] & 15];
+  }
+  return Text;
+}
+
+std::optional<std::string> FromHex(const std::string& AText) {
+  if (AText.size() % 2 != 0) return std::nullopt;
+  std::string Bytes;
+  for (std::size_t I = 0; I < AText.size(); I += 2) {
+    int Value = 0;
+    for (std::size_t J = I; J < I + 2; ++J) {
+      const char C = AText[J];
+      const int Digit = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+      if (Digit < 0) return std::nullopt;
+      Value = Value * 16 + Digit;
+    }
+    Bytes += static_cast<char>(Value);
+  }
+  return Bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> TSystemServices_Win32::ProtectSecret(const std::string& AName, const std::string& ASecret) {
+  DATA_BLOB In{static_cast<DWORD>(ASecret.size()), reinterpret_cast<BYTE*>(const_cast<char*>(ASecret.data()))};
+  DATA_BLOB Out{};
+  const std::wstring Description = win32::Widen("Quillet " + AName);
+  if (!CryptProtectData(&In, Description.c_str(), nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
+    return std::nullopt;
+  std::string Token = DpapiPrefix + Hex(Out.pbData, Out.cbData);
+  LocalFree(Out.pbData);
+  return Token;
+}
+
+std::optional<std::string> TSystemServices_Win32::RevealSecret(const std::string& AToken) {
+  if (AToken.rfind(DpapiPrefix, 0) != 0) return std::nullopt;
+  const std::optional<std::string> Blob = FromHex(AToken.substr(std::string(DpapiPrefix).size()));
+  if (!Blob || Blob->empty()) return std::nullopt;
+  DATA_BLOB In{static_cast<DWORD>(Blob->size()), reinterpret_cast<BYTE*>(const_cast<char*>(Blob->data()))};
+  DATA_BLOB Out{};
+  if (!CryptUnprotectData(&In, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
+    return std::nullopt;
+  std::string Secret(reinterpret_cast<const char*>(Out.pbData), Out.cbData);
+  SecureZeroMemory(Out.pbData, Out.cbData);
+  LocalFree(Out.pbData);
+  return Secret;
 }
 
 // ------------------------------------------------------ global shortcut

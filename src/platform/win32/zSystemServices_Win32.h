@@ -30,6 +30,9 @@ class TSystemServices_Win32 : public TSystemServices {
   std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
   std::string ComputerName() override;
+  // The account's data protection (DPAPI): the token is the protected blob.
+  std::optional<std::string> ProtectSecret(const std::string& AName, const std::string& ASecret) override;
+  std::optional<std::string> RevealSecret(const std::string& AToken) override;
 
   // RegisterHotKey on a hidden message window of this thread; WM_HOTKEY
   // comes through whatever loop dispatches the thread's messages (Qt's).

@@ -1,6 +1,7 @@
 #include "platform/x11/zSystemServices_X11.h"
 
 #include "platform/x11/zKeyboard_X11.h"
+#include "platform/x11/zSecrets_X11.h"
 #include "platform/x11/zX11Util.h"
 
 #include <X11/keysym.h>
@@ -640,4 +641,18 @@ std::string TSystemServices_X11::ComputerName() {
   char Buffer[256] = {};
   if (gethostname(Buffer, sizeof Buffer - 1) != 0) return {};
   return Buffer;
+}
+
+namespace {
+constexpr const char* KeyringPrefix = "keyring:";
+}
+
+std::optional<std::string> TSystemServices_X11::ProtectSecret(const std::string& AName, const std::string& ASecret) {
+  if (!x11::StoreSecret(AName, ASecret)) return std::nullopt;
+  return KeyringPrefix + AName;
+}
+
+std::optional<std::string> TSystemServices_X11::RevealSecret(const std::string& AToken) {
+  if (AToken.rfind(KeyringPrefix, 0) != 0) return std::nullopt;
+  return x11::LookupSecret(AToken.substr(std::string(KeyringPrefix).size()));
 }

@@ -42,6 +42,9 @@ class TSystemServices_X11 : public TSystemServices {
   std::unique_ptr<TInstanceLock> TryLockSingleInstance(const std::string& AName) override;
   std::optional<std::uint64_t> FreeDiskSpace(const std::string& APath) override;
   std::string ComputerName() override;
+  // In the desktop's keyring when one runs on the session bus.
+  std::optional<std::string> ProtectSecret(const std::string& AName, const std::string& ASecret) override;
+  std::optional<std::string> RevealSecret(const std::string& AToken) override;
 
   // A passive grab of the key on the root window, once for every state of
   // the lock modifiers (Caps Lock, Num Lock) so that they do not disable it.
