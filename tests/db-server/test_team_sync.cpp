@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -174,6 +176,27 @@ TEST_F(TeamSyncTest, AnOfflineStartShowsTheCopyAtOnce) {
   ASSERT_TRUE(Recorder.WaitFor([&] { return !Recorder.Problem.empty(); }));
   EXPECT_FALSE(Recorder.Online);
   EXPECT_EQ(Recorder.Problem, TeamText::Format(TeamText::NotReachable, "127.0.0.1/" + std::to_string(Server->Port())));
+}
+
+}  // namespace
+
+namespace {
+
+// Firebird has no statement timeout: a frozen server must not hold the
+// program's exit.
+TEST_F(TeamSyncTest, StoppingNeverWaitsOnAFrozenServer) {
+  TRecorder Recorder;
+  TTeamSync Sync(Login("anna", "secret1"), CopyPath(), Recorder);
+  Sync.Start();
+  ASSERT_TRUE(Recorder.WaitFor([&] { return Recorder.Online; }));
+  Server->Pause();
+  const auto Started = std::chrono::steady_clock::now();
+  auto Stopping = std::async(std::launch::async, [&] { Sync.Stop(); });
+  const bool Ended = Stopping.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+  Server->Resume();
+  ASSERT_TRUE(Ended) << "the stop still waits on a frozen server";
+  std::cout << "[ figures  ] stopped beside a frozen server in " << Seconds << " s\n";
 }
 
 }  // namespace

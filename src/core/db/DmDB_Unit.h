@@ -49,6 +49,10 @@ class TFbConnection {
   // Creates an empty database file at the parameters' path (16 KB pages,
   // UTF8 by default) and stays connected to it. Throws TFbError.
   void CreateDatabase();
+  // From another thread: breaks a server connection at once, also while a
+  // call on it waits for a server that does not answer (that call fails).
+  // The connection is then closed as usual.
+  void Abort();
   // Removes the connected database (file and all) and disconnects.
   // Throws TFbError.
   void DropDatabase();

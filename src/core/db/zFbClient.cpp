@@ -698,6 +698,14 @@ void TFbConnection::Open() {
   });
 }
 
+void TFbConnection::Abort() {
+  IAttachment* Att = FImpl->Attachment;
+  if (Att == nullptr) return;
+  CheckStatusWrapper S(FbMaster()->getStatus());
+  Att->cancelOperation(&S, fb_cancel_abort);
+  S.dispose();
+}
+
 void TFbConnection::DropDatabase() {
   if (!Connected()) throw TFbError("not connected to a database");
   IAttachment* Att = FImpl->Attachment;

@@ -157,7 +157,11 @@ TTeamSync::~TTeamSync() { Stop(); }
 void TTeamSync::Start() {
   if (FThread.joinable()) return;
   FStop = false;
-  FThread = std::thread([this] { Run(); });
+  FFinished = false;
+  FThread = std::thread([this] {
+    Run();
+    FFinished = true;
+  });
 }
 
 void TTeamSync::Stop() {
@@ -166,7 +170,17 @@ void TTeamSync::Stop() {
     std::lock_guard<std::mutex> Lock(FMutex);
     if (FWaiting != nullptr) FWaiting->Stop();
   }
-  if (FThread.joinable()) FThread.join();
+  if (!FThread.joinable()) return;
+  // Firebird has no statement timeout: a frozen server would hold a call for
+  // ever, and the program's exit with it.
+  const auto CutOffAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!FFinished && std::chrono::steady_clock::now() < CutOffAt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!FFinished) {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    if (FServer != nullptr) FServer->Abort();
+  }
+  FThread.join();
 }
 
 bool TTeamSync::Sleep(std::chrono::milliseconds ATime) {
@@ -203,6 +217,18 @@ void TTeamSync::Run() {
     FLogin.Apply(Server);
     try {
       Server.Open();
+      struct TKnown {
+        TTeamSync& Sync;
+        TKnown(TTeamSync& ASync, TFbConnection* AServer) : Sync(ASync) {
+          std::lock_guard<std::mutex> Lock(Sync.FMutex);
+          Sync.FServer = AServer;
+        }
+        ~TKnown() {
+          std::lock_guard<std::mutex> Lock(Sync.FMutex);
+          Sync.FServer = nullptr;
+        }
+      } Known{*this, &Server};
+
       TFbEventWait Events(Server, TTeamSchema::ChangeEvent);
       {
         std::lock_guard<std::mutex> Lock(FMutex);
@@ -215,20 +241,31 @@ void TTeamSync::Run() {
           Sync.FWaiting = nullptr;
         }
       } Forget{*this};
-      if (FStop) break;
+      // Stopping does not wait for a goodbye to a server that may not
+      // answer.
+      if (FStop) {
+        Server.Abort();
+        return;
+      }
       // Subscribed before the catch-up: nothing falls between the two.
       Events.Start();
       CatchUp(Server, Copy);
       Online(true, {});
       for (;;) {
         const TFbEventWait::TOutcome Outcome = Events.Wait(std::chrono::seconds(60));
-        if (Outcome == TFbEventWait::TOutcome::eoStopped || FStop) return;
+        if (Outcome == TFbEventWait::TOutcome::eoStopped || FStop) {
+          Server.Abort();
+          return;
+        }
         if (Outcome == TFbEventWait::TOutcome::eoLost) throw TFbError("the team server was lost");
         // A minute without events still catches up: a cheap guard.
         CatchUp(Server, Copy);
       }
     } catch (const TFbError& E) {
-      if (FStop) return;
+      if (FStop) {
+        Server.Abort();
+        return;
+      }
       Online(false, DescribeTeamError(E, FLogin));
     }
     Server.Close();

@@ -81,7 +81,8 @@ class TTeamSync {
 
   std::chrono::milliseconds RetryEvery{3000};
   void Start();
-  // Ends the thread; waits at most for a connection attempt under way.
+  // Ends the thread. A server that does not answer is cut off after a
+  // second rather than waited for.
   void Stop();
 
  private:
@@ -98,5 +99,7 @@ class TTeamSync {
   std::atomic<bool> FStop{false};
   std::mutex FMutex;
   TFbEventWait* FWaiting = nullptr;  // under FMutex
+  TFbConnection* FServer = nullptr;  // under FMutex
+  std::atomic<bool> FFinished{false};
   int FOnline = -1;
 };
