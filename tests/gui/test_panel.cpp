@@ -81,7 +81,7 @@ TEST_F(PanelTest, DockingPlacesThePanelAtTheChatWindowsRightSideAndHidesItWhenAn
   ASSERT_NE(CurrentChatAssistant, nullptr);
   const TRect Side = CurrentChatAssistant->GetRightSideRect();
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_FALSE(Panel()->FIsManualShown);
+  EXPECT_FALSE(Panel()->IsManualShown());
   EXPECT_EQ(Panel()->frameGeometry().topLeft(), QPoint(Side.Left, Side.Top));
   EXPECT_EQ(Panel()->frameGeometry().height(), Side.Height());
 
@@ -139,10 +139,10 @@ TEST_F(PanelTest, TheFreePanelHidesAtOnceOnClose) {
   // The tray's left click shows it free again, and hides it the next time.
   MainForm->ActionSystem_ShowRightForm();
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_TRUE(Panel()->IsManualShown());
   MainForm->ActionSystem_ShowRightForm();
   EXPECT_FALSE(Panel()->isVisible());
-  EXPECT_FALSE(Panel()->FIsManualShown);
+  EXPECT_FALSE(Panel()->IsManualShown());
 }
 
 TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {

@@ -337,7 +337,7 @@ TEST_F(SearchTest, WhileDockedTheShortcutShowsThePanelBesideTheChatWindowAndKeep
   Panel()->Hide();
   ASSERT_TRUE(Desktop.PressGlobalShortcut());
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_TRUE(Panel()->IsManualShown());
   EXPECT_EQ(Panel()->x(), CurrentChatAssistant->GetRightSideRect().Left);
 }
 

@@ -33,7 +33,7 @@ TEST_F(StartUpTest, FirstStartMakesTheDatabaseAndShowsTheFreePanelWithTheSampleB
   EXPECT_FALSE(MainForm->isVisible());
   ASSERT_NE(Panel(), nullptr);
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_TRUE(Panel()->IsManualShown());
   EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
   EXPECT_EQ(Panel()->ActiveBoardID(), 1);
   EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), 0);

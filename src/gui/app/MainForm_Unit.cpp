@@ -206,8 +206,7 @@ void TMainForm::ActionSystem_ShowRightForm() {
   TFormRightAssistant* Panel = FormRightAssistant;
   if (Panel == nullptr || CurrentChatAssistant != nullptr) return;
   if (Panel->isVisible()) {
-    Panel->hide();
-    Panel->FIsManualShown = false;
+    Panel->HideManual();
     return;
   }
   Panel->ShowToCenterManual();

@@ -407,6 +407,11 @@ void TFormRightAssistant::ShowToCenterManual() {
   show();
 }
 
+void TFormRightAssistant::HideManual() {
+  hide();
+  FIsManualShown = false;
+}
+
 void TFormRightAssistant::ShowAfterStartup() {
   ShowToCenterManual();
   MakeTopmostThenNot();

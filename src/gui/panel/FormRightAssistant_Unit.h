@@ -73,6 +73,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
   void ShowToCenterManual();
   void ShowAfterStartup();
+  // Hidden from the tray: no longer held up by hand.
+  void HideManual();
 
   TRightAssistantWindowState AssistantWindowState() const { return FAssistantWindowState; }
   void SetAssistantWindowState(TRightAssistantWindowState AValue);
