@@ -51,6 +51,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void tmrDetectChatWindowTimer();
   void tmrStatusTimer();
 
+  // The start-up has run to its end and the program goes on.
+  bool IsCreateFinished() const { return FIsCreateFinished; }
   bool FIsCreateFinished = false;
   // How long the start screen stays; tests shorten it.
   int SplashMilliSeconds = 2000;

@@ -10,6 +10,8 @@ class TDlgBoard : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
   explicit TDlgBoard(QWidget* AOwner);
+  std::string BoardName() const;
+  void SetBoardName(const std::string& AName);
   QLineEdit* EditBoardName;
 
  protected:

@@ -10,6 +10,8 @@ class TDlgFolder : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
   explicit TDlgFolder(QWidget* AOwner);
+  std::string FolderName() const;
+  void SetFolderName(const std::string& AName);
   QLineEdit* EditFolderName;
 
  protected:

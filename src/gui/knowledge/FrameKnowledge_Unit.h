@@ -31,11 +31,15 @@ struct TMouseDownInfo {
 class TFrameKnowledge : public QWidget {
   Q_OBJECT
  public:
-  // ACommands and AHost outlive the frame.
-  TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands, TBoardHost& AHost);
+  // ACommands and AHost outlive the frame; the board is fixed for its life.
+  TFrameKnowledge(QWidget* AParent, std::int32_t ABoardID, TKnowledgeCommands& ACommands, TBoardHost& AHost);
   ~TFrameKnowledge() override;
 
-  std::int32_t FBoardID = 0;
+  std::int32_t BoardID() const { return FBoardID; }
+  // The keys go to the tree (the board came to the front, the search ended).
+  void FocusTree();
+
+  std::int32_t FBoardID;
   bool FIsFirstShow = true;
   bool FIsFullCollapsing = false;
   TMouseDownInfo FMouseDownInfoForDrag;

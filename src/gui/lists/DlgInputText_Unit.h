@@ -14,6 +14,7 @@ class TDlgInputText : public TBaseDlgOKCancel {
   QPlainTextEdit* Memo1;
   // The memo's text with CR LF line breaks.
   std::string Text() const;
+  void SetText(const std::string& AText);
 };
 
 class TDlgInputText_UI {

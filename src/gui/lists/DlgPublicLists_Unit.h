@@ -48,6 +48,9 @@ class TDlgPublicImages : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicImages(QWidget* AOwner, TKnowledgeCommands& ACommands);
+  // A picture file got a new name here (the disk changed, whatever OK or
+  // Cancel does).
+  bool IsPictureRenamed() const;
   TFrameImages* frmImages;
 };
 

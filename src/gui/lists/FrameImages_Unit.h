@@ -20,7 +20,7 @@ class TFrameImages : public TFrameFileListBase {
   void Sub_Rename();
 
   // A picture file got a new name in this editor.
-  bool IsRenamed = false;
+  bool IsRenamed() const { return FIsRenamed; }
 
   QPushButton* btnRename = nullptr;
 
@@ -33,4 +33,5 @@ class TFrameImages : public TFrameFileListBase {
 
  private:
   TKnowledgeCommands& FCommands;
+  bool FIsRenamed = false;
 };

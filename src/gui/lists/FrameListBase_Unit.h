@@ -21,6 +21,9 @@ class TFrameListBase : public QWidget {
  public:
   explicit TFrameListBase(QWidget* AParent);
 
+  // The row selected (-1 for none), as the rows hold it.
+  int SelectedIndex() const { return FEdit.Selected; }
+
   QTreeWidget* lvMain;
   TListRowsEdit FEdit;
 

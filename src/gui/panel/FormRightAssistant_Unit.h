@@ -75,6 +75,9 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   void ShowAfterStartup();
   // Hidden from the tray: no longer held up by hand.
   void HideManual();
+  // The size the panel has free on the screen and when restored.
+  int WidthOfDesigning() const { return FWidthOfDesigning; }
+  int HeightOfDesigning() const { return FHeightOfDesigning; }
 
   TRightAssistantWindowState AssistantWindowState() const { return FAssistantWindowState; }
   void SetAssistantWindowState(TRightAssistantWindowState AValue);

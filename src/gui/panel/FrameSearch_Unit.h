@@ -37,6 +37,8 @@ class TFrameSearch : public QWidget {
   bool SendRow(QTreeWidgetItem* ARow, TSearchSendHow AHow);
   // The index changed: the rows shown follow.
   void IndexChanged();
+  // A notice over the field that closes itself after AMilliSeconds.
+  void ShowFieldHint(const QString& AText, int AIconFlag, std::uint32_t AMilliSeconds);
 
  signals:
   // The list took the tree's place (true) or gave it back.
