@@ -12,10 +12,12 @@ class TDlgBoard : public TBaseDlgOKCancel {
   explicit TDlgBoard(QWidget* AOwner);
   std::string BoardName() const;
   void SetBoardName(const std::string& AName);
-  QLineEdit* EditBoardName;
 
  protected:
   bool CanAccept() override;
+
+ private:
+  QLineEdit* EditBoardName;
 };
 
 class TDlgBoard_UI {

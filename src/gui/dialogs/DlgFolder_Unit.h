@@ -12,10 +12,12 @@ class TDlgFolder : public TBaseDlgOKCancel {
   explicit TDlgFolder(QWidget* AOwner);
   std::string FolderName() const;
   void SetFolderName(const std::string& AName);
-  QLineEdit* EditFolderName;
 
  protected:
   bool CanAccept() override;
+
+ private:
+  QLineEdit* EditFolderName;
 };
 
 class TDlgFolder_UI {

@@ -40,6 +40,8 @@ class TDlgPublicPhrases : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };
@@ -51,6 +53,8 @@ class TDlgPublicImages : public TDlgListBase {
   // A picture file got a new name here (the disk changed, whatever OK or
   // Cancel does).
   bool IsPictureRenamed() const;
+
+ private:
   TFrameImages* frmImages;
 };
 
@@ -58,6 +62,8 @@ class TDlgPublicAttachments : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicAttachments(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFrameAttachments* frmAttachments;
 };
 
@@ -65,6 +71,8 @@ class TDlgQuickPhrases : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgQuickPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };

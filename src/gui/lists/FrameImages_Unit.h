@@ -22,8 +22,6 @@ class TFrameImages : public TFrameFileListBase {
   // A picture file got a new name in this editor.
   bool IsRenamed() const { return FIsRenamed; }
 
-  QPushButton* btnRename = nullptr;
-
   static std::vector<std::string> PathsOf(const std::string& AListText);
 
  protected:
@@ -32,6 +30,7 @@ class TFrameImages : public TFrameFileListBase {
   const char* DeleteAllQuestion() const override { return "真的要删除全部图片吗？"; }
 
  private:
+  QPushButton* btnRename = nullptr;
   TKnowledgeCommands& FCommands;
   bool FIsRenamed = false;
 };

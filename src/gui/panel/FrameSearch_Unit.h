@@ -22,10 +22,6 @@ class TFrameSearch : public QWidget {
   TFrameSearch(QWidget* AParent, TKnowledgeSearch& ASearch);
   ~TFrameSearch() override;
 
-  QLineEdit* edtSearch;
-  QTreeWidget* lvSearch;
-  TQuickSendButton* FButtonSend;
-
   bool IsSearching() const;
   // Focuses the field with its text selected.
   void FocusField();
@@ -54,6 +50,10 @@ class TFrameSearch : public QWidget {
   void MoveSelection(int AStep);
   void PlaceSendButton(QTreeWidgetItem* ARow);
   QTreeWidgetItem* RowAt(const QPoint& AViewportPos) const;
+
+  QLineEdit* edtSearch;
+  QTreeWidget* lvSearch;
+  TQuickSendButton* FButtonSend;
 
   TKnowledgeSearch& FSearch;
   std::unique_ptr<TKnowledgeImageList> FImages;
