@@ -268,6 +268,26 @@ TEST_F(PanelTest, ClickingAButtonShowsThatBoardsTree) {
   EXPECT_EQ(Panel()->findChildren<TFrameKnowledge*>().size(), 2);
 }
 
+TEST_F(PanelTest, AChosenBoardsTreeTakesTheKeys) {
+  Panel()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Panel()));
+  TBoardButtonGroup* Buttons = BoardButtons();
+  QTest::mouseClick(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(1).center());
+  ASSERT_EQ(Panel()->ActiveBoardID(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QTreeWidget>(Panel()->ActiveFrame(), "tvMain"));
+}
+
+TEST_F(PanelTest, TheModifyDialogOpensWithTheBoardsName) {
+  QString Shown;
+  WhenDialogOpens([&Shown](QWidget* ADialog) {
+    Shown = Find<QLineEdit>(ADialog, "EditBoardName")->text();
+    ClickOn(ADialog, "btnCancel");
+  });
+  BoardMenu(0, "popBoardModify");
+  EXPECT_EQ(Shown, QStringLiteral("精品男装"));
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "精品男装");
+}
+
 TEST_F(PanelTest, TheSettingsMenuSwitchesAMessengerOffInTheDatabaseAndForTheAdapters) {
   Choose(Panel(), "MenuUseAssistant4");
   EXPECT_FALSE(ActiveSetting().WeChat->IsUsed);

@@ -352,8 +352,10 @@ TEST_F(SearchShortcutTakenTest, AShortcutHeldByAnotherProgramIsToldOnce) {
   EXPECT_EQ(Desktop.GlobalShortcut(), "");
   const QString Told = QStringLiteral("全局快捷键 Ctrl+Alt+F 已被其他程序占用，搜索框仍可用 Ctrl+F 打开。");
   EXPECT_EQ(Panel()->SearchShortcutNotice(), Told);
-  QTRY_VERIFY(THintPanel_UI::FindHintPanel(Find<QLineEdit>(Panel(), "edtSearch")) != nullptr);
-  EXPECT_EQ(THintPanel_UI::FindHintPanel(Find<QLineEdit>(Panel(), "edtSearch"))->Text(), Told);
+  // QTRY_VERIFY would only return from the test; a wait that fails fails it.
+  QLineEdit* Field = Find<QLineEdit>(Panel(), "edtSearch");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return THintPanel_UI::FindHintPanel(Field) != nullptr; }));
+  EXPECT_EQ(THintPanel_UI::FindHintPanel(Field)->Text(), Told);
 }
 
 }  // namespace
