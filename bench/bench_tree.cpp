@@ -74,18 +74,18 @@ struct TLoneFrame {
   TKnowledgeAnnouncer Changes;
   TKnowledgeCommands Commands{Changes};
   TLoneHost Host;
-  TFrameKnowledge Frame{nullptr, Commands, Host};
+  TFrameKnowledge Frame{nullptr, 1, Commands, Host};
 };
 
 void BM_BuildTree(benchmark::State& AState) {
   TBoardInMemory Data(static_cast<int>(AState.range(0)));
   TLoneFrame Lone;
   TFrameKnowledge& Frame = Lone.Frame;
-  Frame.FBoardID = 1;
+  const QTreeWidget* Tree = Frame.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
   for (auto _ : AState) {
     Frame.ClearNodes();
     Frame.BuildNodes_All();
-    benchmark::DoNotOptimize(Frame.tvMain->topLevelItemCount());
+    benchmark::DoNotOptimize(Tree->topLevelItemCount());
   }
   AState.counters["rows"] = static_cast<double>(AState.range(0) + 2 * FolderCount);
 }
@@ -97,12 +97,12 @@ void BM_RebuildAfterMove(benchmark::State& AState) {
   TBoardInMemory Data(static_cast<int>(AState.range(0)));
   TLoneFrame Lone;
   TFrameKnowledge& Frame = Lone.Frame;
-  Frame.FBoardID = 1;
   Frame.BuildNodes_All();
+  QTreeWidget* Tree = Frame.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
   TBoard* Board = Data.Boards[0];
   for (auto _ : AState) {
-    QTreeWidgetItem* Last = Frame.tvMain->takeTopLevelItem(Frame.tvMain->topLevelItemCount() - 1);
-    Frame.tvMain->insertTopLevelItem(0, Last);
+    QTreeWidgetItem* Last = Tree->takeTopLevelItem(Tree->topLevelItemCount() - 1);
+    Tree->insertTopLevelItem(0, Last);
     Board->FolderSortText = Frame.MakeSortText_Folders();
     Board->KnowledgeSortText = Frame.MakeSortText_Knowledges();
     Frame.ClearNodes();

@@ -59,6 +59,12 @@ void TGuiFixture::Exit() {
   if (MainForm) MainForm->ActionSystem_ExitExecute();
 }
 
+QSystemTrayIcon* TGuiFixture::TrayIcon() const { return Find<QSystemTrayIcon>(MainForm.get(), "TrayIcon1"); }
+
+QTimer* TGuiFixture::DetectTimer() const { return Find<QTimer>(MainForm.get(), "tmrDetectChatWindow"); }
+
+QMenu* TGuiFixture::TrayMenu() const { return Find<QMenu>(MainForm.get(), "PopupMenuTray"); }
+
 std::string TGuiFixture::FdbPath() const { return ProgramFolder.FilePath("data/knowledge.fdb"); }
 
 std::vector<std::string> TGuiFixture::RowsAfterExit(const std::string& ASQL) {

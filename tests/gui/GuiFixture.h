@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +33,10 @@ class TGuiFixture : public ::testing::Test {
   void Exit();
 
   TFormRightAssistant* Panel() const { return FormRightAssistant; }
+  // The main form's tray icon and the timer of the detection tick.
+  QSystemTrayIcon* TrayIcon() const;
+  QTimer* DetectTimer() const;
+  QMenu* TrayMenu() const;
   std::string FdbPath() const;
   // Rows of a query on the database file, read with a connection of its
   // own after the program has let go of the file.

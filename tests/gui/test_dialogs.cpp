@@ -54,12 +54,12 @@ TEST_F(DialogTest, TheBoardDialogRefusesAnEmptyNameAndAcceptsALongOneAfterSaying
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("增加版块"));
     EXPECT_EQ(Dialog->size(), QSize(361, 191));
-    QTest::keyClicks(Dialog->EditBoardName, QStringLiteral("   "));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    QTest::keyClicks(Find<QLineEdit>(Dialog, "EditBoardName"), QStringLiteral("   "));
+    ClickOn(Dialog, "btnOK");
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_EQ(MessageTexts().back(), "内容不能为空！");
-    Dialog->EditBoardName->setText(QStringLiteral("五个汉字啊"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QLineEdit>(Dialog, "EditBoardName")->setText(QStringLiteral("五个汉字啊"));
+    ClickOn(Dialog, "btnOK");
   });
   std::string Name;
   EXPECT_TRUE(TDlgBoard_UI::Show_Add(Panel(), Name));
@@ -72,9 +72,9 @@ TEST_F(DialogTest, TheFolderDialogReturnsTheNameAsTypedAndCancelKeepsIt) {
     auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("修改文件夹"));
-    EXPECT_EQ(Dialog->EditFolderName->text(), QStringLiteral("旧名"));
-    Dialog->EditFolderName->setText(QStringLiteral(" 新名 "));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(Dialog, "EditFolderName")->text(), QStringLiteral("旧名"));
+    Find<QLineEdit>(Dialog, "EditFolderName")->setText(QStringLiteral(" 新名 "));
+    ClickOn(Dialog, "btnOK");
   });
   std::string Name = "旧名";
   EXPECT_TRUE(TDlgFolder_UI::Show_Modify(Panel(), Name));
@@ -92,14 +92,14 @@ TEST_F(DialogTest, RenamingAPictureToAnotherFilesNameIsRefused) {
   WhenDialogOpens([this](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgRenameImageFile*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(Dialog->Edit1->text(), QStringLiteral("笑脸"));
-    EXPECT_EQ(Dialog->lblExtName->text(), QStringLiteral(".png"));
-    Dialog->Edit1->setText(QStringLiteral("哭脸"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(Dialog, "Edit1")->text(), QStringLiteral("笑脸"));
+    EXPECT_EQ(Find<QLabel>(Dialog, "lblExtName")->text(), QStringLiteral(".png"));
+    Find<QLineEdit>(Dialog, "Edit1")->setText(QStringLiteral("哭脸"));
+    ClickOn(Dialog, "btnOK");
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_EQ(MessageTexts().back(), "新文件已经存在，文件名不能重复！");
-    Dialog->Edit1->setText(QStringLiteral(" 大笑 "));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QLineEdit>(Dialog, "Edit1")->setText(QStringLiteral(" 大笑 "));
+    ClickOn(Dialog, "btnOK");
   });
   EXPECT_EQ(TDlgRenameImageFile_UI::Show(Panel(), Old), "大笑.png");
 }
@@ -149,11 +149,11 @@ TEST_F(DialogTest, ThePhraseDialogKeepsThePictureOnCancelAndShowsAMissingOneWith
     auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("修改回复"));
-    EXPECT_EQ(Dialog->lblFileName->text(), QStringLiteral("图片文件：图.png"));
-    QTest::mouseClick(Dialog->btnDeleteImage, Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(Dialog, "lblFileName")->text(), QStringLiteral("图片文件：图.png"));
+    ClickOn(Dialog, "btnDeleteImage");
     EXPECT_TRUE(Dialog->ImageFilePath().empty());
-    Dialog->Memo1->setPlainText(QStringLiteral("改过的"));
-    QTest::mouseClick(Dialog->btnCancel, Qt::LeftButton);
+    Find<QPlainTextEdit>(Dialog, "Memo1")->setPlainText(QStringLiteral("改过的"));
+    ClickOn(Dialog, "btnCancel");
   });
   std::string Text = "原来的";
   std::string Image = Picture;
@@ -164,22 +164,24 @@ TEST_F(DialogTest, ThePhraseDialogKeepsThePictureOnCancelAndShowsAMissingOneWith
   TDlgPhrase Dialog(Panel(), Panel()->Commands());
   Dialog.SetImageFilePath(ProgramFolder.FilePath("missing.png"));
   EXPECT_EQ(Dialog.ImageFilePath(), ProgramFolder.FilePath("missing.png"));
-  EXPECT_TRUE(Dialog.lblFileName->text().isEmpty());
-  EXPECT_EQ(Dialog.Image1->pixmap().isNull(), true);
+  EXPECT_TRUE(Find<QLabel>(&Dialog, "lblFileName")->text().isEmpty());
+  EXPECT_EQ(Find<QLabel>(&Dialog, "Image1")->pixmap().isNull(), true);
 }
 
 TEST_F(DialogTest, NamesHoldNoMoreThanTheirStoredColumns) {
   TDlgBoard Board(Panel());
-  Board.EditBoardName->setText(QString(30, QChar(u'版')));
-  EXPECT_EQ(Board.EditBoardName->text().size(), 20);
+  auto* BoardName = Find<QLineEdit>(&Board, "EditBoardName");
+  BoardName->setText(QString(30, QChar(u'版')));
+  EXPECT_EQ(BoardName->text().size(), 20);
   TDlgFolder Folder(Panel());
-  Folder.EditFolderName->setText(QString(120, QChar(u'夹')));
-  EXPECT_EQ(Folder.EditFolderName->text().size(), 100);
+  auto* FolderName = Find<QLineEdit>(&Folder, "EditFolderName");
+  FolderName->setText(QString(120, QChar(u'夹')));
+  EXPECT_EQ(FolderName->text().size(), 100);
 }
 
 TEST_F(DialogTest, ThePhraseMemoHoldsAtMost500Characters) {
   TDlgPhrase Dialog(Panel(), Panel()->Commands());
-  Dialog.Memo1->setPlainText(QString(600, QChar(u'字')));
+  Find<QPlainTextEdit>(&Dialog, "Memo1")->setPlainText(QString(600, QChar(u'字')));
   EXPECT_EQ(Dialog.PhraseText().size(), 500u * 3);
 }
 
@@ -188,8 +190,8 @@ TEST_F(DialogTest, TheAboutWindowShowsTheIdentityAndOpensItsLinks) {
   EXPECT_EQ(About.windowTitle(), QStringLiteral("关于本软件"));
   EXPECT_EQ(About.size(), QSize(523, 209));
   EXPECT_EQ(Find<QLabel>(&About, "lblVersion")->text(), QStringLiteral("软件版本：1.2.0"));
-  QTest::mouseClick(About.lblWebsite, Qt::LeftButton);
-  QTest::mouseClick(About.lblWorkDir, Qt::LeftButton);
+  ClickOn(&About, "lblWebsite");
+  ClickOn(&About, "lblWorkDir");
   const auto& Actions = Desktop.Actions();
   ASSERT_GE(Actions.size(), 2u);
   EXPECT_EQ(Actions[Actions.size() - 2], "open address " + Copyright->CompanyWebsiteNoSlash());

@@ -46,7 +46,12 @@ class KnowledgeTreeTest : public TGuiFixture {
   void TearDown() override { CurrentChatAssistant = nullptr; }
 
   TFrameKnowledge* Frame() const { return Panel()->ActiveFrame(); }
-  QTreeWidget* Tree() const { return Frame()->tvMain; }
+  static QTreeWidget* TreeOf(const TFrameKnowledge* AFrame) { return Find<QTreeWidget>(AFrame, "tvMain"); }
+  QTreeWidget* Tree() const { return TreeOf(Frame()); }
+  // The green button that floats over the row under the mouse.
+  TQuickSendButton* SendButton() const { return Find<TQuickSendButton>(Frame(), "FButtonSend"); }
+  QMenu* FrameMenu(const char* AName) const { return Find<QMenu>(Frame(), AName); }
+  QAction* FrameAction(const char* AName) const { return Find<QAction>(Frame(), AName); }
 
   std::vector<std::string> Texts(const QTreeWidgetItem* AFolder) const {
     std::vector<std::string> Result;
@@ -107,8 +112,8 @@ class KnowledgeTreeTest : public TGuiFixture {
   // The pointer over the row, then a click on the green button there.
   void ClickSendButton(QTreeWidgetItem* ANode) {
     Mouse(QEvent::MouseMove, ANode, Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
-    QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::LeftButton);
+    ASSERT_TRUE(SendButton()->isVisibleTo(Frame()));
+    QTest::mouseClick(SendButton()->Picture(), Qt::LeftButton);
   }
   // A right click on the row (below the last row for none); the menu that opened.
   QMenu* RightClick(QTreeWidgetItem* ANode) {
@@ -160,16 +165,16 @@ class KnowledgeTreeTest : public TGuiFixture {
     WhenDialogOpens([AName](QWidget* ADialog) {
       auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
       ASSERT_NE(Dialog, nullptr);
-      Dialog->EditFolderName->setText(AName);
-      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+      Find<QLineEdit>(Dialog, "EditFolderName")->setText(AName);
+      ClickOn(Dialog, "btnOK");
     });
   }
   void AnswerPhraseDialog(const QString& AText) {
     WhenDialogOpens([AText](QWidget* ADialog) {
       auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
       ASSERT_NE(Dialog, nullptr);
-      Dialog->Memo1->setPlainText(AText);
-      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+      Find<QPlainTextEdit>(Dialog, "Memo1")->setPlainText(AText);
+      ClickOn(Dialog, "btnOK");
     });
   }
 
@@ -253,7 +258,7 @@ TEST_F(KnowledgeTreeTest, FoldersCollapseOnlyThroughTheToggle) {
   First->setExpanded(false);  // refused outside the toggle
   EXPECT_TRUE(First->isExpanded());
 
-  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
+  ClickOn(Frame(), "btnCollopseOrExpand");
   for (int I = 0; I < Tree()->topLevelItemCount(); ++I) {
     EXPECT_FALSE(Tree()->topLevelItem(I)->isExpanded());
     EXPECT_EQ(TFrameKnowledge::NodeImageIndex(Tree()->topLevelItem(I)), KnowledgeImage::FolderClosed);
@@ -261,8 +266,8 @@ TEST_F(KnowledgeTreeTest, FoldersCollapseOnlyThroughTheToggle) {
   Mouse(QEvent::MouseButtonPress, First, Qt::LeftButton, Qt::LeftButton);
   EXPECT_TRUE(First->isExpanded());
   EXPECT_EQ(TFrameKnowledge::NodeImageIndex(First), KnowledgeImage::FolderOpen);
-  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
-  QTest::mouseClick(Frame()->btnCollopseOrExpand, Qt::LeftButton);
+  ClickOn(Frame(), "btnCollopseOrExpand");
+  ClickOn(Frame(), "btnCollopseOrExpand");
   for (int I = 0; I < Tree()->topLevelItemCount(); ++I) EXPECT_TRUE(Tree()->topLevelItem(I)->isExpanded());
 }
 
@@ -272,31 +277,30 @@ TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSe
   DockToWeChat();
   QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(2);
   Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
-  ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
-  EXPECT_EQ(Frame()->FButtonSend->ButtonStyle(), TButtonStyle::bsPhrase);
-  EXPECT_EQ(Frame()->FButtonSend->y(),
-            Tree()->viewport()->mapTo(Frame(), Tree()->visualItemRect(Phrase).topLeft()).y());
+  ASSERT_TRUE(SendButton()->isVisibleTo(Frame()));
+  EXPECT_EQ(SendButton()->ButtonStyle(), TButtonStyle::bsPhrase);
+  EXPECT_EQ(SendButton()->y(), Tree()->viewport()->mapTo(Frame(), Tree()->visualItemRect(Phrase).topLeft()).y());
 
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
   ASSERT_FALSE(Expected.empty());
   // Held down, the picture sits one pixel down and right.
-  QTest::mousePress(Frame()->FButtonSend->Picture(), Qt::LeftButton);
-  EXPECT_TRUE(Frame()->FButtonSend->IsDown());
-  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(1, 1));
+  QTest::mousePress(SendButton()->Picture(), Qt::LeftButton);
+  EXPECT_TRUE(SendButton()->IsDown());
+  EXPECT_EQ(SendButton()->Picture()->pos(), QPoint(1, 1));
   EXPECT_TRUE(Desktop.Actions().empty());
-  QTest::mouseRelease(Frame()->FButtonSend->Picture(), Qt::LeftButton);
-  EXPECT_FALSE(Frame()->FButtonSend->IsDown());
-  EXPECT_EQ(Frame()->FButtonSend->Picture()->pos(), QPoint(0, 0));
+  QTest::mouseRelease(SendButton()->Picture(), Qt::LeftButton);
+  EXPECT_FALSE(SendButton()->IsDown());
+  EXPECT_EQ(SendButton()->Picture()->pos(), QPoint(0, 0));
   EXPECT_EQ(Desktop.Actions(), Expected);
 
   // The splitter and folders carry no button; the wheel hides it.
   Mouse(QEvent::MouseMove, Tree()->topLevelItem(0), Qt::NoButton, Qt::NoButton);
-  EXPECT_FALSE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  EXPECT_FALSE(SendButton()->isVisibleTo(Frame()));
   Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
   QWheelEvent Wheel(QPointF(10, 10), Tree()->viewport()->mapToGlobal(QPoint(10, 10)), {}, {0, -120}, Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(Tree()->viewport(), &Wheel);
-  EXPECT_FALSE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  EXPECT_FALSE(SendButton()->isVisibleTo(Frame()));
 }
 
 TEST_F(KnowledgeTreeTest, OnlyTheLeftButtonSendsFromTheSendButtonARightClickOpensTheRowsMenu) {
@@ -304,15 +308,15 @@ TEST_F(KnowledgeTreeTest, OnlyTheLeftButtonSendsFromTheSendButtonARightClickOpen
   QTreeWidgetItem* Phrase = Frame()->FindNode_ByKnowledgeID(2);
   for (const Qt::MouseButton Button : {Qt::RightButton, Qt::MiddleButton}) {
     Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
-    QTest::mouseClick(Frame()->FButtonSend->Picture(), Button);
+    ASSERT_TRUE(SendButton()->isVisibleTo(Frame()));
+    QTest::mouseClick(SendButton()->Picture(), Button);
     EXPECT_TRUE(Desktop.Actions().empty()) << Button;
   }
   Mouse(QEvent::MouseMove, Phrase, Qt::NoButton, Qt::NoButton);
-  QTest::mouseClick(Frame()->FButtonSend->Picture(), Qt::RightButton);
-  EXPECT_TRUE(Frame()->PopupMenuKnowledge->isVisible());
+  QTest::mouseClick(SendButton()->Picture(), Qt::RightButton);
+  EXPECT_TRUE(FrameMenu("PopupMenuKnowledge")->isVisible());
   EXPECT_EQ(Tree()->currentItem(), Phrase);
-  Frame()->PopupMenuKnowledge->close();
+  FrameMenu("PopupMenuKnowledge")->close();
   EXPECT_TRUE(Desktop.Actions().empty());
 }
 
@@ -367,7 +371,7 @@ TEST_F(KnowledgeTreeTest, AMissingFileShowsInvalidAndSendsNothing) {
   Sys->PublicAttachmentsText = Path;
   ClickOn(Frame(), "btnPublicAttachments");
   ASSERT_TRUE(MenuIsOpen());
-  ChooseInOpenMenu(Frame()->PopupMenuPublicAttachments->actions().front()->text());
+  ChooseInOpenMenu(FrameMenu("PopupMenuPublicAttachments")->actions().front()->text());
   EXPECT_TRUE(Desktop.Actions().empty());
   EXPECT_EQ(HintText(), "发送失败，文件不存在！");
 }
@@ -377,10 +381,9 @@ TEST_F(KnowledgeTreeTest, PublicListMenusAreBuiltFromTheSystemRecordAndSend) {
   std::string Images;
   for (int I = 1; I <= 6; ++I) Images += MakeFile(std::to_string(I) + ".png") + "\r\n";
   Sys->PublicImagesText = Images;
-  Frame()->FillMenu_PublicPhrases();
   Frame()->FillMenu_PublicImages();
   std::vector<std::string> Items;
-  for (QAction* A : Frame()->PopupMenuPublicImages->actions())
+  for (QAction* A : FrameMenu("PopupMenuPublicImages")->actions())
     if (A->isVisible()) Items.push_back(A->isSeparator() ? "-" : A->text().toStdString());
   // The list's settings item closes the menu.
   EXPECT_EQ(Items,
@@ -388,9 +391,11 @@ TEST_F(KnowledgeTreeTest, PublicListMenusAreBuiltFromTheSystemRecordAndSend) {
 
   DockToWeChat();
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好\r\n欢迎光临", ""); });
-  QAction* First = Frame()->PopupMenuPublicPhrases->actions().front();
-  EXPECT_EQ(First->text().toStdString(), "你好 欢迎光临");
-  First->trigger();
+  ClickOn(Frame(), "btnPublicPhrases");
+  ASSERT_TRUE(MenuIsOpen());
+  const QString First = FrameMenu("PopupMenuPublicPhrases")->actions().front()->text();
+  EXPECT_EQ(First.toStdString(), "你好 欢迎光临");
+  ChooseInOpenMenu(First);
   EXPECT_EQ(Desktop.Actions(), Expected);
 }
 
@@ -401,40 +406,40 @@ TEST_F(KnowledgeTreeTest, MenusShowWhatTheNodeAllows) {
   const std::int32_t FileID = AddItem(9, {TKnowledgeContentType::ctAttachment, "", "", Doc});
   Rebuild();
   QTreeWidgetItem* FirstPhrase = Frame()->FindNode_ByKnowledgeID(2);
-  EXPECT_EQ(RightClick(FirstPhrase), Frame()->PopupMenuKnowledge);
+  EXPECT_EQ(RightClick(FirstPhrase), FrameMenu("PopupMenuKnowledge"));
   CloseMenu();
-  EXPECT_TRUE(Frame()->ActionSendPhrase->isVisible());
-  EXPECT_TRUE(Frame()->ActionPastePhrase->isVisible());
-  EXPECT_FALSE(Frame()->ActionSendAttachment->isVisible());
-  EXPECT_FALSE(Frame()->ActionLocateFile->isVisible());
-  EXPECT_FALSE(Frame()->ActionNode_MoveUp->isEnabled());
-  EXPECT_TRUE(Frame()->ActionNode_MoveDown->isEnabled());
+  EXPECT_TRUE(FrameAction("ActionSendPhrase")->isVisible());
+  EXPECT_TRUE(FrameAction("ActionPastePhrase")->isVisible());
+  EXPECT_FALSE(FrameAction("ActionSendAttachment")->isVisible());
+  EXPECT_FALSE(FrameAction("ActionLocateFile")->isVisible());
+  EXPECT_FALSE(FrameAction("ActionNode_MoveUp")->isEnabled());
+  EXPECT_TRUE(FrameAction("ActionNode_MoveDown")->isEnabled());
   std::vector<std::string> Boards;
-  for (QAction* A : Frame()->SubMenuKnowledgeMove->actions())
+  for (QAction* A : FrameMenu("SubMenuKnowledgeMove")->actions())
     Boards.push_back(A->text().toStdString() + (A->isChecked() ? "*" : "") + (A->isEnabled() ? "" : "-"));
   EXPECT_EQ(Boards, (std::vector<std::string>{"精品男装*-", "玩具批发", "面膜代理", "Vantorm "}));
 
   QTreeWidgetItem* File = Frame()->FindNode_ByKnowledgeID(FileID);
-  EXPECT_EQ(RightClick(File), Frame()->PopupMenuKnowledge);
+  EXPECT_EQ(RightClick(File), FrameMenu("PopupMenuKnowledge"));
   CloseMenu();
-  EXPECT_FALSE(Frame()->ActionSendPhrase->isVisible());
-  EXPECT_TRUE(Frame()->ActionSendAttachment->isVisible());
-  EXPECT_TRUE(Frame()->ActionLocateFile->isVisible());
+  EXPECT_FALSE(FrameAction("ActionSendPhrase")->isVisible());
+  EXPECT_TRUE(FrameAction("ActionSendAttachment")->isVisible());
+  EXPECT_TRUE(FrameAction("ActionLocateFile")->isVisible());
   // The splitter below counts as a next sibling.
-  EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
-  EXPECT_TRUE(Frame()->ActionNode_MoveDown->isEnabled());
+  EXPECT_TRUE(FrameAction("ActionNode_MoveUp")->isEnabled());
+  EXPECT_TRUE(FrameAction("ActionNode_MoveDown")->isEnabled());
   RowMenu(File, "ActionLocateFile");
   EXPECT_EQ(Desktop.Actions().back(), "show file " + Doc);
 
   QTreeWidgetItem* LastFolder = Tree()->topLevelItem(2);
-  EXPECT_EQ(RightClick(LastFolder), Frame()->PopupMenuFolder);
+  EXPECT_EQ(RightClick(LastFolder), FrameMenu("PopupMenuFolder"));
   CloseMenu();
-  EXPECT_TRUE(Frame()->ActionNode_MoveUp->isEnabled());
-  EXPECT_FALSE(Frame()->ActionNode_MoveDown->isEnabled());
-  EXPECT_EQ(RightClick(LastFolder->child(LastFolder->childCount() - 1)), Frame()->PopupMenuSpliter);
+  EXPECT_TRUE(FrameAction("ActionNode_MoveUp")->isEnabled());
+  EXPECT_FALSE(FrameAction("ActionNode_MoveDown")->isEnabled());
+  EXPECT_EQ(RightClick(LastFolder->child(LastFolder->childCount() - 1)), FrameMenu("PopupMenuSpliter"));
   CloseMenu();
   ClickOn(Frame(), "btnCollopseOrExpand");
-  EXPECT_EQ(RightClick(nullptr), Frame()->PopupMenuEmpty);
+  EXPECT_EQ(RightClick(nullptr), FrameMenu("PopupMenuEmpty"));
   CloseMenu();
 }
 
@@ -507,9 +512,9 @@ TEST_F(KnowledgeTreeTest, ModifyAndDeleteAReplyReachTheDatabase) {
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(Dialog->Memo1->toPlainText(), QStringLiteral("谢谢"));
-    Dialog->Memo1->setPlainText(QStringLiteral("多谢光临"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Find<QPlainTextEdit>(Dialog, "Memo1")->toPlainText(), QStringLiteral("谢谢"));
+    Find<QPlainTextEdit>(Dialog, "Memo1")->setPlainText(QStringLiteral("多谢光临"));
+    ClickOn(Dialog, "btnOK");
   });
   Select(Node);
   ClickOn(Frame(), "btnModify");
@@ -656,14 +661,15 @@ TEST_F(KnowledgeTreeTest, APictureRenamedInThePhraseDialogStaysRenamedForEveryPh
       if (Rename == nullptr || !Rename->isVisible()) return;
       Poll->stop();
       Poll->deleteLater();
-      Rename->Edit1->setText(QStringLiteral("开心"));
-      QTest::mouseClick(Rename->btnOK, Qt::LeftButton);
+      Find<QLineEdit>(Rename, "Edit1")->setText(QStringLiteral("开心"));
+      ClickOn(Rename, "btnOK");
     });
     Poll->start();
-    QTest::mouseClick(Phrase->btnRename, Qt::LeftButton);
-    QTest::mouseClick(Phrase->btnCancel, Qt::LeftButton);
+    ClickOn(Phrase, "btnRename");
+    ClickOn(Phrase, "btnCancel");
   });
-  Frame()->Sub_Knowledge_Modify(Frame()->FindNode_ByKnowledgeID(A));
+  Select(Frame()->FindNode_ByKnowledgeID(A));
+  ClickOn(Frame(), "btnModify");
   const std::string New = App->imagesFolderPath + "开心.png";
   EXPECT_TRUE(std::filesystem::exists(New));
   for (const std::int32_t ID : {A, B}) {
@@ -777,7 +783,7 @@ TEST_F(KnowledgeTreeTest, ADragGivenUpMovesNothingAndLeavesNoDragBehind) {
   StartDrag();
   Mouse(QEvent::MouseMove, Frame()->FindNode_ByKnowledgeID(6), Qt::NoButton, Qt::NoButton);
   EXPECT_FALSE(View->testAttribute(Qt::WA_SetCursor));
-  EXPECT_TRUE(Frame()->FButtonSend->isVisibleTo(Frame()));
+  EXPECT_TRUE(SendButton()->isVisibleTo(Frame()));
   Mouse(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(Frame()->MakeSortText_Knowledges(), Order);
 }
@@ -795,7 +801,7 @@ TEST_F(KnowledgeTreeTest, MovingItemsToAnotherBoardCreatesTheFolderOnceAndKeepsT
   RowMenu(Source->FindNode_ByKnowledgeID(2), "SubMenuKnowledgeMove/玩具批发");
   EXPECT_EQ(Panel()->ActiveBoardID(), 2);
   EXPECT_EQ(Source->FindNode_ByKnowledgeID(2), nullptr);
-  EXPECT_EQ(Source->tvMain->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
+  EXPECT_EQ(TreeOf(Source)->topLevelItem(0)->text(0).toStdString(), "常用回复 (9)");
   EXPECT_EQ(Frame()->MakeSortText_Folders().substr(0, 3), "6,2");
   EXPECT_EQ(FolderTexts().back(), "常用回复 (1)");
   EXPECT_EQ(KnowledgeFace(Tree()->currentItem())->FKnowledgeID, 2);
@@ -818,7 +824,7 @@ TEST_F(KnowledgeTreeTest, CopyingAFolderTwiceMakesTwoFoldersWithTheItemsInOrder)
   EXPECT_EQ(std::count(Folders.begin(), Folders.end(), "男士西服 (2)"), 2);
   EXPECT_EQ(Texts(Tree()->topLevelItem(Tree()->topLevelItemCount() - 1)), Texts(Source->FindNode_ByFolderID(9)));
   // The source is unchanged by a copy.
-  EXPECT_EQ(Source->tvMain->topLevelItemCount(), 3);
+  EXPECT_EQ(TreeOf(Source)->topLevelItemCount(), 3);
 
   Panel()->SetActiveBoardID(1);
   RowMenu(Source->FindNode_ByFolderID(5), "SubMenuFolderMove/Vantorm ");

@@ -53,8 +53,8 @@ class ListsTest : public TGuiFixture {
   // The phrase text dialog answered with AText.
   void AnswerText(const QString& AText) {
     OnDialog<TDlgInputText>([AText](TDlgInputText* ADialog) {
-      ADialog->Memo1->setPlainText(AText);
-      QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+      Find<QPlainTextEdit>(ADialog, "Memo1")->setPlainText(AText);
+      ClickOn(ADialog, "btnOK");
     });
   }
 
@@ -65,16 +65,25 @@ class ListsTest : public TGuiFixture {
   }
   static std::string U(const QString& A) { return A.toUtf8().toStdString(); }
 
+  static QTreeWidget* ListOf(const TFrameListBase* AFrame) { return Find<QTreeWidget>(AFrame, "lvMain"); }
   static void Select(TFrameListBase* AFrame, int ARow) {
-    AFrame->lvMain->setCurrentItem(AFrame->lvMain->topLevelItem(ARow));
+    ListOf(AFrame)->setCurrentItem(ListOf(AFrame)->topLevelItem(ARow));
   }
+  // A double click on a row as the mouse makes it: a click, then the second press.
+  static void DoubleClickRow(TFrameListBase* AFrame, int ARow) {
+    QTreeWidget* List = ListOf(AFrame);
+    const QPoint At = List->visualItemRect(List->topLevelItem(ARow)).center();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, At);
+    QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, At);
+  }
+  TFrameQuickPhrases* QuickBar() const { return Find<TFrameQuickPhrases>(Panel(), "frmQuickPhrases"); }
 
   static void Drop(TFrameListBase* AFrame, const std::vector<std::string>& APaths) {
     QMimeData Data;
     QList<QUrl> Urls;
     for (const std::string& Path : APaths) Urls.push_back(QUrl::fromLocalFile(QString::fromStdString(Path)));
     Data.setUrls(Urls);
-    QWidget* Target = AFrame->lvMain->viewport();
+    QWidget* Target = ListOf(AFrame)->viewport();
     QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Target, &Enter);
     EXPECT_TRUE(Enter.isAccepted());
@@ -158,39 +167,39 @@ TEST_F(ListsTest, ThePhraseEditorAddsModifiesMovesAndSeparates) {
   OnDialog<TDlgPublicPhrases>([this](TDlgPublicPhrases* ADialog) {
     EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("常用短语"));
     EXPECT_EQ(ADialog->size(), QSize(594, 447));
-    EXPECT_FALSE(ADialog->lblNote->isVisible());
-    TFramePhrases* F = ADialog->frmPhrases;
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "乙"}));
-    EXPECT_FALSE(F->btnAdd2->isVisible());
+    EXPECT_FALSE(Find<QLabel>(ADialog, "lblNote")->isVisible());
+    TFramePhrases* F = Find<TFramePhrases>(ADialog, "frmPhrases");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_FALSE(Find<QPushButton>(F, "btnAdd2")->isVisible());
     // Add: a two-line phrase shows on one line.
     AnswerText(QStringLiteral("第一行\n第二行"));
-    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "乙", "第一行 第二行"}));
-    EXPECT_EQ(F->FEdit.Selected, 2);
+    ClickOn(F, "btnAdd1");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"甲", "乙", "第一行 第二行"}));
+    EXPECT_EQ(F->SelectedIndex(), 2);
     // Move it up, put a separator before it, then modify the first row.
-    QTest::mouseClick(F->btnMoveUp, Qt::LeftButton);
-    QTest::mouseClick(F->btnInsertSpliter, Qt::LeftButton);
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"甲", "", "第一行 第二行", "乙"}));
+    ClickOn(F, "btnMoveUp");
+    ClickOn(F, "btnInsertSpliter");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"甲", "", "第一行 第二行", "乙"}));
     Select(F, 0);
     OnDialog<TDlgInputText>([](TDlgInputText* AText) {
       EXPECT_EQ(AText->windowTitle(), QStringLiteral("修改常用回复"));
-      EXPECT_EQ(AText->Memo1->toPlainText(), QStringLiteral("甲"));
-      AText->Memo1->setPlainText(QStringLiteral("甲甲"));
-      QTest::mouseClick(AText->btnOK, Qt::LeftButton);
+      EXPECT_EQ(Find<QPlainTextEdit>(AText, "Memo1")->toPlainText(), QStringLiteral("甲"));
+      Find<QPlainTextEdit>(AText, "Memo1")->setPlainText(QStringLiteral("甲甲"));
+      ClickOn(AText, "btnOK");
     });
-    emit F->lvMain->itemDoubleClicked(F->lvMain->topLevelItem(0), 0);
+    DoubleClickRow(F, 0);
     // A separator cannot be modified; delete selects the row in its place.
     Select(F, 1);
-    QTest::mouseClick(F->btnModify, Qt::LeftButton);
+    ClickOn(F, "btnModify");
     Select(F, 3);
-    QTest::mouseClick(F->btnDelete, Qt::LeftButton);
-    EXPECT_EQ(F->FEdit.Selected, 2);
+    ClickOn(F, "btnDelete");
+    EXPECT_EQ(F->SelectedIndex(), 2);
     // An empty phrase looks empty and is stored as a group break.
     AnswerText(QString());
-    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    ClickOn(F, "btnAdd1");
     AnswerText(QStringLiteral("丙"));
-    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
-    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    ClickOn(F, "btnAdd1");
+    ClickOn(ADialog, "btnOK");
   });
   EXPECT_TRUE(TDlgPublicPhrases_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicPhrasesText, "甲甲\r\n\r\n第一行#13#10第二行\r\n\r\n丙");
@@ -201,13 +210,13 @@ TEST_F(ListsTest, AFailedListSaveIsToldAndTheDialogKeepsTheEdits) {
   AnyDB->CloseConnection();
   OnDialog<TDlgQuickPhrases>([this](TDlgQuickPhrases* ADialog) {
     AnswerText(QStringLiteral("新"));
-    QTest::mouseClick(ADialog->frmPhrases->btnAdd1, Qt::LeftButton);
-    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    ClickOn(ADialog, "btnAdd1");
+    ClickOn(ADialog, "btnOK");
     EXPECT_TRUE(ADialog->isVisible());
     ASSERT_FALSE(MessageTexts().empty());
     EXPECT_EQ(MessageTexts().back().rfind("列表没有保存到数据库。", 0), 0u);
-    EXPECT_EQ(RowTexts(ADialog->frmPhrases->lvMain), (std::vector<std::string>{"旧", "新"}));
-    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(ListOf(Find<TFramePhrases>(ADialog, "frmPhrases"))), (std::vector<std::string>{"旧", "新"}));
+    ClickOn(ADialog, "btnCancel");
   });
   EXPECT_FALSE(TDlgQuickPhrases_UI::Show(Panel(), Panel()->Commands()));
   EXPECT_EQ(Sys->QuickPhrasesText, "旧");
@@ -224,11 +233,11 @@ TEST_F(ListsTest, DropsAddFilesAndLinkTargetsAndSkipFoldersAndMissingFiles) {
   Sys->PublicAttachmentsText = "";
   OnDialog<TDlgPublicAttachments>([&](TDlgPublicAttachments* ADialog) {
     EXPECT_EQ(ADialog->size(), QSize(774, 447));
-    TFrameAttachments* F = ADialog->frmAttachments;
+    TFrameAttachments* F = Find<TFrameAttachments>(ADialog, "frmAttachments");
     Drop(F, {Picture, ProgramFolder.FilePath("文件夹"), ProgramFolder.FilePath("没有.png"), Link, Broken});
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"笑脸.png", "报价单.xls"}));
-    EXPECT_EQ(RowTexts(F->lvMain, 1)[0], TxFile::PathToUtf8(ProgramFolder.Path()));
-    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"笑脸.png", "报价单.xls"}));
+    EXPECT_EQ(RowTexts(ListOf(F), 1)[0], TxFile::PathToUtf8(ProgramFolder.Path()));
+    ClickOn(ADialog, "btnOK");
   });
   EXPECT_TRUE(TDlgPublicAttachments_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicAttachmentsText, Picture + "\r\n" + Target + "\r\n");
@@ -239,16 +248,16 @@ TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
   const std::string B = ProgramFolder.WriteFile("b.txt", "x");
   Sys->PublicAttachmentsText = ProgramFolder.FilePath("gone.txt") + "\r\n";
   OnDialog<TDlgPublicAttachments>([&](TDlgPublicAttachments* ADialog) {
-    TFrameAttachments* F = ADialog->frmAttachments;
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"[失效的文件]gone.txt"}));
+    TFrameAttachments* F = Find<TFrameAttachments>(ADialog, "frmAttachments");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"[失效的文件]gone.txt"}));
     F->AskFiles = [&] { return std::vector<std::string>{A, ProgramFolder.FilePath("none.txt")}; };
-    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
+    ClickOn(F, "btnAdd1");
     EXPECT_EQ(MessageTexts().back(), "文件不存在！");
-    EXPECT_EQ(F->lvMain->topLevelItemCount(), 1);
+    EXPECT_EQ(ListOf(F)->topLevelItemCount(), 1);
     F->AskFiles = [&] { return std::vector<std::string>{A, B}; };
-    QTest::mouseClick(F->btnAdd1, Qt::LeftButton);
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"[失效的文件]gone.txt", "a.txt", "b.txt"}));
-    EXPECT_EQ(F->FEdit.Selected, 2);
+    ClickOn(F, "btnAdd1");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"[失效的文件]gone.txt", "a.txt", "b.txt"}));
+    EXPECT_EQ(F->SelectedIndex(), 2);
     // Locate: the file selected in the file manager, or its folder when gone.
     Desktop.ClearActions();
     const auto More = [&](const char* AItem) {
@@ -264,11 +273,11 @@ TEST_F(ListsTest, TheFileEditorAddsLocatesAndDeletesAll) {
     Dialogs.ScriptAnswer(MsgBoxResult::No);
     More("popDeleteAll");
     EXPECT_EQ(MessageTexts().back(), "真的要删除全部文件吗？");
-    EXPECT_EQ(F->lvMain->topLevelItemCount(), 3);
+    EXPECT_EQ(ListOf(F)->topLevelItemCount(), 3);
     Dialogs.ScriptAnswer(MsgBoxResult::Yes);
     More("popDeleteAll");
-    EXPECT_EQ(F->lvMain->topLevelItemCount(), 0);
-    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(ListOf(F)->topLevelItemCount(), 0);
+    ClickOn(ADialog, "btnCancel");
   });
   EXPECT_FALSE(TDlgPublicAttachments_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicAttachmentsText, ProgramFolder.FilePath("gone.txt") + "\r\n");
@@ -286,16 +295,16 @@ TEST_F(ListsTest, ARenamedPictureIsFollowedByRepliesAndTheStoredListEvenAfterCan
   ASSERT_TRUE(Reply->DB_Update());
   OnDialog<TDlgPublicImages>([&](TDlgPublicImages* ADialog) {
     EXPECT_EQ(ADialog->size(), QSize(602, 387));
-    TFrameImages* F = ADialog->frmImages;
+    TFrameImages* F = Find<TFrameImages>(ADialog, "frmImages");
     Select(F, 0);
     OnDialog<TDlgRenameImageFile>([](TDlgRenameImageFile* ARename) {
-      ARename->Edit1->setText(QStringLiteral("大笑"));
-      QTest::mouseClick(ARename->btnOK, Qt::LeftButton);
+      Find<QLineEdit>(ARename, "Edit1")->setText(QStringLiteral("大笑"));
+      ClickOn(ARename, "btnOK");
     });
-    QTest::mouseClick(F->btnRename, Qt::LeftButton);
-    EXPECT_TRUE(F->IsRenamed);
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"大笑.png"}));
-    QTest::mouseClick(ADialog->btnCancel, Qt::LeftButton);
+    ClickOn(F, "btnRename");
+    EXPECT_TRUE(F->IsRenamed());
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"大笑.png"}));
+    ClickOn(ADialog, "btnCancel");
   });
   EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_TRUE(TxFile::FileExists(New));
@@ -315,16 +324,16 @@ TEST_F(ListsTest, ARenameFollowsEveryRowNamingThePicture) {
   Sys->PublicImagesText = Old + "\r\n" + Other + "\r\n" + Old + "\r\n";
   ASSERT_TRUE(Sys->SaveToDB_PublicImagesText());
   OnDialog<TDlgPublicImages>([&](TDlgPublicImages* ADialog) {
-    TFrameImages* F = ADialog->frmImages;
-    ASSERT_EQ(RowTexts(F->lvMain).size(), 3u);
+    TFrameImages* F = Find<TFrameImages>(ADialog, "frmImages");
+    ASSERT_EQ(RowTexts(ListOf(F)).size(), 3u);
     Select(F, 0);
     OnDialog<TDlgRenameImageFile>([](TDlgRenameImageFile* ARename) {
-      ARename->Edit1->setText(QStringLiteral("大笑"));
-      QTest::mouseClick(ARename->btnOK, Qt::LeftButton);
+      Find<QLineEdit>(ARename, "Edit1")->setText(QStringLiteral("大笑"));
+      ClickOn(ARename, "btnOK");
     });
-    QTest::mouseClick(F->btnRename, Qt::LeftButton);
-    EXPECT_EQ(RowTexts(F->lvMain), (std::vector<std::string>{"大笑.png", "other.png", "大笑.png"}));
-    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    ClickOn(F, "btnRename");
+    EXPECT_EQ(RowTexts(ListOf(F)), (std::vector<std::string>{"大笑.png", "other.png", "大笑.png"}));
+    ClickOn(ADialog, "btnOK");
   });
   EXPECT_TRUE(TDlgPublicImages_UI::Show(Panel(), Panel()->Commands(), 1));
   EXPECT_EQ(Sys->PublicImagesText.find(Old), std::string::npos) << Sys->PublicImagesText;
@@ -332,13 +341,14 @@ TEST_F(ListsTest, ARenameFollowsEveryRowNamingThePicture) {
 }
 
 TEST_F(ListsTest, TheQuickBarShowsTwoRowsAtMostWithMoreLastAndNothingClipped) {
-  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  TFrameQuickPhrases* Bar = QuickBar();
+  QLabel* MoreLabel = Find<QLabel>(Bar, "lblPhraseMore");
   for (const std::string& Text :
        {std::string("你好\r\n\r\n在\r\n在的\r\n\r\n是\r\n是的\r\n\r\n好\r\n好的\r\n好了\r\n\r\n"
                     "可以\r\n可以的\r\n\r\n没\r\n没有\r\n\r\n不能\r\n\r\n谢谢\r\n谢谢你"),
         std::string("你好，有需要帮忙的吗？\r\nA#13#10B"), std::string()}) {
     Sys->QuickPhrasesText = Text;
-    const QPoint MoreBefore = Bar->lblPhraseMore->pos();
+    const QPoint MoreBefore = MoreLabel->pos();
     Bar->BuildLabels();
     const auto Labels = Bar->PhraseLabels();
     std::set<int> Rows;
@@ -349,17 +359,17 @@ TEST_F(ListsTest, TheQuickBarShowsTwoRowsAtMostWithMoreLastAndNothingClipped) {
       EXPECT_LE(Labels[I]->fontMetrics().horizontalAdvance(Labels[I]->text()), At.width()) << U(Labels[I]->text());
       Rows.insert(At.top());
       for (std::size_t J = 0; J < I; ++J) EXPECT_FALSE(At.intersects(Labels[J]->geometry())) << I << " over " << J;
-      EXPECT_FALSE(At.intersects(Bar->lblPhraseMore->geometry())) << U(Labels[I]->text()) << " under [更多]";
+      EXPECT_FALSE(At.intersects(MoreLabel->geometry())) << U(Labels[I]->text()) << " under [更多]";
     }
     EXPECT_LE(Rows.size(), 2u);
     if (Labels.empty()) {
       // With no label at all "[更多]" stays where it was.
-      EXPECT_EQ(Bar->lblPhraseMore->pos(), MoreBefore);
+      EXPECT_EQ(MoreLabel->pos(), MoreBefore);
       continue;
     }
     // "[更多]" comes after the last label, on its row or the next.
     const QRect Last = Labels.back()->geometry();
-    const QRect More = Bar->lblPhraseMore->geometry();
+    const QRect More = MoreLabel->geometry();
     EXPECT_TRUE(Bar->rect().contains(More));
     EXPECT_TRUE((More.top() == Last.top() && More.left() > Last.right()) || More.top() > Last.top());
   }
@@ -374,7 +384,7 @@ TEST_F(ListsTest, TheQuickBarShowsTwoRowsAtMostWithMoreLastAndNothingClipped) {
 }
 
 TEST_F(ListsTest, QuickPhraseClicksAndMenuItemsSendOnlyWhileDocked) {
-  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  TFrameQuickPhrases* Bar = QuickBar();
   Sys->QuickPhrasesText = "谢谢\r\n\r\nA#13#10B\r\n" + std::string(45, 'x');
   Bar->BuildLabels();
   Desktop.ClearActions();
@@ -386,52 +396,57 @@ TEST_F(ListsTest, QuickPhraseClicksAndMenuItemsSendOnlyWhileDocked) {
   QTest::mouseClick(Bar->PhraseLabels()[1], Qt::LeftButton);
   EXPECT_EQ(Pastes(), (std::vector<std::string>{"paste text:谢谢", "paste text:A\r\nB"}));
 
-  Bar->FillPhraseMenu();
+  // "[更多]" opens the menu of every phrase.
+  ClickOn(Bar, "lblPhraseMore");
+  ASSERT_TRUE(MenuIsOpen());
+  QMenu* Menu = Find<QMenu>(Bar, "PopupMenu1");
   std::vector<std::string> Captions;
-  for (QAction* Action : Bar->PopupMenu1->actions())
-    Captions.push_back(Action->isSeparator() ? "-" : U(Action->text()));
+  for (QAction* Action : Menu->actions()) Captions.push_back(Action->isSeparator() ? "-" : U(Action->text()));
   EXPECT_EQ(Captions, (std::vector<std::string>{"谢谢", "-", "A B", std::string(37, 'x') + "...", "发送短语", "-",
                                                 "快捷短语设置"}));
   // Each phrase item carries the send picture.
-  for (QAction* Action : Bar->PopupMenu1->actions())
-    if (!Action->isSeparator() && Action->isVisible() && Action != Bar->popPublicPhrasesSetting) {
+  const QAction* Setting = Find<QAction>(Bar, "popPublicPhrasesSetting");
+  for (QAction* Action : Menu->actions())
+    if (!Action->isSeparator() && Action->isVisible() && Action != Setting) {
       EXPECT_FALSE(Action->icon().isNull()) << U(Action->text());
     }
   Desktop.ClearActions();
-  Bar->PopupMenu1->actions()[3]->trigger();
+  ChooseInOpenMenu(QString::fromStdString(std::string(37, 'x') + "..."));
   EXPECT_EQ(Pastes(), (std::vector<std::string>{"paste text:" + std::string(45, 'x')}));
   // A second opening replaces the items instead of adding to them.
-  Bar->FillPhraseMenu();
-  EXPECT_EQ(Bar->PopupMenu1->actions().size(), 7);
+  ClickOn(Bar, "lblPhraseMore");
+  EXPECT_EQ(Menu->actions().size(), 7);
+  Menu->close();
 }
 
 TEST_F(ListsTest, TheQuickPhraseDialogFromThePanelRebuildsTheBar) {
   Sys->QuickPhrasesText = "你好";
-  Panel()->frmQuickPhrases->BuildLabels();
+  QuickBar()->BuildLabels();
   OnDialog<TDlgQuickPhrases>([this](TDlgQuickPhrases* ADialog) {
     EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("快捷短语"));
     AnswerText(QStringLiteral("再见"));
-    QTest::mouseClick(ADialog->frmPhrases->btnAdd1, Qt::LeftButton);
-    QTest::mouseClick(ADialog->btnOK, Qt::LeftButton);
+    ClickOn(ADialog, "btnAdd1");
+    ClickOn(ADialog, "btnOK");
   });
-  auto* Item = Find<QAction>(Panel()->MenuSetting, "MenuQuickPhrases");
-  ASSERT_NE(Item, nullptr);
-  Item->trigger();
-  const auto Labels = Panel()->frmQuickPhrases->PhraseLabels();
+  QMenu* Settings = Find<QMenu>(Panel(), "MenuSetting");
+  ASSERT_NE(Find<QAction>(Settings, "MenuQuickPhrases"), nullptr);
+  Choose(Panel(), "MenuQuickPhrases");
+  const auto Labels = QuickBar()->PhraseLabels();
   ASSERT_EQ(Labels.size(), 2u);
   EXPECT_EQ(U(Labels[1]->text()), "再见");
   // The tray and the panel offer all four lists.
+  QMenu* Tray = TrayMenu();
   for (const char* Name : {"popPublicPhrases", "popPublicImages", "popPublicAttachments", "popQuickPhrases"})
-    EXPECT_NE(MainForm->PopupMenuTray->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
+    EXPECT_NE(Tray->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
   for (const char* Name : {"MenuPublicPhrases", "MenuPublicImages", "MenuPublicAttachments"})
-    EXPECT_NE(Panel()->MenuSetting->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
+    EXPECT_NE(Settings->findChild<QAction*>(QString::fromUtf8(Name)), nullptr) << Name;
 }
 
 TEST_F(ListsTest, QuickLabelsTurnLimeUnderTheMouseAndBackAfter) {
   Sys->QuickPhrasesText = "你好";
-  TFrameQuickPhrases* Bar = Panel()->frmQuickPhrases;
+  TFrameQuickPhrases* Bar = QuickBar();
   Bar->BuildLabels();
-  for (QLabel* Label : {static_cast<QLabel*>(Bar->PhraseLabels()[0]), static_cast<QLabel*>(Bar->lblPhraseMore)}) {
+  for (QLabel* Label : {static_cast<QLabel*>(Bar->PhraseLabels()[0]), Find<QLabel>(Bar, "lblPhraseMore")}) {
     QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(Label, &Enter);
     EXPECT_TRUE(Label->autoFillBackground());

@@ -37,16 +37,25 @@ class PanelTest : public TGuiFixture {
  protected:
   void SetUp() override { ASSERT_EQ(Start(), TStartUpResult::srRunning); }
 
+  TBoardButtonGroup* BoardButtons() const { return Find<TBoardButtonGroup>(Panel(), "ButtonGroup1"); }
+  QWidget* PanelWidget(const char* AName) const { return Find<QWidget>(Panel(), AName); }
+  // The tree of a board, when it has been made.
+  TFrameKnowledge* FrameOfBoard(std::int32_t ABoardID) const {
+    for (TFrameKnowledge* Frame : Panel()->findChildren<TFrameKnowledge*>())
+      if (Frame->BoardID() == ABoardID) return Frame;
+    return nullptr;
+  }
+
   std::vector<std::string> Captions() const {
     std::vector<std::string> Texts;
-    for (const auto& Button : Panel()->ButtonGroup1->Buttons()) Texts.push_back(Button.Caption.toStdString());
+    for (const auto& Button : BoardButtons()->Buttons()) Texts.push_back(Button.Caption.toStdString());
     return Texts;
   }
 
   // The board dialog answered with a name, as the agent types it.
   // A right click on the board button at AIndex, then the menu's item.
   void BoardMenu(int AIndex, const char* AItem) {
-    TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+    TBoardButtonGroup* Buttons = BoardButtons();
     QTest::mouseClick(Buttons, Qt::RightButton, {}, Buttons->ButtonRect(AIndex).center());
     ChooseInOpenMenu(QString::fromUtf8(AItem));
   }
@@ -61,9 +70,10 @@ class PanelTest : public TGuiFixture {
     WhenDialogOpens([AName](QWidget* ADialog) {
       auto* Dialog = qobject_cast<TDlgBoard*>(ADialog);
       ASSERT_NE(Dialog, nullptr);
-      Dialog->EditBoardName->clear();
-      Dialog->EditBoardName->insert(AName);
-      QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+      auto* Name = Find<QLineEdit>(Dialog, "EditBoardName");
+      Name->clear();
+      Name->insert(AName);
+      ClickOn(Dialog, "btnOK");
     });
   }
 
@@ -81,7 +91,7 @@ TEST_F(PanelTest, DockingPlacesThePanelAtTheChatWindowsRightSideAndHidesItWhenAn
   ASSERT_NE(CurrentChatAssistant, nullptr);
   const TRect Side = CurrentChatAssistant->GetRightSideRect();
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_FALSE(Panel()->FIsManualShown);
+  EXPECT_FALSE(Panel()->IsManualShown());
   EXPECT_EQ(Panel()->frameGeometry().topLeft(), QPoint(Side.Left, Side.Top));
   EXPECT_EQ(Panel()->frameGeometry().height(), Side.Height());
 
@@ -100,17 +110,17 @@ TEST_F(PanelTest, ClosingTheDockedPanelShrinksItThenHidesIt) {
   EXPECT_TRUE(Panel()->isVisible());
   EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsMin);
   EXPECT_EQ(Panel()->width(), 201);
-  EXPECT_EQ(Panel()->pnlMin->size(), QSize(201, 73));
-  EXPECT_TRUE(Panel()->pnlMin->isVisible());
+  EXPECT_EQ(PanelWidget("pnlMin")->size(), QSize(201, 73));
+  EXPECT_TRUE(PanelWidget("pnlMin")->isVisible());
   Panel()->close();
   EXPECT_FALSE(Panel()->isVisible());
 
   // Restoring brings the full panel back beside the chat window.
   Panel()->show();
-  QTest::mouseClick(Panel()->btnToRight, Qt::LeftButton);
+  ClickOn(Panel(), "btnToRight");
   EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsRight);
-  EXPECT_EQ(Panel()->width(), Panel()->FWidthOfDesigning);
-  EXPECT_FALSE(Panel()->pnlMin->isVisible());
+  EXPECT_EQ(Panel()->width(), Panel()->WidthOfDesigning());
+  EXPECT_FALSE(PanelWidget("pnlMin")->isVisible());
 }
 
 TEST_F(PanelTest, TheTrayShowsTheWholePanelAtItsDesignSizeAfterTheSmallState) {
@@ -127,10 +137,10 @@ TEST_F(PanelTest, TheTrayShowsTheWholePanelAtItsDesignSizeAfterTheSmallState) {
   Panel()->hide();
   MainForm->ActionSystem_ShowRightForm();
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_EQ(Panel()->size(), QSize(Panel()->FWidthOfDesigning, Panel()->FHeightOfDesigning));
+  EXPECT_EQ(Panel()->size(), QSize(Panel()->WidthOfDesigning(), Panel()->HeightOfDesigning()));
   EXPECT_EQ(Panel()->AssistantWindowState(), TRightAssistantWindowState::rsRight);
-  EXPECT_FALSE(Panel()->pnlMin->isVisible());
-  EXPECT_TRUE(Panel()->pnlFrames->isVisible());
+  EXPECT_FALSE(PanelWidget("pnlMin")->isVisible());
+  EXPECT_TRUE(PanelWidget("pnlFrames")->isVisible());
 }
 
 TEST_F(PanelTest, TheFreePanelHidesAtOnceOnClose) {
@@ -139,10 +149,10 @@ TEST_F(PanelTest, TheFreePanelHidesAtOnceOnClose) {
   // The tray's left click shows it free again, and hides it the next time.
   MainForm->ActionSystem_ShowRightForm();
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_TRUE(Panel()->IsManualShown());
   MainForm->ActionSystem_ShowRightForm();
   EXPECT_FALSE(Panel()->isVisible());
-  EXPECT_FALSE(Panel()->FIsManualShown);
+  EXPECT_FALSE(Panel()->IsManualShown());
 }
 
 TEST_F(PanelTest, BoardButtonsShowTheNameCutToEightGbkBytes) {
@@ -165,10 +175,10 @@ TEST_F(PanelTest, AddingABoardStoresItWithItsDemoFolderAndMakesItActive) {
   ASSERT_GT(BoardID, 0);
   EXPECT_EQ(Panel()->ActiveBoardID(), BoardID);
   EXPECT_EQ(Captions().back(), "新版块");
-  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), Panel()->ButtonGroup1->Count() - 1);
+  EXPECT_EQ(BoardButtons()->ItemIndex(), BoardButtons()->Count() - 1);
   ASSERT_EQ(FolderList->PickFolderList_ByBoardID(BoardID).size(), 1u);
   EXPECT_EQ(FolderList->PickFolderList_ByBoardID(BoardID)[0]->FolderName, "我的回复");
-  EXPECT_EQ(Panel()->ActiveFrame()->tvMain->topLevelItemCount(), 1);
+  EXPECT_EQ(Find<QTreeWidget>(Panel()->ActiveFrame(), "tvMain")->topLevelItemCount(), 1);
 }
 
 TEST_F(PanelTest, TheEleventhBoardIsRefusedWithoutOpeningTheDialog) {
@@ -182,7 +192,7 @@ TEST_F(PanelTest, TheEleventhBoardIsRefusedWithoutOpeningTheDialog) {
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, "软件最多支持10个版块，不能再增加版块！");
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "不能增加");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 10);
+  EXPECT_EQ(BoardButtons()->Count(), 10);
 }
 
 TEST_F(PanelTest, ABoardWithRepliesCannotBeDeleted) {
@@ -199,7 +209,7 @@ TEST_F(PanelTest, DeletingAnEmptyFirstBoardActivatesTheNewFirstBoard) {
   Board->BoardName = "空版块";
   ASSERT_TRUE(Board->DB_Insert());
   const std::int32_t EmptyID = BoardList->Add(std::move(Board))->BoardID;
-  Panel()->ButtonGroup1->ClearButtons();
+  BoardButtons()->ClearButtons();
   Sys->BoardSortText = std::to_string(EmptyID) + ",1,2,3,4";
   Panel()->Button_BuildAll();
   Panel()->SetActiveBoardID(EmptyID);
@@ -213,7 +223,7 @@ TEST_F(PanelTest, DeletingAnEmptyFirstBoardActivatesTheNewFirstBoard) {
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text, "真的要删除版块<空版块>吗？");
   EXPECT_EQ(BoardList->Find_ByBoardID(EmptyID), nullptr);
   EXPECT_EQ(Panel()->ActiveBoardID(), 1);
-  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), 0);
+  EXPECT_EQ(BoardButtons()->ItemIndex(), 0);
   EXPECT_EQ(Captions().front(), "精品男装");
 }
 
@@ -221,7 +231,7 @@ TEST_F(PanelTest, AFailedDatabaseWriteChangesNothingAndTellsTheAgent) {
   AnyDB->CloseConnection();
   AnswerBoardDialog(QStringLiteral("不会保存"));
   EXPECT_EQ(AddBoard(), 0);
-  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  EXPECT_EQ(BoardButtons()->Count(), 4);
   EXPECT_EQ(BoardList->Count(), 4u);
   ASSERT_FALSE(Dialogs.MessageBoxes().empty());
   EXPECT_EQ(Dialogs.MessageBoxes().back().Text.rfind("版块没有保存到数据库。", 0), 0u);
@@ -233,7 +243,7 @@ TEST_F(PanelTest, AFailedDatabaseWriteChangesNothingAndTellsTheAgent) {
 }
 
 TEST_F(PanelTest, DraggingTheActiveBoardKeepsItHighlightedAndModifyActsOnIt) {
-  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  TBoardButtonGroup* Buttons = BoardButtons();
   QTest::mousePress(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(0).center());
   QTest::mouseMove(Buttons, Buttons->ButtonRect(3).center());
   QTest::mouseRelease(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(3).center());
@@ -248,13 +258,34 @@ TEST_F(PanelTest, DraggingTheActiveBoardKeepsItHighlightedAndModifyActsOnIt) {
 }
 
 TEST_F(PanelTest, ClickingAButtonShowsThatBoardsTree) {
-  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  TBoardButtonGroup* Buttons = BoardButtons();
   QTest::mouseClick(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(1).center());
   EXPECT_EQ(Panel()->ActiveBoardID(), 2);
   ASSERT_NE(Panel()->ActiveFrame(), nullptr);
   EXPECT_TRUE(Panel()->ActiveFrame()->isVisible());
-  EXPECT_FALSE(Panel()->frmList.FindFrame_ByBoardID(1)->isVisible());
-  EXPECT_EQ(Panel()->frmList.Items().size(), 2u);
+  ASSERT_NE(FrameOfBoard(1), nullptr);
+  EXPECT_FALSE(FrameOfBoard(1)->isVisible());
+  EXPECT_EQ(Panel()->findChildren<TFrameKnowledge*>().size(), 2);
+}
+
+TEST_F(PanelTest, AChosenBoardsTreeTakesTheKeys) {
+  Panel()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Panel()));
+  TBoardButtonGroup* Buttons = BoardButtons();
+  QTest::mouseClick(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(1).center());
+  ASSERT_EQ(Panel()->ActiveBoardID(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QTreeWidget>(Panel()->ActiveFrame(), "tvMain"));
+}
+
+TEST_F(PanelTest, TheModifyDialogOpensWithTheBoardsName) {
+  QString Shown;
+  WhenDialogOpens([&Shown](QWidget* ADialog) {
+    Shown = Find<QLineEdit>(ADialog, "EditBoardName")->text();
+    ClickOn(ADialog, "btnCancel");
+  });
+  BoardMenu(0, "popBoardModify");
+  EXPECT_EQ(Shown, QStringLiteral("精品男装"));
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "精品男装");
 }
 
 TEST_F(PanelTest, TheSettingsMenuSwitchesAMessengerOffInTheDatabaseAndForTheAdapters) {
@@ -313,19 +344,20 @@ TEST_F(PanelTest, TheDesktopShortcutIsMadeAndReportedAsItWent) {
 }
 
 TEST_F(PanelTest, TheBoardButtonsMenuOffersTheAddItemsOfTheBoardMenu) {
-  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  TBoardButtonGroup* Buttons = BoardButtons();
   QTest::mouseClick(Buttons, Qt::RightButton, {}, Buttons->ButtonRect(0).center());
   ASSERT_TRUE(MenuIsOpen());
   std::vector<std::string> Items;
-  for (QAction* Action : Panel()->MenuForBoard->actions()) Items.push_back(Action->isSeparator() ? "-" : U(Action->text()));
+  QMenu* Menu = Find<QMenu>(Panel(), "MenuForBoard");
+  for (QAction* Action : Menu->actions()) Items.push_back(Action->isSeparator() ? "-" : U(Action->text()));
   EXPECT_EQ(Items, (std::vector<std::string>{"增加版块", "修改版块", "删除版块", "-", "版块排序", "新建文件夹", "-",
                                              "添加回复(文字短语)", "添加回复(图片表情)", "添加文件"}));
-  Panel()->MenuForBoard->close();
+  Menu->close();
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    Dialog->EditFolderName->setText(QStringLiteral("从按钮菜单"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QLineEdit>(Dialog, "EditFolderName")->setText(QStringLiteral("从按钮菜单"));
+    ClickOn(Dialog, "btnOK");
   });
   BoardMenu(1, "popFolderAdd");
   const TFolder* Folder = FolderList->Find_ByFolderName(2, "从按钮菜单");

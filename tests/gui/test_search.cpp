@@ -36,10 +36,12 @@ class SearchTest : public TGuiFixture {
   }
   void TearDown() override { CurrentChatAssistant = nullptr; }
 
-  TFrameSearch* Search() const { return Panel()->frmSearch; }
-  QLineEdit* Field() const { return Search()->edtSearch; }
-  QTreeWidget* List() const { return Search()->lvSearch; }
-  QTreeWidget* Tree() const { return Panel()->ActiveFrame()->tvMain; }
+  TFrameSearch* Search() const { return Find<TFrameSearch>(Panel(), "frmSearch"); }
+  QLineEdit* Field() const { return Find<QLineEdit>(Search(), "edtSearch"); }
+  QTreeWidget* List() const { return Find<QTreeWidget>(Search(), "lvSearch"); }
+  static QTreeWidget* TreeOf(const TFrameKnowledge* AFrame) { return Find<QTreeWidget>(AFrame, "tvMain"); }
+  QTreeWidget* Tree() const { return TreeOf(Panel()->ActiveFrame()); }
+  TQuickSendButton* SendButton() const { return Find<TQuickSendButton>(Search(), "btnSearchSend"); }
 
   void Type(const QString& AText) {
     Field()->clear();
@@ -99,7 +101,7 @@ TEST_F(SearchTest, TheFieldSitsBelowTheBoardButtonsWithItsPlaceholderAndTheTreeS
   ASSERT_NE(Find<QLineEdit>(Panel(), "edtSearch"), nullptr);
   ASSERT_NE(Find<QTreeWidget>(Panel(), "lvSearch"), nullptr);
   EXPECT_EQ(Field()->placeholderText(), QStringLiteral("搜索回复（拼音首字母也可以）"));
-  const QWidget* Buttons = Panel()->ButtonGroup1;
+  const QWidget* Buttons = Find<TBoardButtonGroup>(Panel(), "ButtonGroup1");
   EXPECT_GE(Field()->mapTo(Panel(), QPoint(0, 0)).y(), Buttons->mapTo(Panel(), QPoint(0, Buttons->height())).y());
   EXPECT_LT(Field()->mapTo(Panel(), QPoint(0, 0)).y(), Tree()->mapTo(Panel(), QPoint(0, 0)).y());
   EXPECT_FALSE(List()->isVisible());
@@ -196,10 +198,10 @@ TEST_F(SearchTest, TheSendButtonAndADoubleClickWorkAsInTheTree) {
   Type(QStringLiteral("nh"));
   QTreeWidgetItem* First = List()->topLevelItem(0);
   Mouse(QEvent::MouseMove, First, Qt::NoButton, Qt::NoButton);
-  ASSERT_TRUE(Search()->FButtonSend->isVisibleTo(Search()));
-  EXPECT_EQ(Search()->FButtonSend->ButtonStyle(), TButtonStyle::bsPhrase);
+  ASSERT_TRUE(SendButton()->isVisibleTo(Search()));
+  EXPECT_EQ(SendButton()->ButtonStyle(), TButtonStyle::bsPhrase);
   const auto Sent = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
-  QTest::mouseClick(Search()->FButtonSend->Picture(), Qt::LeftButton);
+  QTest::mouseClick(SendButton()->Picture(), Qt::LeftButton);
   EXPECT_EQ(Desktop.Actions(), Sent);
 
   const auto Pasted = ExpectedActions([] { CurrentChatAssistant->PasteTextAndImage("你好", ""); });
@@ -236,10 +238,10 @@ TEST_F(SearchTest, EditsInTheTreeShowUpAtOnce) {
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    Dialog->Memo1->setPlainText(QStringLiteral("快递明天到"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QPlainTextEdit>(Dialog, "Memo1")->setPlainText(QStringLiteral("快递明天到"));
+    ClickOn(Dialog, "btnOK");
   });
-  Frame->tvMain->setCurrentItem(Frame->FindNode_ByFolderID(1));
+  TreeOf(Frame)->setCurrentItem(Frame->FindNode_ByFolderID(1));
   Choose(Panel(), "MenuAddPhrase");
   const int NewID = KnowledgeList->Items().back()->KnowledgeID;
   ASSERT_NE(Frame->FindNode_ByKnowledgeID(NewID), nullptr);
@@ -250,8 +252,8 @@ TEST_F(SearchTest, EditsInTheTreeShowUpAtOnce) {
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgPhrase*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    Dialog->Memo1->setPlainText(QStringLiteral("明天到"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QPlainTextEdit>(Dialog, "Memo1")->setPlainText(QStringLiteral("明天到"));
+    ClickOn(Dialog, "btnOK");
   });
   ASSERT_TRUE(Frame->Sub_Knowledge_ModifyPhrase(Frame->FindNode_ByKnowledgeID(NewID)));
   EXPECT_EQ(KnowledgeIDs(), Before);
@@ -264,16 +266,17 @@ TEST_F(SearchTest, EditsInTheTreeShowUpAtOnce) {
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgFolder*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    Dialog->EditFolderName->setText(QStringLiteral("快递问题"));
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<QLineEdit>(Dialog, "EditFolderName")->setText(QStringLiteral("快递问题"));
+    ClickOn(Dialog, "btnOK");
   });
   ASSERT_TRUE(Frame->Sub_Folder_Modify(Frame->FindNode_ByFolderID(5)));
   EXPECT_TRUE(KnowledgeIDs().contains(15));
   EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("精品男装/快递问题"));
 
   // Moved to another board: the location follows.
-  Panel()->ActiveFrame()->tvMain->setCurrentItem(Frame->FindNode_ByFolderID(5));
-  Frame->Sub_MoveOrCopyToOtherBoard(Frame->ActionFolder_MoveToOtherBoard, 2);
+  Tree()->setCurrentItem(Frame->FindNode_ByFolderID(5));
+  // The tree is hidden behind the list: no menu can be opened on it.
+  Frame->Sub_MoveOrCopyToOtherBoard(Find<QAction>(Frame, "ActionFolder_MoveToOtherBoard"), 2);
   ASSERT_GT(List()->topLevelItemCount(), 0);
   EXPECT_EQ(List()->topLevelItem(0)->text(1), QStringLiteral("玩具批发/快递问题"));
 }
@@ -285,8 +288,8 @@ TEST_F(SearchTest, AListSaveShowsUpAndItsPhrasesSendAsTheListDoes) {
   WhenDialogOpens([](QWidget* ADialog) {
     auto* Dialog = qobject_cast<TDlgQuickPhrases*>(ADialog);
     ASSERT_NE(Dialog, nullptr);
-    Dialog->frmPhrases->SetStringsText("好的\r\n欢迎光临#13#10本店\r\n");
-    QTest::mouseClick(Dialog->btnOK, Qt::LeftButton);
+    Find<TFramePhrases>(Dialog, "frmPhrases")->SetStringsText("好的\r\n欢迎光临#13#10本店\r\n");
+    ClickOn(Dialog, "btnOK");
   });
   Choose(Panel(), "MenuQuickPhrases");
   const auto After = Rows();
@@ -337,7 +340,7 @@ TEST_F(SearchTest, WhileDockedTheShortcutShowsThePanelBesideTheChatWindowAndKeep
   Panel()->Hide();
   ASSERT_TRUE(Desktop.PressGlobalShortcut());
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
+  EXPECT_TRUE(Panel()->IsManualShown());
   EXPECT_EQ(Panel()->x(), CurrentChatAssistant->GetRightSideRect().Left);
 }
 
@@ -349,8 +352,10 @@ TEST_F(SearchShortcutTakenTest, AShortcutHeldByAnotherProgramIsToldOnce) {
   EXPECT_EQ(Desktop.GlobalShortcut(), "");
   const QString Told = QStringLiteral("全局快捷键 Ctrl+Alt+F 已被其他程序占用，搜索框仍可用 Ctrl+F 打开。");
   EXPECT_EQ(Panel()->SearchShortcutNotice(), Told);
-  QTRY_VERIFY(THintPanel_UI::FindHintPanel(Panel()->frmSearch->edtSearch) != nullptr);
-  EXPECT_EQ(THintPanel_UI::FindHintPanel(Panel()->frmSearch->edtSearch)->Text(), Told);
+  // QTRY_VERIFY would only return from the test; a wait that fails fails it.
+  QLineEdit* Field = Find<QLineEdit>(Panel(), "edtSearch");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return THintPanel_UI::FindHintPanel(Field) != nullptr; }));
+  EXPECT_EQ(THintPanel_UI::FindHintPanel(Field)->Text(), Told);
 }
 
 }  // namespace

@@ -57,15 +57,17 @@ TEST_F(SettingsWindowTest, OpensOnTheGeneralPageWithTheStoredSettingsAndTheRealA
   const bool Saved = WithWindow([](TFormSetting* AForm) {
     EXPECT_EQ(AForm->windowTitle(), QStringLiteral("参数设置/选项"));
     EXPECT_EQ(AForm->size(), QSize(616 - 141, 412));
-    EXPECT_FALSE(AForm->tvLeft->isVisible());
-    EXPECT_FALSE(AForm->pnlSpliter->isVisible());
-    EXPECT_EQ(AForm->PageControl1->currentWidget(), AForm->SheetGeneral);
-    EXPECT_EQ(AForm->PageControl1->count(), 6);
-    for (int I = 0; I < AForm->PageControl1->count(); ++I) EXPECT_EQ(AForm->PageControl1->isTabVisible(I), I == 0);
+    auto* Tree = Find<QTreeWidget>(AForm, "tvLeft");
+    auto* Pages = Find<QTabWidget>(AForm, "PageControl1");
+    EXPECT_FALSE(Tree->isVisible());
+    EXPECT_FALSE(Find<QWidget>(AForm, "pnlSpliter")->isVisible());
+    EXPECT_EQ(Pages->currentWidget(), Find<QWidget>(AForm, "SheetGeneral"));
+    EXPECT_EQ(Pages->count(), 6);
+    for (int I = 0; I < Pages->count(); ++I) EXPECT_EQ(Pages->isTabVisible(I), I == 0);
     // The hidden tree: "选项" with "常规", "软件" with the five messengers.
-    ASSERT_EQ(AForm->tvLeft->topLevelItemCount(), 2);
-    EXPECT_EQ(AForm->tvLeft->topLevelItem(0)->text(0), QStringLiteral("选项"));
-    EXPECT_EQ(AForm->tvLeft->topLevelItem(1)->childCount(), 5);
+    ASSERT_EQ(Tree->topLevelItemCount(), 2);
+    EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("选项"));
+    EXPECT_EQ(Tree->topLevelItem(1)->childCount(), 5);
     // The entry exists, so the box is ticked, whatever memory held.
     EXPECT_TRUE(Box(AForm, "cbxIsAutoStartup")->isChecked());
     EXPECT_FALSE(Box(AForm, "cbxIsUsed_QQCRM")->isChecked());
@@ -75,7 +77,7 @@ TEST_F(SettingsWindowTest, OpensOnTheGeneralPageWithTheStoredSettingsAndTheRealA
     EXPECT_EQ(WeChat->itemText(1), QStringLiteral("发送消息按键：Enter"));
     EXPECT_EQ(WeChat->currentIndex(), 0);
     EXPECT_EQ(Keys(AForm, "cboSendKey_AliIM")->currentIndex(), 2);
-    QTest::mouseClick(AForm->btnOK, Qt::LeftButton);
+    ClickOn(AForm, "btnOK");
   });
   EXPECT_TRUE(Saved);
   // OK untouched keeps the autostart entry; the unknown key became mkDefault.
@@ -92,7 +94,7 @@ TEST_F(SettingsWindowTest, OkStoresBothWaysAndCancelChangesNothing) {
     QTest::mouseClick(Box(AForm, "cbxIsAutoStartup"), Qt::LeftButton);
     QTest::mouseClick(Box(AForm, "cbxIsUsed_QQ"), Qt::LeftButton);
     Keys(AForm, "cboSendKey_WeChat")->setCurrentIndex(2);
-    QTest::mouseClick(AForm->btnOK, Qt::LeftButton);
+    ClickOn(AForm, "btnOK");
   }));
   EXPECT_TRUE(AutostartEntryExists());
   EXPECT_FALSE(ActiveSetting().QQ->IsUsed);
@@ -107,7 +109,7 @@ TEST_F(SettingsWindowTest, OkStoresBothWaysAndCancelChangesNothing) {
     QTest::mouseClick(Box(AForm, "cbxIsAutoStartup"), Qt::LeftButton);
     QTest::mouseClick(Box(AForm, "cbxIsUsed_QQ"), Qt::LeftButton);
     Keys(AForm, "cboSendKey_WeChat")->setCurrentIndex(0);
-    QTest::mouseClick(AForm->btnCancel, Qt::LeftButton);
+    ClickOn(AForm, "btnCancel");
   }));
   EXPECT_TRUE(AutostartEntryExists());
   EXPECT_FALSE(ActiveSetting().QQ->IsUsed);
@@ -118,7 +120,7 @@ TEST_F(SettingsWindowTest, OkStoresBothWaysAndCancelChangesNothing) {
   EXPECT_TRUE(WithWindow([](TFormSetting* AForm) {
     QTest::mouseClick(Box(AForm, "cbxIsAutoStartup"), Qt::LeftButton);
     QTest::mouseClick(Box(AForm, "cbxIsUsed_QQ"), Qt::LeftButton);
-    QTest::mouseClick(AForm->btnOK, Qt::LeftButton);
+    ClickOn(AForm, "btnOK");
   }));
   EXPECT_FALSE(AutostartEntryExists());
   EXPECT_TRUE(ActiveSetting().QQ->IsUsed);
@@ -136,13 +138,13 @@ TEST_F(SettingsWindowTest, AFailedSaveIsToldKeepsTheWindowOpenAndLeavesTheAutost
   EXPECT_FALSE(WithWindow([this](TFormSetting* AForm) {
     QTest::mouseClick(Box(AForm, "cbxIsAutoStartup"), Qt::LeftButton);
     QTest::mouseClick(Box(AForm, "cbxIsUsed_AliWorkBench"), Qt::LeftButton);
-    QTest::mouseClick(AForm->btnOK, Qt::LeftButton);
+    ClickOn(AForm, "btnOK");
     EXPECT_TRUE(AForm->isVisible());
     ASSERT_FALSE(MessageTexts().empty());
     EXPECT_EQ(MessageTexts().back().rfind("设置没有保存到数据库。", 0), 0u);
     // The agent's choices are still there.
     EXPECT_TRUE(Box(AForm, "cbxIsAutoStartup")->isChecked());
-    QTest::mouseClick(AForm->btnCancel, Qt::LeftButton);
+    ClickOn(AForm, "btnCancel");
   }));
   EXPECT_FALSE(AutostartEntryExists());
   EXPECT_EQ(ActiveSetting().BlobText(), Before);
@@ -155,24 +157,25 @@ TEST_F(SettingsWindowTest, ClosingASendKeyListGivesTheFocusToOk) {
     List->setFocus();
     List->showPopup();
     List->hidePopup();
-    EXPECT_EQ(AForm->focusWidget(), AForm->btnOK);
-    QTest::mouseClick(AForm->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(AForm->focusWidget(), Find<QPushButton>(AForm, "btnOK"));
+    ClickOn(AForm, "btnCancel");
   });
 }
 
 TEST_F(SettingsWindowTest, TheTrayThePanelMenuAndTheSmallPanelOpenIt) {
-  auto* Tray = Find<QAction>(MainForm->PopupMenuTray, "N2");
+  auto* Tray = Find<QAction>(TrayMenu(), "N2");
   ASSERT_NE(Tray, nullptr);
   EXPECT_EQ(Tray->text(), QStringLiteral("参数设置/选项"));
-  EXPECT_EQ(MainForm->PopupMenuTray->actions().front(), Tray);
-  auto* Menu = Find<QAction>(Panel()->MenuSetting, "MenuSettings");
+  EXPECT_EQ(TrayMenu()->actions().front(), Tray);
+  auto* Menu = Find<QAction>(Find<QMenu>(Panel(), "MenuSetting"), "MenuSettings");
   ASSERT_NE(Menu, nullptr);
   EXPECT_EQ(Menu->text(), QStringLiteral("参数设置/选项"));
-  const auto Cancel = [](TFormSetting* AForm) { QTest::mouseClick(AForm->btnCancel, Qt::LeftButton); };
+  const auto Cancel = [](TFormSetting* AForm) { ClickOn(AForm, "btnCancel"); };
   EXPECT_TRUE(WithWindow([&] { Tray->trigger(); }, Cancel));
   EXPECT_TRUE(WithWindow([&] { Menu->trigger(); }, Cancel));
   Panel()->SetAssistantWindowState(TRightAssistantWindowState::rsMin);
-  EXPECT_TRUE(Panel()->SpeedButton2->isVisible());
-  EXPECT_EQ(Panel()->SpeedButton2->text(), QStringLiteral("设置选项"));
-  EXPECT_TRUE(WithWindow([&] { QTest::mouseClick(Panel()->SpeedButton2, Qt::LeftButton); }, Cancel));
+  auto* Small = Find<QPushButton>(Panel(), "SpeedButton2");
+  EXPECT_TRUE(Small->isVisible());
+  EXPECT_EQ(Small->text(), QStringLiteral("设置选项"));
+  EXPECT_TRUE(WithWindow([&] { ClickOn(Panel(), "SpeedButton2"); }, Cancel));
 }

@@ -27,16 +27,16 @@ using StartUpTest = TGuiFixture;
 TEST_F(StartUpTest, FirstStartMakesTheDatabaseAndShowsTheFreePanelWithTheSampleBoards) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   EXPECT_TRUE(fs::exists(TxFile::PathFromUtf8(FdbPath())));
-  EXPECT_TRUE(MainForm->FIsCreateFinished);
-  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
-  EXPECT_TRUE(MainForm->tmrDetectChatWindow->isActive());
+  EXPECT_TRUE(MainForm->IsCreateFinished());
+  EXPECT_TRUE(TrayIcon()->isVisible());
+  EXPECT_TRUE(DetectTimer()->isActive());
   EXPECT_FALSE(MainForm->isVisible());
   ASSERT_NE(Panel(), nullptr);
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(Panel()->FIsManualShown);
-  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  EXPECT_TRUE(Panel()->IsManualShown());
+  EXPECT_EQ(Find<TBoardButtonGroup>(Panel(), "ButtonGroup1")->Count(), 4);
   EXPECT_EQ(Panel()->ActiveBoardID(), 1);
-  EXPECT_EQ(Panel()->ButtonGroup1->ItemIndex(), 0);
+  EXPECT_EQ(Find<TBoardButtonGroup>(Panel(), "ButtonGroup1")->ItemIndex(), 0);
   EXPECT_EQ(MainForm->windowTitle().toStdString(), Copyright->MakeMainFormTitle());
   EXPECT_TRUE(Dialogs.MessageBoxes().empty());
 }
@@ -92,7 +92,7 @@ TEST_P(LowDiskTest, TooLittleSpaceEndsBeforeTheDatabaseIsTouched) {
   const std::string Place = Case.NamesHome ? ProgramFolder.FilePath("home") : ProgramFolder.FilePath("data") + "/";
   EXPECT_EQ(Box.Text, "【" + Place + "】可用空间小于100MB，软件无法运行，请删除一些无用文件以腾出磁盘空间。");
   EXPECT_FALSE(Panel() != nullptr && Panel()->isVisible());
-  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+  EXPECT_FALSE(TrayIcon()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowDiskTest,
@@ -109,7 +109,7 @@ TEST_F(StartUpTest, AFileThatIsNoDatabaseConnectionEndsWithTheConnectionMessage)
   EXPECT_EQ(Start(), TStartUpResult::srEnded);
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Caption, "数据库连接失败");
-  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+  EXPECT_FALSE(TrayIcon()->isVisible());
 }
 
 class DamagedDatabaseTest : public TGuiFixture {
@@ -141,7 +141,7 @@ TEST_F(DamagedDatabaseTest, ANewDatabaseStartsAndTheDamagedFileIsKeptAside) {
   MakeDamagedFile();
   Dialogs.ScriptAnswer(MsgBoxResult::Yes);
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
-  EXPECT_EQ(Panel()->ButtonGroup1->Count(), 4);
+  EXPECT_EQ(Find<TBoardButtonGroup>(Panel(), "ButtonGroup1")->Count(), 4);
   ASSERT_EQ(SetAside().size(), 1u);
   EXPECT_EQ(fs::file_size(TxFile::PathFromUtf8(SetAside()[0])), 0u);
 }
@@ -208,19 +208,19 @@ TEST_F(StartUpTest, AReplacerWithoutAUsableInstalledNameEndsAtOnce) {
 TEST_F(StartUpTest, ExitSavesThePanelsOrdersBeforeFreeingEveryGlobal) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   // The agent drags the third board's button to the front...
-  TBoardButtonGroup* Buttons = Panel()->ButtonGroup1;
+  auto* Buttons = Find<TBoardButtonGroup>(Panel(), "ButtonGroup1");
   QTest::mousePress(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(2).center());
   QTest::mouseMove(Buttons, Buttons->ButtonRect(0).center());
   QTest::mouseRelease(Buttons, Qt::LeftButton, {}, Buttons->ButtonRect(0).center());
   // ...and moves the first board's last folder to the top of its tree.
-  QTreeWidget* Tree = Panel()->ActiveFrame()->tvMain;
+  QTreeWidget* Tree = Find<QTreeWidget>(Panel()->ActiveFrame(), "tvMain");
   ASSERT_GE(Tree->topLevelItemCount(), 2);
   Tree->insertTopLevelItem(0, Tree->takeTopLevelItem(Tree->topLevelItemCount() - 1));
   const std::string FolderOrder = Panel()->ActiveFrame()->MakeSortText_Folders();
 
   Exit();
   EXPECT_EQ(FormRightAssistant, nullptr);
-  EXPECT_FALSE(MainForm->tmrDetectChatWindow->isActive());
+  EXPECT_FALSE(DetectTimer()->isActive());
   for (const void* Global :
        {static_cast<const void*>(Sys), static_cast<const void*>(BoardList), static_cast<const void*>(FolderList),
         static_cast<const void*>(KnowledgeList), static_cast<const void*>(AnyDB), static_cast<const void*>(App),

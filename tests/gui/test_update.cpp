@@ -105,9 +105,9 @@ TEST_F(UpdateGuiTest, StartUpShowsThePanelAndAsksOnceTheServerHasAnswered) {
   EXPECT_TRUE(PanelShownWhenAsked);
   // Declined: the program goes on as it was.
   WaitUntilNoCheckRuns();
-  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  EXPECT_TRUE(TrayIcon()->isVisible());
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(MainForm->tmrDetectChatWindow->isActive());
+  EXPECT_TRUE(DetectTimer()->isActive());
   EXPECT_TRUE(Starts().empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(UpdateGuiTest, ASilentServerHoldsUpNeitherTheStartNorTheDetectionNorTheEx
   Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   EXPECT_TRUE(Panel()->isVisible());
-  EXPECT_TRUE(MainForm->TrayIcon1->isVisible());
+  EXPECT_TRUE(TrayIcon()->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 1; }));
   ExpectDetectionWhileTheServerIsSilent();
   EXPECT_TRUE(Dialogs.MessageBoxes().empty());
@@ -141,7 +141,7 @@ TEST_F(UpdateGuiTest, AcceptedStartUpUpdateDownloadsStartsTheReplacerAndEnds) {
   const fs::path Replacer = ProgramFolder.Path() / "_TempUpdate" / "_Main";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Starts().empty() && FormRightAssistant == nullptr; }, 20000));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Question});
-  EXPECT_FALSE(MainForm->TrayIcon1->isVisible());
+  EXPECT_FALSE(TrayIcon()->isVisible());
   EXPECT_EQ(Starts(), std::vector<std::string>{"start " + Replacer.string() + " [MasterExeName=quillet]"});
   EXPECT_EQ(ReadFileBytes(Replacer.string()), "program 1.3.0");
   EXPECT_FALSE(fs::exists(ProgramFolder.Path() / "_TempUpdate" / "update.zip"));
@@ -152,7 +152,7 @@ TEST_F(UpdateGuiTest, TrayItemTellsWhenUpToDateAndPanelHasTheSameItem) {
   WaitUntilNoCheckRuns();
   UseServer();
   Server.Set(VersionPath, "[Version]\nVersion1=1.2.0\nVersion2=1.2.0\n");
-  auto* Item = MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
+  auto* Item = TrayMenu()->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
   ASSERT_NE(Item, nullptr);
   EXPECT_EQ(Item->text(), QStringLiteral("升级软件"));
   Item->trigger();
@@ -172,7 +172,7 @@ TEST_F(UpdateGuiTest, TheMenuItemsCheckWhileTheWindowGoesOnAndOneCheckRunsAtATim
   WaitUntilNoCheckRuns();
   UseServer();
   Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmHang);
-  auto* Item = MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
+  auto* Item = TrayMenu()->findChild<QAction*>(QStringLiteral("popUpdateSoftware"));
   ASSERT_NE(Item, nullptr);
   Item->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Server.Waiting() == 1; }));
@@ -205,7 +205,7 @@ TEST_F(UpdateGuiTest, AClickDuringTheSilentStartUpCheckIsToldItsOutcome) {
   UseServer();
   Server.Set(VersionPath, "", TLocalHttpServer::TMode::hmNotFound);
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
-  MainForm->PopupMenuTray->findChild<QAction*>(QStringLiteral("popUpdateSoftware"))->trigger();
+  TrayMenu()->findChild<QAction*>(QStringLiteral("popUpdateSoftware"))->trigger();
   WaitUntilNoCheckRuns();
   EXPECT_EQ(VersionRequests(), 1u);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"网络连接失败，无法下载配置文件！"});

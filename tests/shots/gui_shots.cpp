@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -48,6 +49,17 @@ namespace {
 
 QString OutFolder;
 
+// A control by its object name; the run ends when it is missing.
+template <class T>
+T* Child(const QObject* AParent, const char* AName) {
+  T* Found = AParent->findChild<T*>(QString::fromUtf8(AName));
+  if (Found == nullptr) {
+    std::cerr << "no control named " << AName << "\n";
+    std::exit(1);
+  }
+  return Found;
+}
+
 void Save(QWidget* AWidget, const QString& AName) {
   AWidget->show();
   QApplication::processEvents();
@@ -76,13 +88,14 @@ void SaveLongTree(const TTempDir& AFolder) {
   Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", Doc});
   Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", "/没有/这个文件.doc"});
   QTreeWidgetItem* Row = Frame->FindNode_ByFolderID(Folder);
-  Frame->tvMain->scrollToItem(Row->child(Row->childCount() - 1));
-  Frame->tvMain->setCurrentItem(Row->child(1));
+  QTreeWidget* Tree = Child<QTreeWidget>(Frame, "tvMain");
+  Tree->scrollToItem(Row->child(Row->childCount() - 1));
+  Tree->setCurrentItem(Row->child(1));
   QApplication::processEvents();
-  const QPoint At = Frame->tvMain->visualItemRect(Row->child(0)).center();
-  QMouseEvent Move(QEvent::MouseMove, At, Frame->tvMain->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+  const QPoint At = Tree->visualItemRect(Row->child(0)).center();
+  QMouseEvent Move(QEvent::MouseMove, At, Tree->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
-  QApplication::sendEvent(Frame->tvMain->viewport(), &Move);
+  QApplication::sendEvent(Tree->viewport(), &Move);
   Save(FormRightAssistant, "panel-tree-long");
   QMenu* Menu = Frame->PopupMenuFor(Row->child(1));
   Menu->adjustSize();
@@ -120,19 +133,23 @@ int main(int argc, char** argv) {
 
   Save(FormRightAssistant, "panel");
   SaveLongTree(Folder);
-  FormRightAssistant->frmSearch->edtSearch->setText(QStringLiteral("qin"));
+  Child<QLineEdit>(FormRightAssistant, "edtSearch")->setText(QStringLiteral("qin"));
   Save(FormRightAssistant, "panel-search");
-  FormRightAssistant->frmSearch->ClearSearch();
+  Child<TFrameSearch>(FormRightAssistant, "frmSearch")->ClearSearch();
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsMin);
   Save(FormRightAssistant, "panel-min");
   FormRightAssistant->SetAssistantWindowState(TRightAssistantWindowState::rsRight);
-  TProcedure_UI::ShowHintText(FormRightAssistant->pnlFrames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
+  QWidget* Frames = Child<QWidget>(FormRightAssistant, "pnlFrames");
+  TProcedure_UI::ShowHintText(Frames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
   Save(FormRightAssistant, "panel-hint");
-  FormRightAssistant->MenuForBoard->adjustSize();
-  Save(FormRightAssistant->MenuForBoard, "menu-board");
-  FormRightAssistant->frmQuickPhrases->FillPhraseMenu();
-  FormRightAssistant->frmQuickPhrases->PopupMenu1->adjustSize();
-  Save(FormRightAssistant->frmQuickPhrases->PopupMenu1, "menu-quick-phrases");
+  QMenu* BoardMenu = Child<QMenu>(FormRightAssistant, "MenuForBoard");
+  BoardMenu->adjustSize();
+  Save(BoardMenu, "menu-board");
+  auto* Bar = Child<TFrameQuickPhrases>(FormRightAssistant, "frmQuickPhrases");
+  Bar->FillPhraseMenu();
+  QMenu* PhraseMenu = Child<QMenu>(Bar, "PopupMenu1");
+  PhraseMenu->adjustSize();
+  Save(PhraseMenu, "menu-quick-phrases");
   MainForm.show();
   MainForm.DisplayWindowInfo(
       "Foreground",
@@ -143,14 +160,14 @@ int main(int argc, char** argv) {
   {
     TDlgBoard Board(FormRightAssistant);
     Board.setWindowTitle(QStringLiteral("增加版块"));
-    Board.EditBoardName->setText(QStringLiteral("精品男装"));
+    Board.SetBoardName("精品男装");
     Save(&Board, "dlg-board");
     TDlgFolder FolderDialog(FormRightAssistant);
     FolderDialog.setWindowTitle(QStringLiteral("新建文件夹"));
     Save(&FolderDialog, "dlg-folder");
     TDlgPhrase Phrase(FormRightAssistant, FormRightAssistant->Commands());
     Phrase.Init_ForAdd();
-    Phrase.Memo1->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
+    Child<QPlainTextEdit>(&Phrase, "Memo1")->setPlainText(QStringLiteral("亲，收到货后给个好评哦"));
     Save(&Phrase, "dlg-phrase");
     TDlgRenameImageFile Rename(FormRightAssistant);
     Rename.Init_("/tmp/images/笑脸.png");
@@ -163,7 +180,7 @@ int main(int argc, char** argv) {
     Save(&Setting, "dlg-settings");
     TDlgInputText Input(FormRightAssistant);
     Input.setWindowTitle(QStringLiteral("添加常用回复"));
-    Input.Memo1->setPlainText(QStringLiteral("亲，在的，请问有什么可以帮您？"));
+    Input.SetText("亲，在的，请问有什么可以帮您？");
     Save(&Input, "dlg-input-text");
   }
   {
@@ -184,16 +201,18 @@ int main(int argc, char** argv) {
   {
     // The update's windows as they look during their work.
     TDlgDownloadUpdateZipFile Download;
-    Download.Timer1->stop();
-    Download.ProgressBar1->setRange(0, 1000);
-    Download.ProgressBar1->setValue(420);
-    Download.lblPercent->setText(QStringLiteral("42%"));
-    Download.lblPercent->show();
+    Child<QTimer>(&Download, "Timer1")->stop();
+    auto* Progress = Child<QProgressBar>(&Download, "ProgressBar1");
+    Progress->setRange(0, 1000);
+    Progress->setValue(420);
+    auto* Percent = Child<QLabel>(&Download, "lblPercent");
+    Percent->setText(QStringLiteral("42%"));
+    Percent->show();
     Save(&Download, "dlg-download-update");
     TDlgReplaceMaster Replace(Folder.FilePath("_TempUpdate/_Main"), "quillet");
-    Replace.TimerReplace->stop();
+    Child<QTimer>(&Replace, "TimerReplace")->stop();
     Save(&Replace, "dlg-replace-master");
-    Replace.lblNow->setText(QStringLiteral("正在替换文件..."));
+    Child<QLabel>(&Replace, "lblNow")->setText(QStringLiteral("正在替换文件..."));
     Save(&Replace, "dlg-replace-master-replacing");
   }
 

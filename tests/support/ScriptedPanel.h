@@ -20,6 +20,8 @@ class TScriptedPanel : public TAssistantPanel {
 
   // Stands free on the screen, as start-up or the tray command shows it.
   void ShowFree();
+  // Stays visible, but as neither docked nor shown by hand.
+  void ForgetShownByHand() { FIsManualShown = false; }
 
   std::vector<TOwnedComponent> Components;
 

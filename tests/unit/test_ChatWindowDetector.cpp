@@ -189,7 +189,7 @@ TEST_F(DetectorTest, PanelInFrontWithoutChatWindow) {
   EXPECT_TRUE(Panel.Visible());
 
   // Visible but neither docked nor shown by hand: hidden.
-  Panel.FIsManualShown = false;
+  Panel.ForgetShownByHand();
   ChatWindowParams.CurrentWnd = 0x1234;
   EXPECT_EQ(TickWith(Panel.Handle()), Actions{"hide"});
   EXPECT_EQ(ChatWindowParams.CurrentWnd, 0u);
@@ -200,11 +200,11 @@ TEST_F(DetectorTest, FreeStandingPanelStaysUntilAChatWindowDocksIt) {
   Panel.ShowFree();
   EXPECT_EQ(TickWith(Other), MatchedNothing);
   EXPECT_TRUE(Panel.Visible());
-  EXPECT_TRUE(Panel.FIsManualShown);
+  EXPECT_TRUE(Panel.IsManualShown());
 
   const TWnd Chat = AddQQChat();
   EXPECT_EQ(TickWith(Chat), DockQQDefault);
-  EXPECT_FALSE(Panel.FIsManualShown);
+  EXPECT_FALSE(Panel.IsManualShown());
 }
 
 TEST_F(DetectorTest, NothingDockedAndAnotherProgramChangesNothing) {

@@ -26,6 +26,9 @@ class TAssistantPanel {
   virtual std::vector<TOwnedComponent> OwnedComponents() const = 0;
 
   // True while the panel stands free because the agent or start-up showed it.
+  bool IsManualShown() const { return FIsManualShown; }
+
+ protected:
   bool FIsManualShown = false;
 };
 

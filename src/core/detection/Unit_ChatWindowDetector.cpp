@@ -46,7 +46,7 @@ void TChatWindowDetector::Tick() {
 }
 
 void TChatWindowDetector::HandlePanelInFront() {
-  if (FPanel->FIsManualShown) return;
+  if (FPanel->IsManualShown()) return;
   if (CurrentChatAssistant == nullptr) {
     ChatWindowParams.Clear();
     FPanel->Hide();
@@ -65,7 +65,7 @@ void TChatWindowDetector::MatchAndDock(const TForegroundWindowParams& ASnapshot)
     ChatWindowParams = ASnapshot;
     FPanel->ShowToChatWindowSide();
     FHost.SetCurrentHelperLabel(Matched->ClassName());
-  } else if (!FPanel->FIsManualShown && CurrentChatAssistant != nullptr) {
+  } else if (!FPanel->IsManualShown() && CurrentChatAssistant != nullptr) {
     Undock();
   }
 }

@@ -8,12 +8,14 @@ class TDlgAbout : public QDialog {
   Q_OBJECT
  public:
   explicit TDlgAbout(QWidget* AOwner);
-  TKorLinkLabel* lblWebsite;
-  TKorLinkLabel* lblWorkDir;
 
  protected:
   // Enter closes the window as Escape does.
   void keyPressEvent(QKeyEvent* AEvent) override;
+
+ private:
+  TKorLinkLabel* lblWebsite;
+  TKorLinkLabel* lblWorkDir;
 };
 
 class TDlgAbout_UI {

@@ -63,6 +63,7 @@ TMainForm::TMainForm(TVarMan& AVarMan, TStartUpOptions AOptions)
   lblCurrentHelper->setObjectName(QStringLiteral("lblCurrentHelper"));
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   PopupMenuTray->setObjectName(QStringLiteral("PopupMenuTray"));
+  TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
@@ -206,8 +207,7 @@ void TMainForm::ActionSystem_ShowRightForm() {
   TFormRightAssistant* Panel = FormRightAssistant;
   if (Panel == nullptr || CurrentChatAssistant != nullptr) return;
   if (Panel->isVisible()) {
-    Panel->hide();
-    Panel->FIsManualShown = false;
+    Panel->HideManual();
     return;
   }
   Panel->ShowToCenterManual();

@@ -51,17 +51,10 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   void tmrDetectChatWindowTimer();
   void tmrStatusTimer();
 
-  bool FIsCreateFinished = false;
+  // The start-up has run to its end and the program goes on.
+  bool IsCreateFinished() const { return FIsCreateFinished; }
   // How long the start screen stays; tests shorten it.
   int SplashMilliSeconds = 2000;
-
-  QTimer* tmrDetectChatWindow;
-  QTimer* tmrStatus;
-  QSystemTrayIcon* TrayIcon1;
-  QMenu* PopupMenuTray;
-  QTreeWidget* lvMain;
-  QLabel* lblCurrentHelper;
-  QStatusBar* StatusBar1;
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -75,9 +68,18 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   static void CloseOpenDialogs();
   int FWaitsForDialogs = 0;
 
+  QTimer* tmrDetectChatWindow;
+  QTimer* tmrStatus;
+  QSystemTrayIcon* TrayIcon1;
+  QMenu* PopupMenuTray;
+  QTreeWidget* lvMain;
+  QLabel* lblCurrentHelper;
+  QStatusBar* StatusBar1;
+
   TVarMan& FVarMan;
   TStartUpOptions FOptions;
   std::unique_ptr<TChatWindowDetector> FDetector;
   TUpdate_UI* FUpdate;
   bool FShutDown = false;
+  bool FIsCreateFinished = false;
 };

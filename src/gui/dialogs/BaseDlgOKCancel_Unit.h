@@ -13,14 +13,14 @@ class TBaseDlgOKCancel : public QDialog {
   TBaseDlgOKCancel(QWidget* AOwner, int AClientWidth, int AClientHeight);
 
   QWidget* FCallerForm() const { return parentWidget(); }
-  bool IsFirstActive = true;
   bool TryBringToTop();
 
+ protected:
+  bool IsFirstActive = true;
   QWidget* pnlOKCancel;
   QPushButton* btnOK;
   QPushButton* btnCancel;
 
- protected:
   // Runs when OK is pressed; the dialog closes with OK only when it returns true.
   virtual bool CanAccept() { return true; }
   bool event(QEvent* AEvent) override;

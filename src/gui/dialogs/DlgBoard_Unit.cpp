@@ -26,6 +26,10 @@ TDlgBoard::TDlgBoard(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 361, 191), Edit
   EditBoardName->setFocus();
 }
 
+std::string TDlgBoard::BoardName() const { return U(EditBoardName->text()); }
+
+void TDlgBoard::SetBoardName(const std::string& AName) { EditBoardName->setText(Q(AName)); }
+
 bool TDlgBoard::CanAccept() {
   switch (CheckBoardName(U(EditBoardName->text()))) {
     case TNameCheck::ncEmpty:
@@ -44,9 +48,9 @@ namespace {
 bool ShowBoardDialog(QWidget* AOwner, const QString& ACaption, std::string& ABoardName) {
   TDlgBoard Dialog(AOwner);
   Dialog.setWindowTitle(ACaption);
-  Dialog.EditBoardName->setText(Q(ABoardName));
+  Dialog.SetBoardName(ABoardName);
   if (Dialog.exec() != QDialog::Accepted) return false;
-  ABoardName = U(Dialog.EditBoardName->text());
+  ABoardName = Dialog.BoardName();
   return true;
 }
 }  // namespace

@@ -10,10 +10,14 @@ class TDlgBoard : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
   explicit TDlgBoard(QWidget* AOwner);
-  QLineEdit* EditBoardName;
+  std::string BoardName() const;
+  void SetBoardName(const std::string& AName);
 
  protected:
   bool CanAccept() override;
+
+ private:
+  QLineEdit* EditBoardName;
 };
 
 class TDlgBoard_UI {

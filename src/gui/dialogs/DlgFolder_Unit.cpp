@@ -20,6 +20,10 @@ TDlgFolder::TDlgFolder(QWidget* AOwner) : TBaseDlgOKCancel(AOwner, 334, 177), Ed
   EditFolderName->setFocus();
 }
 
+std::string TDlgFolder::FolderName() const { return U(EditFolderName->text()); }
+
+void TDlgFolder::SetFolderName(const std::string& AName) { EditFolderName->setText(Q(AName)); }
+
 bool TDlgFolder::CanAccept() {
   if (CheckFolderName(U(EditFolderName->text())) != TNameCheck::ncEmpty) return true;
   TProcedure::MsgBox(WidgetHandle(this), "内容不能为空！", "", MsgBoxFlag::IconStop);
@@ -31,9 +35,9 @@ namespace {
 bool ShowFolderDialog(QWidget* AOwner, const QString& ACaption, std::string& AFolderName) {
   TDlgFolder Dialog(AOwner);
   Dialog.setWindowTitle(ACaption);
-  Dialog.EditFolderName->setText(Q(AFolderName));
+  Dialog.SetFolderName(AFolderName);
   if (Dialog.exec() != QDialog::Accepted) return false;
-  AFolderName = U(Dialog.EditFolderName->text());
+  AFolderName = Dialog.FolderName();
   return true;
 }
 }  // namespace

@@ -10,10 +10,14 @@ class TDlgFolder : public TBaseDlgOKCancel {
   Q_OBJECT
  public:
   explicit TDlgFolder(QWidget* AOwner);
-  QLineEdit* EditFolderName;
+  std::string FolderName() const;
+  void SetFolderName(const std::string& AName);
 
  protected:
   bool CanAccept() override;
+
+ private:
+  QLineEdit* EditFolderName;
 };
 
 class TDlgFolder_UI {

@@ -23,14 +23,6 @@ class TDlgPhrase : public TBaseDlgOKCancel {
   void SetImageFilePath(const std::string& AValue);
   std::string PhraseText() const;
 
-  QPlainTextEdit* Memo1;
-  QLabel* Image1;
-  QLabel* lblFileName;
-  QPushButton* btnSelectImage;
-  QPushButton* btnDeleteImage;
-  QPushButton* btnRename;
-  QMenu* PopupMenuFileName;
-
   void Sub_SelectImage();
   void Sub_DeleteImage();
   void Sub_RenameImage();
@@ -41,6 +33,14 @@ class TDlgPhrase : public TBaseDlgOKCancel {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  QPlainTextEdit* Memo1;
+  QLabel* Image1;
+  QLabel* lblFileName;
+  QPushButton* btnSelectImage;
+  QPushButton* btnDeleteImage;
+  QPushButton* btnRename;
+  QMenu* PopupMenuFileName;
+
   TKnowledgeCommands& FCommands;
   std::string FImageFilePath;
 };

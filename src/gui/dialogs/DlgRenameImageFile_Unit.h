@@ -15,16 +15,15 @@ class TDlgRenameImageFile : public TBaseDlgOKCancel {
   void Init_(const std::string& AOldFileFullPath);
   std::string NewFileName() const;
 
+ protected:
+  bool CanAccept() override;
+
+ private:
   QLineEdit* Edit1;
   QLabel* lblExtName;
   std::string FOldFileFullPath;
   std::string FOldFilePath;
   std::string FOldFileName;
-
- protected:
-  bool CanAccept() override;
-
- private:
   TRenameParts FParts;
 };
 

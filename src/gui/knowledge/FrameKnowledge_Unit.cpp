@@ -57,8 +57,10 @@ void CollapseWithDescendants(QTreeWidgetItem* ANode) {
 
 }  // namespace
 
-TFrameKnowledge::TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands, TBoardHost& AHost)
+TFrameKnowledge::TFrameKnowledge(QWidget* AParent, std::int32_t ABoardID, TKnowledgeCommands& ACommands,
+                                 TBoardHost& AHost)
     : QWidget(AParent),
+      FBoardID(ABoardID),
       pnlToolbar(new QWidget(this)),
       btnCollopseOrExpand(nullptr),
       btnPublicPhrases(nullptr),
@@ -133,6 +135,8 @@ TFrameKnowledge::~TFrameKnowledge() {
   // Rows go before the icon cache they draw from.
   tvMain->clear();
 }
+
+void TFrameKnowledge::FocusTree() { tvMain->setFocus(); }
 
 void TFrameKnowledge::CreateToolbar() {
   pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));

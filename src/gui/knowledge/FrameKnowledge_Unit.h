@@ -31,40 +31,13 @@ struct TMouseDownInfo {
 class TFrameKnowledge : public QWidget {
   Q_OBJECT
  public:
-  // ACommands and AHost outlive the frame.
-  TFrameKnowledge(QWidget* AParent, TKnowledgeCommands& ACommands, TBoardHost& AHost);
+  // ACommands and AHost outlive the frame; the board is fixed for its life.
+  TFrameKnowledge(QWidget* AParent, std::int32_t ABoardID, TKnowledgeCommands& ACommands, TBoardHost& AHost);
   ~TFrameKnowledge() override;
 
-  std::int32_t FBoardID = 0;
-  bool FIsFirstShow = true;
-  bool FIsFullCollapsing = false;
-  TMouseDownInfo FMouseDownInfoForDrag;
-
-  QWidget* pnlToolbar;
-  QToolButton* btnCollopseOrExpand;
-  QToolButton* btnPublicPhrases;
-  QToolButton* btnPublicImages;
-  QToolButton* btnPublicAttachments;
-  QToolButton* btnAdd;
-  QToolButton* btnModify;
-  QToolButton* btnDelete;
-  QTreeWidget* tvMain;
-  TQuickSendButton* FButtonSend;
-
-  QMenu* PopupMenuKnowledge;
-  QMenu* PopupMenuFolder;
-  QMenu* PopupMenuEmpty;
-  QMenu* PopupMenuSpliter;
-  QMenu* PopupMenuAdd;
-  QMenu* PopupMenuPublicPhrases;
-  QMenu* PopupMenuPublicImages;
-  QMenu* PopupMenuPublicAttachments;
-  QMenu* SubMenuKnowledgeMove;
-  QMenu* SubMenuKnowledgeCopy;
-  QMenu* SubMenuKnowledgeFolderMove;
-  QMenu* SubMenuKnowledgeFolderCopy;
-  QMenu* SubMenuFolderMove;
-  QMenu* SubMenuFolderCopy;
+  std::int32_t BoardID() const { return FBoardID; }
+  // The keys go to the tree (the board came to the front, the search ended).
+  void FocusTree();
 
   // Building.
   void BuildNodes_All();
@@ -141,25 +114,6 @@ class TFrameKnowledge : public QWidget {
   // The separator and the item that opens the list's dialog, after the entries.
   void AddListSettingsItem(QMenu* AMenu, const QString& ACaption, std::function<void()> AOpen);
 
-  QAction* ActionFolder_Add;
-  QAction* ActionFolder_Modify;
-  QAction* ActionFolder_Delete;
-  QAction* ActionFolder_MoveToOtherBoard;
-  QAction* ActionFolder_CopyToOtherBoard;
-  QAction* ActionKnowledge_AddPhrase;
-  QAction* ActionKnowledge_AddImage;
-  QAction* ActionKnowledge_AddAttachment;
-  QAction* ActionKnowledge_Modify;
-  QAction* ActionKnowledge_Delete;
-  QAction* ActionKnowledge_MoveToOtherBoard;
-  QAction* ActionKnowledge_CopyToOtherBoard;
-  QAction* ActionNode_MoveUp;
-  QAction* ActionNode_MoveDown;
-  QAction* ActionSendPhrase;
-  QAction* ActionPastePhrase;
-  QAction* ActionSendAttachment;
-  QAction* ActionLocateFile;
-
   // Asks for an attachment file, starting in AStartFolder; "" on cancel.
   // Tests answer it instead of a dialog.
   std::function<std::string(const std::string& AStartFolder)> AskAttachmentPath;
@@ -197,6 +151,56 @@ class TFrameKnowledge : public QWidget {
   QWidget* DialogOwner() const { return FHost.DialogOwner(); }
   // Takes a row out of the tree (and out of a drag that holds it).
   void RemoveNode(QTreeWidgetItem* ANode);
+
+  std::int32_t FBoardID;
+  bool FIsFirstShow = true;
+  bool FIsFullCollapsing = false;
+  TMouseDownInfo FMouseDownInfoForDrag;
+
+  QWidget* pnlToolbar;
+  QToolButton* btnCollopseOrExpand;
+  QToolButton* btnPublicPhrases;
+  QToolButton* btnPublicImages;
+  QToolButton* btnPublicAttachments;
+  QToolButton* btnAdd;
+  QToolButton* btnModify;
+  QToolButton* btnDelete;
+  QTreeWidget* tvMain;
+  TQuickSendButton* FButtonSend;
+
+  QMenu* PopupMenuKnowledge;
+  QMenu* PopupMenuFolder;
+  QMenu* PopupMenuEmpty;
+  QMenu* PopupMenuSpliter;
+  QMenu* PopupMenuAdd;
+  QMenu* PopupMenuPublicPhrases;
+  QMenu* PopupMenuPublicImages;
+  QMenu* PopupMenuPublicAttachments;
+  QMenu* SubMenuKnowledgeMove;
+  QMenu* SubMenuKnowledgeCopy;
+  QMenu* SubMenuKnowledgeFolderMove;
+  QMenu* SubMenuKnowledgeFolderCopy;
+  QMenu* SubMenuFolderMove;
+  QMenu* SubMenuFolderCopy;
+
+  QAction* ActionFolder_Add;
+  QAction* ActionFolder_Modify;
+  QAction* ActionFolder_Delete;
+  QAction* ActionFolder_MoveToOtherBoard;
+  QAction* ActionFolder_CopyToOtherBoard;
+  QAction* ActionKnowledge_AddPhrase;
+  QAction* ActionKnowledge_AddImage;
+  QAction* ActionKnowledge_AddAttachment;
+  QAction* ActionKnowledge_Modify;
+  QAction* ActionKnowledge_Delete;
+  QAction* ActionKnowledge_MoveToOtherBoard;
+  QAction* ActionKnowledge_CopyToOtherBoard;
+  QAction* ActionNode_MoveUp;
+  QAction* ActionNode_MoveDown;
+  QAction* ActionSendPhrase;
+  QAction* ActionPastePhrase;
+  QAction* ActionSendAttachment;
+  QAction* ActionLocateFile;
 
   TKnowledgeCommands& FCommands;
   TBoardHost& FHost;

@@ -30,6 +30,12 @@ std::string TDlgInputText::Text() const {
   return U(Text);
 }
 
+void TDlgInputText::SetText(const std::string& AText) {
+  QString Text = Q(AText);
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Memo1->setPlainText(Text);
+}
+
 bool TDlgInputText_UI::Show_Add(QWidget* AOwner, std::string& AText) {
   TDlgInputText Dialog(AOwner);
   Dialog.setWindowTitle(QStringLiteral("添加常用回复"));
@@ -41,9 +47,7 @@ bool TDlgInputText_UI::Show_Add(QWidget* AOwner, std::string& AText) {
 bool TDlgInputText_UI::Show_Modify(QWidget* AOwner, std::string& AText) {
   TDlgInputText Dialog(AOwner);
   Dialog.setWindowTitle(QStringLiteral("修改常用回复"));
-  QString Text = Q(AText);
-  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Dialog.Memo1->setPlainText(Text);
+  Dialog.SetText(AText);
   if (Dialog.exec() != QDialog::Accepted) return false;
   AText = Dialog.Text();
   return true;

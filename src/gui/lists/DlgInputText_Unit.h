@@ -11,9 +11,12 @@ class TDlgInputText : public TBaseDlgOKCancel {
  public:
   static constexpr int MaxLength = 500;
   explicit TDlgInputText(QWidget* AOwner);
-  QPlainTextEdit* Memo1;
   // The memo's text with CR LF line breaks.
   std::string Text() const;
+  void SetText(const std::string& AText);
+
+ private:
+  QPlainTextEdit* Memo1;
 };
 
 class TDlgInputText_UI {

@@ -62,6 +62,8 @@ TDlgPublicImages::TDlgPublicImages(QWidget* AOwner, TKnowledgeCommands& ACommand
   frmImages->Init_ForDragFile();
 }
 
+bool TDlgPublicImages::IsPictureRenamed() const { return frmImages->IsRenamed(); }
+
 TDlgPublicAttachments::TDlgPublicAttachments(QWidget* AOwner, TKnowledgeCommands& ACommands)
     : TDlgListBase(AOwner, ACommands, TListKind::lkPublicAttachments, 774, 447, QStringLiteral("常用文件")),
       frmAttachments(new TFrameAttachments(this)) {
@@ -86,7 +88,7 @@ bool TDlgPublicImages_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands, s
   TDlgPublicImages Dialog(AOwner, ACommands);
   Dialog.Init_(ACurrentBoardID);
   const bool Stored = Dialog.exec() == QDialog::Accepted;
-  return Stored || Dialog.frmImages->IsRenamed;
+  return Stored || Dialog.IsPictureRenamed();
 }
 
 bool TDlgPublicAttachments_UI::Show(QWidget* AOwner, TKnowledgeCommands& ACommands, std::int32_t ACurrentBoardID) {

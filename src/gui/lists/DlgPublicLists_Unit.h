@@ -40,6 +40,8 @@ class TDlgPublicPhrases : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };
@@ -48,6 +50,11 @@ class TDlgPublicImages : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicImages(QWidget* AOwner, TKnowledgeCommands& ACommands);
+  // A picture file got a new name here (the disk changed, whatever OK or
+  // Cancel does).
+  bool IsPictureRenamed() const;
+
+ private:
   TFrameImages* frmImages;
 };
 
@@ -55,6 +62,8 @@ class TDlgPublicAttachments : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgPublicAttachments(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFrameAttachments* frmAttachments;
 };
 
@@ -62,6 +71,8 @@ class TDlgQuickPhrases : public TDlgListBase {
   Q_OBJECT
  public:
   TDlgQuickPhrases(QWidget* AOwner, TKnowledgeCommands& ACommands);
+
+ private:
   TFramePhrases* frmPhrases;
   QLabel* lblNote;
 };

@@ -50,6 +50,6 @@ void TFrameImages::Sub_Rename() {
   const std::string Target = FCommands.RenamePicture(WidgetHandle(this), OldPath, NewName);
   if (Target.empty()) return;
   FEdit.RenameEntries(OldPath, Target);
-  IsRenamed = true;
+  FIsRenamed = true;
   Render();
 }

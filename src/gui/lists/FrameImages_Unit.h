@@ -20,9 +20,7 @@ class TFrameImages : public TFrameFileListBase {
   void Sub_Rename();
 
   // A picture file got a new name in this editor.
-  bool IsRenamed = false;
-
-  QPushButton* btnRename = nullptr;
+  bool IsRenamed() const { return FIsRenamed; }
 
   static std::vector<std::string> PathsOf(const std::string& AListText);
 
@@ -32,5 +30,7 @@ class TFrameImages : public TFrameFileListBase {
   const char* DeleteAllQuestion() const override { return "真的要删除全部图片吗？"; }
 
  private:
+  QPushButton* btnRename = nullptr;
   TKnowledgeCommands& FCommands;
+  bool FIsRenamed = false;
 };

@@ -21,8 +21,8 @@ class TFrameListBase : public QWidget {
  public:
   explicit TFrameListBase(QWidget* AParent);
 
-  QTreeWidget* lvMain;
-  TListRowsEdit FEdit;
+  // The row selected (-1 for none), as the rows hold it.
+  int SelectedIndex() const { return FEdit.Selected; }
 
   virtual std::string StringsText() const = 0;
   virtual void SetStringsText(const std::string& AText) = 0;
@@ -36,6 +36,9 @@ class TFrameListBase : public QWidget {
   void Render();
 
  protected:
+  QTreeWidget* lvMain;
+  TListRowsEdit FEdit;
+
   QPushButton* AddButton(const char* AName, const QString& ACaption, std::function<void()> AAction,
                          bool AVisible = true);
   virtual std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const = 0;
@@ -69,17 +72,6 @@ class TFrameFileListBase : public TFrameListBase {
   void Sub_LocateFile();
   void Sub_DeleteAll();
 
-  QPushButton* btnAdd1 = nullptr;
-  QPushButton* btnAdd2 = nullptr;
-  QPushButton* btnDelete = nullptr;
-  QPushButton* btnUp = nullptr;
-  QPushButton* btnDown = nullptr;
-  QPushButton* btnInsertSpliter = nullptr;
-  QPushButton* btnMore = nullptr;
-  QPushButton* btnDeleteAll = nullptr;
-  QPushButton* btnLocateFile = nullptr;
-  QMenu* MenuMore;
-
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   // "请选择一个图片文件！" or "请选择一个文件！".
@@ -97,4 +89,16 @@ class TFrameFileListBase : public TFrameListBase {
   // The columns, the buttons and the "更多..." menu; AAfterInsert adds the
   // list's own buttons after the insert button.
   void MakeButtons(const TCaptions& ACaptions, const std::function<void()>& AAfterInsert = {});
+
+ private:
+  QPushButton* btnAdd1 = nullptr;
+  QPushButton* btnAdd2 = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QPushButton* btnUp = nullptr;
+  QPushButton* btnDown = nullptr;
+  QPushButton* btnInsertSpliter = nullptr;
+  QPushButton* btnMore = nullptr;
+  QPushButton* btnDeleteAll = nullptr;
+  QPushButton* btnLocateFile = nullptr;
+  QMenu* MenuMore;
 };

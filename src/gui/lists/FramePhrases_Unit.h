@@ -18,6 +18,10 @@ class TFramePhrases : public TFrameListBase {
   void Sub_Insert();
   void Sub_Modify();
 
+ protected:
+  std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const override;
+
+ private:
   QPushButton* btnAdd1;
   QPushButton* btnAdd2;
   QPushButton* btnModify;
@@ -26,7 +30,4 @@ class TFramePhrases : public TFrameListBase {
   QPushButton* btnMoveDown;
   QPushButton* btnInsertSpliter;
   QPushButton* btnMore;
-
- protected:
-  std::unique_ptr<TFaceForListItem> MakeFace(const TListRow& ARow) const override;
 };

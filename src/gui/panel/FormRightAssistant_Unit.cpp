@@ -23,7 +23,6 @@
 #include "core/app/Unit_Copyright.h"
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
-#include "gui/common/Unit_Procedure_UI.h"
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
@@ -85,12 +84,12 @@ TSettingPart_Software* AssistantSetting(int AIndex) {
 
 TFrameKnowledge* TFrameKnowledgeList::FindFrame_ByBoardID(std::int32_t ABoardID) const {
   for (TFrameKnowledge* Frame : FItems)
-    if (Frame->FBoardID == ABoardID) return Frame;
+    if (Frame->BoardID() == ABoardID) return Frame;
   return nullptr;
 }
 
 bool TFrameKnowledgeList::HideOtherFrame(std::int32_t AActiveBoardID) {
-  for (TFrameKnowledge* Frame : FItems) Frame->setVisible(Frame->FBoardID == AActiveBoardID);
+  for (TFrameKnowledge* Frame : FItems) Frame->setVisible(Frame->BoardID() == AActiveBoardID);
   return true;
 }
 
@@ -230,7 +229,7 @@ TFormRightAssistant::TFormRightAssistant()
   FSearch->OnChanged = [this] { frmSearch->IndexChanged(); };
   connect(frmSearch, &TFrameSearch::SearchingChanged, this, &TFormRightAssistant::OnSearchingChanged);
   connect(frmSearch, &TFrameSearch::Dismissed, this, [this] {
-    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->tvMain->setFocus();
+    if (TFrameKnowledge* Frame = ActiveFrame()) Frame->FocusTree();
   });
   auto* Find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
   Find->setObjectName(QStringLiteral("ShortcutFind"));
@@ -407,6 +406,11 @@ void TFormRightAssistant::ShowToCenterManual() {
   show();
 }
 
+void TFormRightAssistant::HideManual() {
+  hide();
+  FIsManualShown = false;
+}
+
 void TFormRightAssistant::ShowAfterStartup() {
   ShowToCenterManual();
   MakeTopmostThenNot();
@@ -496,9 +500,8 @@ std::int32_t TFormRightAssistant::GetBoardID_ByButtonIndex(int AButtonIndex) con
 }
 
 TFrameKnowledge* TFormRightAssistant::KnowledgeFrame_CreateOne(std::int32_t ABoardID) {
-  auto* Frame = new TFrameKnowledge(pnlFrames, FCommands, *this);
+  auto* Frame = new TFrameKnowledge(pnlFrames, ABoardID, FCommands, *this);
   static_cast<QGridLayout*>(pnlFrames->layout())->addWidget(Frame, 0, 0);
-  Frame->FBoardID = ABoardID;
   Frame->BuildNodes_All();
   frmList.Add(Frame);
   return Frame;
@@ -513,7 +516,7 @@ void TFormRightAssistant::SetActiveBoardID(std::int32_t ABoardID) {
   ButtonGroup1->SetItemIndexQuietly(Button_Find(ABoardID));
   frmList.HideOtherFrame(ABoardID);
   if (Frame != nullptr) {
-    Frame->tvMain->setFocus();
+    Frame->FocusTree();
     Frame->raise();
   }
 }
@@ -554,7 +557,7 @@ void TFormRightAssistant::RegisterSearchShortcut() {
   if (Notice.isEmpty() || Notice == FSearchShortcutNotice) return;
   FSearchShortcutNotice = Notice;
   QTimer::singleShot(0, this, [this, Notice] {
-    if (isVisible()) TProcedure_UI::ShowHintText(frmSearch->edtSearch, Notice, 64, 6000);
+    if (isVisible()) frmSearch->ShowFieldHint(Notice, 64, 6000);
   });
 }
 
@@ -562,7 +565,7 @@ void TFormRightAssistant::OnButtonClicked(int AIndex) {
   // A board chosen by hand ends the search: its tree is what the agent wants.
   frmSearch->ClearSearch();
   SetActiveBoardID(GetBoardID_ByButtonIndex(AIndex));
-  if (TFrameKnowledge* Frame = ActiveFrame()) Frame->tvMain->setFocus();
+  if (TFrameKnowledge* Frame = ActiveFrame()) Frame->FocusTree();
 }
 
 void TFormRightAssistant::OnButtonRightReleased(int AIndex, const QPoint& AGlobalPos) {
@@ -628,8 +631,7 @@ void TFormRightAssistant::SaveSortText_Folder() {
   if (BoardList == nullptr) return;
   // Every reorder is stored when it happens; this catches anything left.
   for (TFrameKnowledge* Frame : frmList.Items())
-    FCommands.SaveBoardOrder(0, Frame->FBoardID, Frame->MakeSortText_Folders(),
-                                       Frame->MakeSortText_Knowledges());
+    FCommands.SaveBoardOrder(0, Frame->BoardID(), Frame->MakeSortText_Folders(), Frame->MakeSortText_Knowledges());
 }
 
 void TFormRightAssistant::Sub_ToggleAssistantUsed(int AAssistantIndex) {

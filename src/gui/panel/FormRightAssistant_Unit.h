@@ -73,6 +73,11 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
   void ShowToCenterManual();
   void ShowAfterStartup();
+  // Hidden from the tray: no longer held up by hand.
+  void HideManual();
+  // The size the panel has free on the screen and when restored.
+  int WidthOfDesigning() const { return FWidthOfDesigning; }
+  int HeightOfDesigning() const { return FHeightOfDesigning; }
 
   TRightAssistantWindowState AssistantWindowState() const { return FAssistantWindowState; }
   void SetAssistantWindowState(TRightAssistantWindowState AValue);
@@ -139,27 +144,6 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   // Asks where to write a backup; tests answer it instead of a dialog.
   std::function<std::string(const std::string& AProposed)> AskBackupPath;
 
-  bool FIsFirstActivate = true;
-  bool FUpdateIsAsked = false;
-  int FWidthOfDesigning = 0;
-  int FHeightOfDesigning = 0;
-  TFrameKnowledgeList frmList;
-
-  QMenuBar* MainMenu1;
-  QMenu* MenuForBoard;
-  QMenu* MenuSetting;
-  TBoardButtonGroup* ButtonGroup1;
-  TFrameSearch* frmSearch;
-  QWidget* pnlFrames;
-  QWidget* pnlPhrases;
-  TFrameQuickPhrases* frmQuickPhrases;
-  QWidget* pnlBottom;
-  TBottomPageBrowser* wbBottom;
-  QWidget* pnlMin;
-  QPushButton* btnToRight;
-  QPushButton* SpeedButton2;
-  QTimer* tmrDelayNavigate;
-
   // The bottom page's address once loaded (tests read it).
   QString LastPageUrl() const { return FLastPageUrl; }
   void PageFinished(const QString& AUrl, const QString& AHtml);
@@ -189,6 +173,27 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   QWidget* DialogOwner() override { return this; }
   // A board that is gone from the list: its button and tree go too.
   void BoardRemoved(std::int32_t ABoardID);
+
+  bool FIsFirstActivate = true;
+  bool FUpdateIsAsked = false;
+  int FWidthOfDesigning = 0;
+  int FHeightOfDesigning = 0;
+  TFrameKnowledgeList frmList;
+
+  QMenuBar* MainMenu1;
+  QMenu* MenuForBoard;
+  QMenu* MenuSetting;
+  TBoardButtonGroup* ButtonGroup1;
+  TFrameSearch* frmSearch;
+  QWidget* pnlFrames;
+  QWidget* pnlPhrases;
+  TFrameQuickPhrases* frmQuickPhrases;
+  QWidget* pnlBottom;
+  TBottomPageBrowser* wbBottom;
+  QWidget* pnlMin;
+  QPushButton* btnToRight;
+  QPushButton* SpeedButton2;
+  QTimer* tmrDelayNavigate;
 
   QString FSearchShortcutNotice;
   TRightAssistantWindowState FAssistantWindowState = TRightAssistantWindowState::rsRight;

@@ -45,14 +45,14 @@ class TFrameQuickPhrases : public QWidget {
 
   std::vector<TPhraseLabel*> PhraseLabels() const;
 
+ private:
+  TPhraseLabel* MakeLabel();
+
   QLabel* lblPhraseMode;
   TPhraseLabel* lblPhraseMore;
   QMenu* PopupMenu1;
   QAction* popSendMod;
   QAction* popPublicPhrasesSetting;
-
- private:
-  TPhraseLabel* MakeLabel();
 
   TKnowledgeCommands& FCommands;
 };

@@ -91,6 +91,10 @@ TFrameSearch::~TFrameSearch() {
   lvSearch->clear();
 }
 
+void TFrameSearch::ShowFieldHint(const QString& AText, int AIconFlag, std::uint32_t AMilliSeconds) {
+  TProcedure_UI::ShowHintText(edtSearch, AText, AIconFlag, AMilliSeconds);
+}
+
 bool TFrameSearch::IsSearching() const { return FSearching; }
 
 void TFrameSearch::FocusField() {

@@ -22,10 +22,6 @@ class TFrameSearch : public QWidget {
   TFrameSearch(QWidget* AParent, TKnowledgeSearch& ASearch);
   ~TFrameSearch() override;
 
-  QLineEdit* edtSearch;
-  QTreeWidget* lvSearch;
-  TQuickSendButton* FButtonSend;
-
   bool IsSearching() const;
   // Focuses the field with its text selected.
   void FocusField();
@@ -37,6 +33,8 @@ class TFrameSearch : public QWidget {
   bool SendRow(QTreeWidgetItem* ARow, TSearchSendHow AHow);
   // The index changed: the rows shown follow.
   void IndexChanged();
+  // A notice over the field that closes itself after AMilliSeconds.
+  void ShowFieldHint(const QString& AText, int AIconFlag, std::uint32_t AMilliSeconds);
 
  signals:
   // The list took the tree's place (true) or gave it back.
@@ -52,6 +50,10 @@ class TFrameSearch : public QWidget {
   void MoveSelection(int AStep);
   void PlaceSendButton(QTreeWidgetItem* ARow);
   QTreeWidgetItem* RowAt(const QPoint& AViewportPos) const;
+
+  QLineEdit* edtSearch;
+  QTreeWidget* lvSearch;
+  TQuickSendButton* FButtonSend;
 
   TKnowledgeSearch& FSearch;
   std::unique_ptr<TKnowledgeImageList> FImages;

@@ -26,6 +26,11 @@ class TFormSetting : public TBaseDlgOKCancel {
   // The first activation: the stored settings into the controls, the tree.
   void FormActivate();
 
+ protected:
+  bool CanAccept() override;
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
   QWidget* layoutClient;
   QTreeWidget* tvLeft;
   QWidget* pnlSpliter;
@@ -35,11 +40,6 @@ class TFormSetting : public TBaseDlgOKCancel {
   TFrameGeneralSetting* frmGeneral;
   TFrameQQSetting* frmQQ;
 
- protected:
-  bool CanAccept() override;
-  void showEvent(QShowEvent* AEvent) override;
-
- private:
   bool FIsActivated = false;
 };
 

@@ -34,11 +34,10 @@ class TFrameGeneralSetting : public TFrameBaseSetting {
   void AccessControls(TReadOrWriteForAccessControl AOperation, TSettingField& ASetting);
   TGeneralSettings::TValues Values() const;
 
+ private:
   QCheckBox* cbxIsAutoStartup;
   std::array<QCheckBox*, TGeneralSettings::MessengerCount> cbxIsUsed{};
   std::array<TSendKeyComboBox*, TGeneralSettings::MessengerCount> cboSendKey{};
-
- private:
   bool FIsAutoRunEntry;
 };
 
@@ -47,5 +46,7 @@ class TFrameQQSetting : public TFrameBaseSetting {
   Q_OBJECT
  public:
   explicit TFrameQQSetting(QWidget* AParent);
+
+ private:
   QCheckBox* cbxIsUsed;
 };

@@ -30,13 +30,6 @@ class TDlgDownloadUpdateZipFile : public QDialog {
   // The percentage text for a progress report ("" while the total is unknown).
   static QString PercentText(std::uint64_t AProgress, std::uint64_t AProgressMax);
 
-  QLabel* lblText;
-  QProgressBar* ProgressBar1;
-  QLabel* lblPercent;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-  QTimer* Timer1;
-
  public slots:
   void reject() override;
 
@@ -44,6 +37,13 @@ class TDlgDownloadUpdateZipFile : public QDialog {
   void Timer1Timer();
   void OnDownloading(std::uint64_t AProgress, std::uint64_t AProgressMax);
   void OnFinished(bool ASucceeded);
+
+  QLabel* lblText;
+  QProgressBar* ProgressBar1;
+  QLabel* lblPercent;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+  QTimer* Timer1;
 
   std::string FRemoteZipUrl;
   std::string FLocalZipPath;

@@ -23,9 +23,6 @@ class TDlgReplaceMaster : public QDialog {
   bool DoUpdate();
   TReplaceMaster& Replacer() { return FReplacer; }
 
-  QLabel* lblNow;
-  QPushButton* btnCancel;
-  QTimer* TimerReplace;
   // Runs when the work has ended (success or failure); the program ends the
   // replacer process there.
   std::function<void(bool ASucceeded)> OnFinished;
@@ -38,6 +35,9 @@ class TDlgReplaceMaster : public QDialog {
  private:
   void TimerReplaceTimer();
 
+  QLabel* lblNow;
+  QPushButton* btnCancel;
+  QTimer* TimerReplace;
   TReplaceMaster FReplacer;
   int FTicks = 0;
 };
