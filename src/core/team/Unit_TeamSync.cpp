@@ -208,7 +208,7 @@ void TTeamSync::Run() {
   try {
     Copy.Open();
     FListener.TeamLoaded(Copy.LoadAll());
-  } catch (const TFbError& E) {
+  } catch (const std::exception& E) {
     FListener.TeamOnline(false, TeamText::Format(TeamText::Failed, E.what()));
     return;
   }
@@ -267,6 +267,14 @@ void TTeamSync::Run() {
         return;
       }
       Online(false, DescribeTeamError(E, FLogin));
+    } catch (const std::exception& E) {
+      // Anything else (a row the copy cannot take) must not end the
+      // program from this thread: it counts as offline and is tried again.
+      if (FStop) {
+        Server.Abort();
+        return;
+      }
+      Online(false, TeamText::Format(TeamText::Failed, E.what()));
     }
     Server.Close();
     if (!Sleep(RetryEvery)) return;
