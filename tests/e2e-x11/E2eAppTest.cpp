@@ -384,6 +384,81 @@ TEST_F(E2eApp, ThePanelDocksBesideTheChatWindowAndHidesForAnotherProgram) {
   EXPECT_EQ(Program.Stop(), 0);
 }
 
+// The panel comes back when the chat window comes to the front again and
+// follows it when it moves, with or without a window manager. How long each
+// took is printed for the record (bench/app-startup.sh measures it).
+TEST_F(E2eApp, ThePanelComesBackWithTheChatWindowAndFollowsItsMoves) {
+  TChild Program({QUILLET_APP});
+  std::optional<Window> Panel;
+  ASSERT_NO_FATAL_FAILURE(WaitDocked(Panel));
+  const Window Chat = GDesktop->Windows.at("wechat-main");
+  TWindowSystem& Ws = TPlatform::Windows();
+  // Waits in small steps, so that the time taken means something.
+  // Beside the chat window where it stands now.
+  auto DockedBeside = [&](Clock::time_point& AAt) {
+    const auto Deadline = Clock::now() + std::chrono::milliseconds(ProcessWaitMs);
+    while (Clock::now() < Deadline) {
+      const TRect At = GDesktop->VisibleRect(Chat);
+      for (const Window W : MappedProgramWindows()) {
+        const TRect Seen = GDesktop->VisibleRect(W);
+        if (Seen.Left == At.Right + 8 && Seen.Top == At.Top + 6 && Seen.Bottom == At.Bottom - 6) {
+          AAt = Clock::now();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  auto Ms = [](Clock::time_point A, Clock::time_point B) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(B - A).count();
+  };
+  const TRect Home = GDesktop->VisibleRect(Chat);
+  // Where the window manager puts the frame for a requested position.
+  int OffsetX = 0, OffsetY = 0;
+  std::string Times;
+  for (int Round = 0; Round < 3; ++Round) {
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      KeepInFront("other-program");
+      return !MappedProgramWindow().has_value();
+    })) << "the panel stayed on screen";
+    // SetForegroundWindow returns once the window manager says so.
+    Ws.SetForegroundWindow(Chat);
+    Clock::time_point Asked = Clock::now(), Done{};
+    ASSERT_TRUE(DockedBeside(Done)) << "the panel did not come back, round " << Round;
+    Times += " activated " + std::to_string(Ms(Asked, Done)) + " ms";
+
+    // The agent drags the chat window: it is in front (the panel may have
+    // taken the focus as it showed).
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      KeepInFront("wechat-main");
+      return Ws.GetForegroundWindow() == Chat;
+    }));
+    const TRect Before = GDesktop->VisibleRect(Chat);
+    XMoveWindow(GDesktop->Dpy, Chat, Home.Left + 40 * (Round + 1) - OffsetX, Home.Top + 10 - OffsetY);
+    XSync(GDesktop->Dpy, False);
+    Asked = Clock::now();
+    TRect Moved = Before;
+    ASSERT_TRUE(TX11Desktop::WaitFor([&] {
+      Moved = GDesktop->VisibleRect(Chat);
+      return Moved.Left != Before.Left;
+    })) << "the chat window did not move";
+    OffsetX += Moved.Left - (Home.Left + 40 * (Round + 1));
+    OffsetY += Moved.Top - (Home.Top + 10);
+    ASSERT_TRUE(DockedBeside(Done)) << "the panel did not follow the move, round " << Round << ": chat at "
+                                    << Moved.Left << "," << Moved.Top << ", now " << GDesktop->VisibleRect(Chat).Left
+                                    << "," << GDesktop->VisibleRect(Chat).Top;
+    Times += ", moved " + std::to_string(Ms(Asked, Done)) + " ms;";
+  }
+  std::printf("docking:%s\n", Times.c_str());
+  RecordProperty("docking", Times);
+  // The window goes home for the other tests.
+  XMoveWindow(GDesktop->Dpy, Chat, Home.Left - OffsetX, Home.Top - OffsetY);
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(TX11Desktop::WaitFor([&] { return GDesktop->VisibleRect(Chat) == Home; }));
+  EXPECT_EQ(Program.Stop(), 0);
+}
+
 // A logout while the program starts (its start-up screen up, the database
 // open) ends it at once, as before it had handlers of its own; the next start
 // finds everything intact.

@@ -456,6 +456,87 @@ TEST_F(E2eX11, AMovedChatWindowIsFollowed) {
   XSync(GDesktop->Dpy, False);
 }
 
+// Under a window manager the program ticks only when the backend reports a
+// change: every change the detection reads must come as a report. Without
+// one the focus sends us nothing, and the program polls.
+TEST_F(E2eX11, UnderAWindowManagerEveryChangeTheDetectionReadsIsReported) {
+  TWindowSystem& Ws = TPlatform::Windows();
+  EXPECT_EQ(Ws.ReportsChanges(), UseWindowManager());
+  if (!UseWindowManager()) GTEST_SKIP() << "without a window manager the detection polls";
+  int Reports = 0;
+  Ws.SetChangeHandler([&] { ++Reports; });
+  // As the program runs it: a tick after a report, none without.
+  auto TickOnReports = [&](const std::function<bool()>& APredicate) {
+    return PumpUntil([&] {
+      if (Reports > 0) {
+        Reports = 0;
+        Detector->Tick();
+      }
+      return APredicate();
+    });
+  };
+  const TWnd Chat = Window("qq-chat");
+  auto Rename = [&](const char* ATitle) {
+    XChangeProperty(GDesktop->Dpy, Chat, XInternAtom(GDesktop->Dpy, "_NET_WM_NAME", False),
+                    XInternAtom(GDesktop->Dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(ATitle), static_cast<int>(std::strlen(ATitle)));
+    XSync(GDesktop->Dpy, False);
+  };
+  auto DockedBesideChat = [&] {
+    return CurrentChatAssistant != nullptr && ChatWindowParams.CurrentWnd == Chat && Panel->Visible() &&
+           ChatWindowParams.CurrentRect == GDesktop->VisibleRect(Chat) &&
+           Panel->Docked.Left == ChatWindowParams.CurrentRect.Right + 1;
+  };
+  auto Undocked = [&] { return CurrentChatAssistant == nullptr && !Panel->Visible(); };
+
+  auto State = [&] {
+    return " (front " + std::to_string(Ws.GetForegroundWindow()) + ", chat " + std::to_string(Chat) + ", docked at " +
+           std::to_string(ChatWindowParams.CurrentWnd) + ", minimised " + std::to_string(Ws.IsIconic(Chat)) + ")";
+  };
+  // The program's first look, then news only.
+  Detector->Tick();
+  Activate("other-program");
+  EXPECT_TRUE(TickOnReports(Undocked)) << "another program in front" << State();
+  Ws.SetForegroundWindow(Chat);
+  EXPECT_TRUE(TickOnReports(DockedBesideChat)) << "activated" << State();
+
+  const TRect Home = ChatWindowParams.CurrentRect;
+  XMoveWindow(GDesktop->Dpy, Chat, 200, 150);
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(TickOnReports([&] { return DockedBesideChat() && ChatWindowParams.CurrentRect.Left != Home.Left; }))
+      << "moved" << State();
+  // Larger: the window asks for its size as the least.
+  XResizeWindow(GDesktop->Dpy, Chat, 800, 600);
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(TickOnReports([&] { return DockedBesideChat() && ChatWindowParams.Height() > Home.Height(); }))
+      << "resized" << State();
+
+  XIconifyWindow(GDesktop->Dpy, Chat, DefaultScreen(GDesktop->Dpy));
+  XSync(GDesktop->Dpy, False);
+  EXPECT_TRUE(TickOnReports(Undocked)) << "minimised" << State();
+  Ws.SetForegroundWindow(Chat);
+  EXPECT_TRUE(TickOnReports(DockedBesideChat)) << "restored" << State();
+
+  // In front under a caption the rule leaves out, then renamed to a chat.
+  Activate("other-program");
+  EXPECT_TRUE(TickOnReports(Undocked)) << "another program in front" << State();
+  Rename("图片查看器");
+  Ws.SetForegroundWindow(Chat);
+  EXPECT_TRUE(PumpUntil([&] { return Ws.GetForegroundWindow() == Chat; }));
+  for (int i = 0; i < 50; ++i) {
+    Platform->DispatchEvents();
+    if (std::exchange(Reports, 0) > 0) Detector->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(CurrentChatAssistant, nullptr) << "docked to a left-out caption";
+  Rename("客户甲");
+  EXPECT_TRUE(TickOnReports(DockedBesideChat)) << "renamed to a chat" << State();
+
+  Ws.SetChangeHandler({});
+  XMoveResizeWindow(GDesktop->Dpy, Chat, 120, 120, 760, 560);
+  XSync(GDesktop->Dpy, False);
+}
+
 TEST_F(E2eX11, AKeyLeftDownByABrokenStrokeGoesUpInTheEventLoop) {
   Activate("other-program");
   TKeyboard& Keyboard = TPlatform::Keyboard();

@@ -32,6 +32,10 @@ void TChatWindowDetector::Tick() {
   TForegroundWindowParams S;
   S.Init_By(W);
 
+  // What the next decision reads: the front window with its owner and root,
+  // and the docked chat window.
+  Ws.WatchWindows({W, S.ParentWnd, S.RootWnd, ChatWindowParams.CurrentWnd});
+
   if (W == FPanel->Handle() && FPanel->Visible()) {
     HandlePanelInFront();
     return;
@@ -44,6 +48,8 @@ void TChatWindowDetector::Tick() {
 
   MatchAndDock(S);
 }
+
+int TChatWindowDetector::TickIntervalMs() { return TPlatform::Windows().ReportsChanges() ? SafetyTickMs : PollMs; }
 
 void TChatWindowDetector::HandlePanelInFront() {
   if (FPanel->IsManualShown()) return;

@@ -15,11 +15,21 @@ class TDetectionHost {
   virtual void SetCurrentHelperLabel(const std::string& AText) = 0;
 };
 
-// The 100 ms detection tick: docks the panel beside a recognised chat
-// window, keeps it there while nothing changes, hides it when the chat
-// window is gone from the front.
+// The detection tick: docks the panel beside a recognised chat window,
+// keeps it there while nothing changes, hides it when the chat window is gone
+// from the front. It runs every 100 ms, or, when the window system reports
+// changes, on each report with a slow safety tick.
 class TChatWindowDetector {
  public:
+  static constexpr int PollMs = 100;
+  // Covers what no report names: a rule's child control appearing inside
+  // the foreground window.
+  static constexpr int SafetyTickMs = 2000;
+  // From a report to its tick: a burst of news makes one tick, and a panel
+  // hidden a moment ago is not shown again before the window manager has
+  // let it go (shown at once, openbox framed it where it had stood).
+  static constexpr int SettleMs = 15;
+
   TChatWindowDetector(TChatAssistantList& AAssistants, TDetectionHost& AHost)
       : FAssistants(AAssistants), FHost(AHost) {}
 
@@ -27,6 +37,8 @@ class TChatWindowDetector {
   void SetPanel(TAssistantPanel* APanel) { FPanel = APanel; }
 
   void Tick();
+  // How long the host's timer waits for the next tick.
+  static int TickIntervalMs();
 
  private:
   void Undock();

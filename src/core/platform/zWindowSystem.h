@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,4 +56,15 @@ class TWindowSystem {
   virtual void SetForegroundWindow(TWnd AWnd) = 0;
   // A synchronous left click at a point of the window's client area.
   virtual void ClickClientPoint(TWnd AWnd, TPoint APoint) = 0;
+
+  // Change reports, so that the detection runs when something happened
+  // instead of polling. True while the backend reports every change the
+  // detection reads: another foreground window, and the watched windows
+  // moved, resized, minimised, restored, renamed, hidden or gone.
+  virtual bool ReportsChanges() { return false; }
+  // AOnChange runs on the thread that serves the backend's events, after
+  // any such change (also when ReportsChanges() itself may have flipped).
+  virtual void SetChangeHandler(std::function<void()> AOnChange) { (void)AOnChange; }
+  // The windows whose changes matter now; replaces the previous set.
+  virtual void WatchWindows(const std::vector<TWnd>& AWnds) { (void)AWnds; }
 };

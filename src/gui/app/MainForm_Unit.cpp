@@ -186,21 +186,43 @@ void TMainForm::FinishStartup() {
   FIsCreateFinished = true;
   TrayIcon1->setVisible(true);
   if (FormRightAssistant != nullptr) FormRightAssistant->ShowAfterStartup();
-  tmrDetectChatWindow->start();
+  // The window system's reports and our dialogs run the detection; the
+  // timer polls only where no reports come.
+  TPlatform::Windows().SetChangeHandler([this] { DetectSoon(); });
+  FHearsChanges = true;
+  qApp->installEventFilter(this);
+  // The first look at once: a chat window already in front sends no news.
+  tmrDetectChatWindow->start(0);
 }
 
 void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
   if (FShutDown) return;
   if (AEnabled)
-    tmrDetectChatWindow->start();
+    tmrDetectChatWindow->start(FDetectPending ? TChatWindowDetector::SettleMs : TChatWindowDetector::TickIntervalMs());
   else
     tmrDetectChatWindow->stop();
+}
+
+void TMainForm::DetectSoon() {
+  FDetectPending = true;
+  // A stopped timer is a tick under way (it restarts) or the end.
+  if (tmrDetectChatWindow->isActive()) tmrDetectChatWindow->start(TChatWindowDetector::SettleMs);
+}
+
+bool TMainForm::eventFilter(QObject* AObject, QEvent* AEvent) {
+  if ((AEvent->type() == QEvent::Show || AEvent->type() == QEvent::Hide) && qobject_cast<QDialog*>(AObject) != nullptr)
+    DetectSoon();
+  return QWidget::eventFilter(AObject, AEvent);
 }
 
 void TMainForm::SetCurrentHelperLabel(const std::string& AText) { lblCurrentHelper->setText(Q(AText)); }
 
 void TMainForm::tmrDetectChatWindowTimer() {
+  FDetectPending = false;
   if (FDetector != nullptr && FormRightAssistant != nullptr) FDetector->Tick();
+  // Back to the steady pace after a tick a report asked for.
+  if (tmrDetectChatWindow->isActive() && !FDetectPending)
+    tmrDetectChatWindow->setInterval(TChatWindowDetector::TickIntervalMs());
 }
 
 void TMainForm::ActionSystem_ShowRightForm() {
@@ -252,6 +274,8 @@ void TMainForm::Shutdown() {
   FUpdate->Stop();
   tmrDetectChatWindow->stop();
   tmrStatus->stop();
+  if (FHearsChanges) TPlatform::Windows().SetChangeHandler({});
+  qApp->removeEventFilter(this);
   TrayIcon1->hide();
   // The panel goes first: it writes the board and folder orders.
   if (FDetector != nullptr) FDetector->SetPanel(nullptr);

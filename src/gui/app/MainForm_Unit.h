@@ -59,9 +59,16 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
  protected:
   void showEvent(QShowEvent* AEvent) override;
   void hideEvent(QHideEvent* AEvent) override;
+  // Our own dialogs opening and closing run the detection.
+  bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
  private:
   void CreateTrayMenu();
+  // Something the detection reads may have changed: it runs at once, or
+  // once the running tick lets it.
+  void DetectSoon();
+  bool FDetectPending = false;
+  bool FHearsChanges = false;
   void EndForUpdate();
   void Shutdown();
   // Every dialog and menu on the screen closed as Cancel.

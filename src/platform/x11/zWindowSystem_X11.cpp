@@ -101,13 +101,58 @@ struct TWindowSystem_X11::TImpl {
   std::optional<Window> ActiveWindow;            // cached _NET_ACTIVE_WINDOW
   std::optional<std::vector<Window>> TopLevels;  // top first
   std::optional<Window> Manager;
+  // Change reports: the windows the detection watches and the root children
+  // (frames) that hold them.
+  std::function<void()> OnChange;
+  std::vector<Window> Watched;
+  std::vector<Window> WatchedFrames;
 
   explicit TImpl(x11::TX11Connection& AConnection) : Conn(AConnection) {
     XSelectInput(Conn.Dpy(), Conn.Root(), PropertyChangeMask | SubstructureNotifyMask);
     Conn.AddHandler([this](XEvent& AEvent) { return HandleEvent(AEvent); });
   }
 
+  bool IsWatched(Window AWnd) const {
+    return AWnd != 0 && (Contains(Watched, AWnd) || Contains(WatchedFrames, AWnd));
+  }
+
+  // The properties the detection's answers are made of.
+  bool IsDetectionProperty(Atom AAtom) {
+    for (const char* Name : {"_NET_WM_STATE", "_NET_WM_NAME", "WM_NAME", "WM_STATE", "WM_CLASS", "WM_TRANSIENT_FOR",
+                             "_NET_WM_WINDOW_TYPE", "_NET_FRAME_EXTENTS"})
+      if (AAtom == Conn.A(Name)) return true;
+    return false;
+  }
+
+  // Whether the event may change what the detection decides.
+  bool ConcernsDetection(const XEvent& AEvent) {
+    const Window Root = Conn.Root();
+    switch (AEvent.type) {
+      case PropertyNotify:
+        if (AEvent.xproperty.window == Root)
+          return AEvent.xproperty.atom == Conn.A("_NET_ACTIVE_WINDOW") ||
+                 AEvent.xproperty.atom == Conn.A("_NET_SUPPORTING_WM_CHECK");
+        return IsWatched(AEvent.xproperty.window) && IsDetectionProperty(AEvent.xproperty.atom);
+      case ConfigureNotify: return IsWatched(AEvent.xconfigure.window);
+      // A window appearing or going on the desktop may be a dialog that
+      // holds the detection, or one that let it go.
+      case MapNotify: return IsWatched(AEvent.xmap.window) || AEvent.xmap.event == Root;
+      case UnmapNotify: return IsWatched(AEvent.xunmap.window) || AEvent.xunmap.event == Root;
+      case DestroyNotify: return IsWatched(AEvent.xdestroywindow.window);
+      case ReparentNotify: return IsWatched(AEvent.xreparent.window);
+      default: return false;
+    }
+  }
+
   bool HandleEvent(XEvent& AEvent) {
+    // Asked before the facts below are dropped; told after.
+    const bool Report = OnChange && ConcernsDetection(AEvent);
+    Update(AEvent);
+    if (Report) OnChange();
+    return false;
+  }
+
+  void Update(XEvent& AEvent) {
     const Window Root = Conn.Root();
     switch (AEvent.type) {
       case PropertyNotify:
@@ -116,14 +161,14 @@ struct TWindowSystem_X11::TImpl {
           if (Name == Conn.A("_NET_ACTIVE_WINDOW")) ActiveWindow.reset();
           if (Name == Conn.A("_NET_CLIENT_LIST_STACKING") || Name == Conn.A("_NET_CLIENT_LIST")) TopLevels.reset();
           if (Name == Conn.A("_NET_SUPPORTING_WM_CHECK")) Forget();
-          return false;
+          return;
         }
         if (auto It = Cache.find(AEvent.xproperty.window); It != Cache.end()) {
           It->second.HaveProperties = false;
           // Frame extents change the outer rectangle.
           It->second.HaveGeometry = false;
         }
-        return false;
+        return;
       case ConfigureNotify:
       case MapNotify:
       case UnmapNotify:
@@ -138,15 +183,18 @@ struct TWindowSystem_X11::TImpl {
           if (AEvent.type == ReparentNotify) Facts.HaveTree = false;
         }
         TopLevels.reset();
-        return false;
+        // A new frame: the next watch list is walked up again.
+        if (AEvent.type == ReparentNotify) Watched.clear();
+        return;
       case DestroyNotify:
         Cache.erase(AEvent.xdestroywindow.window);
         for (auto& [Wnd, Facts] : Cache)
           Facts.HaveTree = Facts.HaveTree && Facts.XParent != AEvent.xdestroywindow.window;
         TopLevels.reset();
         if (ActiveWindow && *ActiveWindow == AEvent.xdestroywindow.window) ActiveWindow.reset();
-        return false;
-      default: return false;
+        if (IsWatched(AEvent.xdestroywindow.window)) Watched.clear();
+        return;
+      default: return;
     }
   }
 
@@ -155,6 +203,7 @@ struct TWindowSystem_X11::TImpl {
     ActiveWindow.reset();
     TopLevels.reset();
     Manager.reset();
+    Watched.clear();
   }
 
   Window WindowManager() {
@@ -582,6 +631,33 @@ void TWindowSystem_X11::SetForegroundWindow(TWnd AWnd) {
   XMapRaised(Dpy, Wnd);
   XSetInputFocus(Dpy, Wnd, RevertToParent, CurrentTime);
   XFlush(Dpy);
+}
+
+bool TWindowSystem_X11::ReportsChanges() { return FImpl->WindowManager() != 0; }
+
+void TWindowSystem_X11::SetChangeHandler(std::function<void()> AOnChange) { FImpl->OnChange = std::move(AOnChange); }
+
+void TWindowSystem_X11::WatchWindows(const std::vector<TWnd>& AWnds) {
+  std::vector<Window> Wanted;
+  for (const TWnd W : AWnds)
+    if (W != 0 && !Contains(Wanted, static_cast<Window>(W))) Wanted.push_back(static_cast<Window>(W));
+  // The steady tick watches the same windows: no question to the server.
+  if (Wanted == FImpl->Watched) return;
+  FImpl->Watched = Wanted;
+  FImpl->WatchedFrames.clear();
+  // A window manager moves the frame, not the client: its ConfigureNotify
+  // comes to the root.
+  for (Window W : Wanted) {
+    for (int Level = 0; Level <= MaxFrameDepth && W != 0 && W != FImpl->Conn.Root(); ++Level) {
+      const TWindowFacts* F = FImpl->Tree(W);
+      if (F == nullptr) break;
+      if (F->XParent == FImpl->Conn.Root()) {
+        if (!Contains(FImpl->WatchedFrames, W)) FImpl->WatchedFrames.push_back(W);
+        break;
+      }
+      W = F->XParent;
+    }
+  }
 }
 
 void TWindowSystem_X11::ClickClientPoint(TWnd AWnd, TPoint APoint) {

@@ -66,6 +66,11 @@ class TWindowSystem_X11 : public TWindowSystem {
   bool IsCloaked(TWnd) override { return false; }
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
+  // Only under a window manager: without one the foreground is the input
+  // focus, which sends no event to a client that does not hold it.
+  bool ReportsChanges() override;
+  void SetChangeHandler(std::function<void()> AOnChange) override;
+  void WatchWindows(const std::vector<TWnd>& AWnds) override;
 
   // The instance part of WM_CLASS ("wechat").
   std::string GetInstanceName(TWnd AWnd);
