@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Start time, memory and idle CPU of the whole program under Xvfb with a
+# Start time, memory and idle cost of the whole program under Xvfb with a
 # window manager: five starts on the first-start database, five on one with
-# 10,000 more items, then one 60 s idle run.
+# 10,000 more items; then, beside the fake messenger's windows, one run that
+# idles with the panel free and with it docked (CPU, wake-ups, memory by
+# mapping: bench/idle-figures.sh) and times the docking (bench_dock).
 #   bench/app-startup.sh [BUILD_DIR]   (default: build)
+# IDLE_SECONDS (default 60) sets each idle stretch, DOCK_ROUNDS (default 20)
+# the docking rounds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 bench="$build/bench/bench_app"
-[ -x "$bench" ] || { echo "build bench_app first: cmake --build $build --target bench_app" >&2; exit 1; }
+dock="$build/bench/bench_dock"
+messenger="$build/tools/fake-messenger-x11/fake-messenger-x11"
+for tool in "$bench" "$dock" "$messenger"; do
+  [ -x "$tool" ] || { echo "build it first: $tool" >&2; exit 1; }
+done
+idle="${IDLE_SECONDS:-60}"
+rounds="${DOCK_ROUNDS:-20}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -18,10 +28,25 @@ mkdir -p "$work/sample" "$work/large"
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
+export BENCH="$bench" DOCK="$dock" MESSENGER="$messenger" WORK="$work" IDLE="$idle" ROUNDS="$rounds"
+export FIGURES="$root/bench/idle-figures.sh"
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   openbox >/dev/null 2>&1 & sleep 1
   for db in sample large; do
-    for i in 1 2 3 4 5; do echo "$db $("$0" run "$1/$db" 1)"; done
+    for i in 1 2 3 4 5; do echo "$db $("$BENCH" run "$WORK/$db" 1)"; done
   done
-  echo "idle $("$0" run "$1/sample" 60)"
-' "$bench" "$work"
+
+  "$MESSENGER" windows "$WORK/messenger.log" "$WORK/windows.ready" & messenger=$!
+  for _ in $(seq 100); do [ -s "$WORK/windows.ready" ] && break; sleep 0.1; done
+  window() { awk -v t="$1" "\$1 == t {print \$2}" "$WORK/windows.ready"; }
+
+  "$BENCH" run "$WORK/sample" $((2 * IDLE + 60)) >"$WORK/run.out" & app=$!
+  sleep 8
+  "$DOCK" activate "$(window other-program)"; sleep 2
+  "$FIGURES" "$app" "$IDLE" idle_free
+  "$DOCK" activate "$(window wechat-main)"; sleep 2
+  "$FIGURES" "$app" "$IDLE" idle_docked | head -n 2
+  "$DOCK" latency "$WORK/windows.ready" "$ROUNDS"
+  kill -TERM "$app"; wait "$app" || true
+  kill "$messenger"; wait "$messenger" 2>/dev/null || true
+'

@@ -1,0 +1,224 @@
+// How fast the panel follows the chat window, seen by another client of the
+// X server (the running program is not touched):
+//   bench_dock activate WINDOW           asks the window manager to activate it
+//   bench_dock latency READY_FILE ROUNDS  the fake messenger's windows (its ready
+//                                        file); each round brings another window
+//                                        to the front, then the chat window, then
+//                                        moves the chat window
+// Reports the time from the server's news (_NET_ACTIVE_WINDOW changed, the
+// chat window's frame moved) to the panel standing beside the chat window.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+Display* Dpy = nullptr;
+Window Root = 0;
+
+// The window's frame: the root's child that holds it.
+Window FrameOf(Window AWnd) {
+  Window W = AWnd;
+  for (;;) {
+    Window RootReturn = 0, Parent = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(Dpy, W, &RootReturn, &Parent, &Children, &Count) == 0) return W;
+    if (Children != nullptr) XFree(Children);
+    if (Parent == RootReturn || Parent == 0) return W;
+    W = Parent;
+  }
+}
+
+TBox Box(Window AFrame) {
+  XWindowAttributes A{};
+  XGetWindowAttributes(Dpy, AFrame, &A);
+  return {A.x, A.y, A.x + A.width + 2 * A.border_width, A.y + A.height + 2 * A.border_width};
+}
+
+// A mapped window on the screen where the panel docks beside the chat box.
+bool PanelBeside(const TBox& AChat) {
+  Window RootReturn = 0, Parent = 0;
+  Window* Children = nullptr;
+  unsigned Count = 0;
+  if (XQueryTree(Dpy, Root, &RootReturn, &Parent, &Children, &Count) == 0) return false;
+  bool Found = false;
+  for (unsigned i = 0; i < Count && !Found; ++i) {
+    XWindowAttributes A{};
+    if (XGetWindowAttributes(Dpy, Children[i], &A) == 0 || A.map_state != IsViewable) continue;
+    Found = A.x == AChat.Right + 8 && A.y == AChat.Top + 6 && A.y + A.height + 2 * A.border_width == AChat.Bottom - 6;
+  }
+  if (Children != nullptr) XFree(Children);
+  return Found;
+}
+
+void Activate(Window AWnd) {
+  XEvent Event{};
+  Event.xclient.type = ClientMessage;
+  Event.xclient.window = AWnd;
+  Event.xclient.message_type = XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False);
+  Event.xclient.format = 32;
+  Event.xclient.data.l[0] = 2;
+  Event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+  XFlush(Dpy);
+}
+
+Window ActiveWindow() {
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  Window W = 0;
+  if (XGetWindowProperty(Dpy, Root, XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &Type,
+                         &Format, &Count, &After, &Data) == Success &&
+      Data != nullptr && Count == 1)
+    W = *reinterpret_cast<Window*>(Data);
+  if (Data != nullptr) XFree(Data);
+  return W;
+}
+
+// Serves events until APredicate holds (checked after each event and every
+// millisecond) or two seconds pass; the moment it held.
+template <class F>
+bool WaitFor(F APredicate, Clock::time_point& AAt) {
+  const auto Deadline = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < Deadline) {
+    while (XPending(Dpy) > 0) {
+      XEvent Event;
+      XNextEvent(Dpy, &Event);
+    }
+    if (APredicate()) {
+      AAt = Clock::now();
+      return true;
+    }
+    pollfd P{ConnectionNumber(Dpy), POLLIN, 0};
+    poll(&P, 1, 1);
+  }
+  return false;
+}
+
+double Ms(Clock::time_point A, Clock::time_point B) {
+  return std::chrono::duration<double, std::milli>(B - A).count();
+}
+
+void Report(const char* AName, std::vector<double> AValues) {
+  if (AValues.empty()) {
+    std::printf("%s none measured\n", AName);
+    return;
+  }
+  std::sort(AValues.begin(), AValues.end());
+  std::printf("%s_median_ms=%.1f min=%.1f max=%.1f n=%zu\n", AName, AValues[AValues.size() / 2], AValues.front(),
+              AValues.back(), AValues.size());
+}
+
+int Latency(const std::string& AReady, int ARounds) {
+  std::map<std::string, Window> Windows;
+  std::ifstream In(AReady);
+  std::string Tag;
+  unsigned long Id = 0;
+  while (In >> Tag >> Id) Windows[Tag] = Id;
+  if (!Windows.count("wechat-main") || !Windows.count("other-program")) return 2;
+  const Window Chat = Windows["wechat-main"];
+  const Window Other = Windows["other-program"];
+  std::vector<double> Activated, Moved;
+  int Missed = 0;
+  // Where the manager puts the frame for a requested client position.
+  int OffsetX = 0, OffsetY = 0;
+  for (int Round = 0; Round < ARounds; ++Round) {
+    Clock::time_point T0, T1;
+    Activate(Other);
+    WaitFor([&] { return ActiveWindow() == Other && !PanelBeside(Box(FrameOf(Chat))); }, T1);
+    Activate(Chat);
+    if (!WaitFor([&] { return ActiveWindow() == Chat; }, T0)) {
+      std::fprintf(stderr, "round %d: the chat window did not come to the front\n", Round);
+      ++Missed;
+      continue;
+    }
+    const TBox At = Box(FrameOf(Chat));
+    if (WaitFor([&] { return PanelBeside(At); }, T1)) {
+      Activated.push_back(Ms(T0, T1));
+    } else {
+      std::fprintf(stderr, "round %d: no panel beside the activated chat window at %d,%d-%d,%d\n", Round, At.Left,
+                   At.Top, At.Right, At.Bottom);
+      Window RootReturn = 0, Parent = 0;
+      Window* Children = nullptr;
+      unsigned Count = 0;
+      XQueryTree(Dpy, Root, &RootReturn, &Parent, &Children, &Count);
+      for (unsigned i = 0; i < Count; ++i) {
+        XWindowAttributes A{};
+        if (XGetWindowAttributes(Dpy, Children[i], &A) != 0 && A.map_state == IsViewable)
+          std::fprintf(stderr, "  shown %lu at %d,%d size %dx%d\n", Children[i], A.x, A.y, A.width, A.height);
+      }
+      if (Children != nullptr) XFree(Children);
+      ++Missed;
+    }
+
+    // The agent drags the chat window: it is in front (the panel may have
+    // taken the focus as it showed).
+    Activate(Chat);
+    if (!WaitFor([&] { return ActiveWindow() == Chat && PanelBeside(Box(FrameOf(Chat))); }, T1)) {
+      std::fprintf(stderr, "round %d: the chat window did not stay in front with the panel beside it\n", Round);
+      ++Missed;
+      continue;
+    }
+    // Back and forth by 40 pixels.
+    const int Dx = Round % 2 == 0 ? 40 : -40;
+    const TBox Before = Box(FrameOf(Chat));
+    // The frame goes sideways only, whatever the manager adds to a request.
+    XMoveWindow(Dpy, Chat, Before.Left + Dx - OffsetX, Before.Top - OffsetY);
+    XFlush(Dpy);
+    if (!WaitFor([&] { return Box(FrameOf(Chat)).Left != Before.Left; }, T0)) {
+      std::fprintf(stderr, "round %d: the chat window did not move\n", Round);
+      ++Missed;
+      continue;
+    }
+    const TBox After = Box(FrameOf(Chat));
+    OffsetX += After.Left - (Before.Left + Dx);
+    OffsetY += After.Top - Before.Top;
+    if (WaitFor([&] { return PanelBeside(After); }, T1)) {
+      Moved.push_back(Ms(T0, T1));
+    } else {
+      std::fprintf(stderr, "round %d: no panel beside the moved chat window (front %lu)\n", Round, ActiveWindow());
+      ++Missed;
+    }
+  }
+  Report("dock_after_activation", Activated);
+  Report("dock_after_move", Moved);
+  std::printf("dock_missed=%d\n", Missed);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Dpy = XOpenDisplay(nullptr);
+  if (Dpy == nullptr) return 1;
+  Root = DefaultRootWindow(Dpy);
+  // Menus and tool tips come and go while we look at the root's children.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSelectInput(Dpy, Root, PropertyChangeMask | SubstructureNotifyMask);
+  if (argc == 3 && std::string(argv[1]) == "activate") {
+    Activate(std::stoul(argv[2]));
+    XSync(Dpy, False);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "latency") return Latency(argv[2], std::stoi(argv[3]));
+  std::fprintf(stderr, "usage: bench_dock activate WINDOW | bench_dock latency READY_FILE ROUNDS\n");
+  return 2;
+}
