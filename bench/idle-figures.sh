@@ -9,25 +9,28 @@ pid="$1"
 seconds="$2"
 label="${3:-idle}"
 
-# run-time-ns voluntary-switches threads
+# One line per thread: id, run time (ns), voluntary switches.
 sample() {
-  local ns=0 sw=0 n=0 t run
+  local t run
   for t in /proc/"$pid"/task/*; do
     read -r run _ <"$t/schedstat" 2>/dev/null || continue
-    ns=$((ns + run))
-    sw=$((sw + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)))
-    n=$((n + 1))
+    echo "${t##*/} $run $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)"
   done
-  echo "$ns $sw $n"
 }
 
-read -r ns0 sw0 _ < <(sample)
+sample >"${TMPDIR:-/tmp}/idle-figures.$$.0"
 t0=$(date +%s%N)
 sleep "$seconds"
-read -r ns1 sw1 threads < <(sample)
+sample >"${TMPDIR:-/tmp}/idle-figures.$$.1"
 t1=$(date +%s%N)
-awk -v l="$label" -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v wall=$((t1 - t0)) -v th="$threads" 'BEGIN {
-  printf "%s idle_cpu_percent=%.4f wakeups_per_s=%.2f threads=%d over_s=%.1f\n", l, ns / wall * 100, sw / (wall / 1e9), th, wall / 1e9 }'
+# Threads that ran through the whole stretch; one that came or went counts
+# from zero or up to its last sample.
+awk -v l="$label" -v wall=$((t1 - t0)) '
+  FNR == NR { ns0[$1] = $2; sw0[$1] = $3; next }
+  { ns += $2 - ns0[$1]; sw += $3 - sw0[$1]; n++ }
+  END { printf "%s idle_cpu_percent=%.4f wakeups_per_s=%.2f threads=%d over_s=%.1f\n", l, ns / wall * 100, sw / (wall / 1e9), n, wall / 1e9 }
+' "${TMPDIR:-/tmp}/idle-figures.$$.0" "${TMPDIR:-/tmp}/idle-figures.$$.1"
+rm -f "${TMPDIR:-/tmp}/idle-figures.$$.0" "${TMPDIR:-/tmp}/idle-figures.$$.1"
 
 # The whole process, then by mapping: resident, proportional and private
 # (clean + dirty) kilobytes; anonymous mappings and the heap by their name.
