@@ -4,7 +4,8 @@
 //   bench_dock latency READY_FILE ROUNDS  the fake messenger's windows (its ready
 //                                        file); each round brings another window
 //                                        to the front, then the chat window, then
-//                                        moves the chat window
+//                                        moves the chat window (the other window
+//                                        stays in front for 200 ms)
 // Reports the time from the server's news (_NET_ACTIVE_WINDOW changed, the
 // chat window's frame moved) to the panel standing beside the chat window.
 #include <X11/Xatom.h>
@@ -18,11 +19,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long the other program stays in front in a round.
+constexpr int AwayMs = 200;
 
 struct TBox {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -144,6 +148,9 @@ int Latency(const std::string& AReady, int ARounds) {
     Clock::time_point T0, T1;
     Activate(Other);
     WaitFor([&] { return ActiveWindow() == Other && !PanelBeside(Box(FrameOf(Chat))); }, T1);
+    // An agent's look at the other program: the program shows a panel it
+    // just hid no sooner than a poll's time later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(AwayMs));
     Activate(Chat);
     if (!WaitFor([&] { return ActiveWindow() == Chat; }, T0)) {
       std::fprintf(stderr, "round %d: the chat window did not come to the front\n", Round);

@@ -25,9 +25,8 @@ class TChatWindowDetector {
   // Covers what no report names: a rule's child control appearing inside
   // the foreground window.
   static constexpr int SafetyTickMs = 2000;
-  // From a report to its tick: a burst of news makes one tick, and a panel
-  // hidden a moment ago is not shown again before the window manager has
-  // let it go (shown at once, openbox framed it where it had stood).
+  // From a report to its tick: a burst of news (a move sends several)
+  // makes one tick.
   static constexpr int SettleMs = 15;
 
   TChatWindowDetector(TChatAssistantList& AAssistants, TDetectionHost& AHost)

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 
 #include "gui/about/DlgAbout_Unit.h"
 #include "gui/about/DlgSplash_Unit.h"
@@ -198,7 +200,7 @@ void TMainForm::FinishStartup() {
 void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
   if (FShutDown) return;
   if (AEnabled)
-    tmrDetectChatWindow->start(FDetectPending ? TChatWindowDetector::SettleMs : TChatWindowDetector::TickIntervalMs());
+    tmrDetectChatWindow->start(FDetectPending ? DetectDelayMs() : TChatWindowDetector::TickIntervalMs());
   else
     tmrDetectChatWindow->stop();
 }
@@ -206,7 +208,17 @@ void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
 void TMainForm::DetectSoon() {
   FDetectPending = true;
   // A stopped timer is a tick under way (it restarts) or the end.
-  if (tmrDetectChatWindow->isActive()) tmrDetectChatWindow->start(TChatWindowDetector::SettleMs);
+  if (tmrDetectChatWindow->isActive()) tmrDetectChatWindow->start(DetectDelayMs());
+}
+
+int TMainForm::DetectDelayMs() const {
+  // A panel shown again right after it was hidden lands where openbox, still
+  // letting go of it, puts it: a poll's time between them, as polling had.
+  const auto SinceHidden = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - FPanelHiddenAt)
+                               .count();
+  return static_cast<int>(std::clamp<long long>(TChatWindowDetector::PollMs - SinceHidden,
+                                                TChatWindowDetector::SettleMs, TChatWindowDetector::PollMs));
 }
 
 bool TMainForm::eventFilter(QObject* AObject, QEvent* AEvent) {
@@ -219,7 +231,10 @@ void TMainForm::SetCurrentHelperLabel(const std::string& AText) { lblCurrentHelp
 
 void TMainForm::tmrDetectChatWindowTimer() {
   FDetectPending = false;
+  const bool WasShown = FormRightAssistant != nullptr && FormRightAssistant->isVisible();
   if (FDetector != nullptr && FormRightAssistant != nullptr) FDetector->Tick();
+  if (WasShown && FormRightAssistant != nullptr && !FormRightAssistant->isVisible())
+    FPanelHiddenAt = std::chrono::steady_clock::now();
   // Back to the steady pace after a tick a report asked for.
   if (tmrDetectChatWindow->isActive() && !FDetectPending)
     tmrDetectChatWindow->setInterval(TChatWindowDetector::TickIntervalMs());

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,9 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   // Something the detection reads may have changed: it runs at once, or
   // once the running tick lets it.
   void DetectSoon();
+  int DetectDelayMs() const;
   bool FDetectPending = false;
+  std::chrono::steady_clock::time_point FPanelHiddenAt{};
   bool FHearsChanges = false;
   void EndForUpdate();
   void Shutdown();
