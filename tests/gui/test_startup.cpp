@@ -1,24 +1,28 @@
+#include <QDialog>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include "GuiFixture.h"
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_Copyright.h"
-#include "gui/app/Unit_EntryPoint.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zDataFile.h"
 #include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_ChatWindowDetector.h"
 #include "core/detection/Unit_DetectionGlobals.h"
-#include "gui/knowledge/FrameKnowledge_Unit.h"
-#include "gui/panel/zBoardButtonGroup.h"
 #include "core/settings/Unit_SettingField.h"
 #include "core/util/xFile.h"
+#include "gui/app/Unit_EntryPoint.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/panel/zBoardButtonGroup.h"
 
 namespace fs = std::filesystem;
 
@@ -264,4 +268,40 @@ TEST_F(StartUpTest, StoredSettingsSwitchAnAdapterOffAndChooseTheSendKey) {
   // After exit the adapters read no freed settings: there are none.
   Exit();
   EXPECT_EQ(FindActiveSetting(), nullptr);
+}
+
+// Where the window system sends news, the timer only keeps a slow watch: the
+// news of a new front window, and one of our dialogs opening or closing, run
+// the detection within a poll's time.
+TEST_F(StartUpTest, NewsOfTheWindowSystemAndOurDialogsRunTheDetectionSoon) {
+  Desktop.ReportsWindowChanges = true;
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DetectTimer()->interval() == TChatWindowDetector::SafetyTickMs; }, 2000));
+  EXPECT_GT(DetectTimer()->remainingTime(), TChatWindowDetector::PollMs);
+
+  const TWnd Chat = Desktop.AddWindow(WeChatChatWindow());
+  Desktop.SetForeground(Chat);
+  Desktop.Report();
+  EXPECT_LE(DetectTimer()->remainingTime(), TChatWindowDetector::PollMs);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentChatAssistant != nullptr; }, 1000));
+  EXPECT_TRUE(Panel()->isVisible());
+  EXPECT_EQ(DetectTimer()->interval(), TChatWindowDetector::SafetyTickMs);
+
+  QDialog Dialog(Panel());
+  const std::pair<const char*, std::function<void()>> Steps[] = {{"dialog opens", [&] { Dialog.show(); }},
+                                                                 {"dialog closes", [&] { Dialog.hide(); }}};
+  for (const auto& [Name, Step] : Steps) {
+    SCOPED_TRACE(Name);
+    Step();
+    EXPECT_LE(DetectTimer()->remainingTime(), TChatWindowDetector::PollMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DetectTimer()->interval() == TChatWindowDetector::SafetyTickMs; }, 1000));
+  }
+}
+
+TEST_F(StartUpTest, WithoutNewsTheDetectionPolls) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DetectTimer()->interval() == TChatWindowDetector::PollMs; }, 1000));
+  const TWnd Chat = Desktop.AddWindow(WeChatChatWindow());
+  Desktop.SetForeground(Chat);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentChatAssistant != nullptr; }, 1000));
 }

@@ -71,6 +71,8 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   std::vector<TWnd> FindTopLevelWindows(const std::string& AClassName) override;
   std::string GetProcessImageName(TWnd AWnd) override;
   bool IsCloaked(TWnd AWnd) override;
+  bool ReportsChanges() override { return ReportsWindowChanges; }
+  void SetChangeHandler(std::function<void()> AOnChange) override { FOnChange = std::move(AOnChange); }
   void SetForegroundWindow(TWnd AWnd) override;
   void ClickClientPoint(TWnd AWnd, TPoint APoint) override;
 
@@ -131,6 +133,11 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   bool PressGlobalShortcut();
 
   std::function<void()> OnProcessMessages;
+  // Whether the desktop sends news of window changes; Report() is one.
+  bool ReportsWindowChanges = false;
+  void Report() {
+    if (FOnChange) FOnChange();
+  }
   std::set<std::string> ShortcutsTakenElsewhere;
   TRect WorkAreaRect{0, 0, 1920, 1040};
   std::string DesktopFolderPath = "C:\\Users\\agent\\Desktop\\";
@@ -155,5 +162,6 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   std::set<std::string> FInstanceLocks;
   std::string FGlobalShortcut;
   std::function<void()> FOnGlobalShortcut;
+  std::function<void()> FOnChange;
   int FGlobalShortcutRegistrations = 0;
 };
