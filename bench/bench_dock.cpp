@@ -6,10 +6,19 @@
 //                                        to the front, then the chat window, then
 //                                        moves the chat window (the other window
 //                                        stays in front for 200 ms)
+//   bench_dock send READY_FILE TIMES_FILE ROUNDS
+//                                        clicks the send button of the first
+//                                        reply in the docked panel; the fake
+//                                        messenger writes when each key came
+//                                        to TIMES_FILE (FAKE_MESSENGER_TIMES)
 // Reports the time from the server's news (_NET_ACTIVE_WINDOW changed, the
-// chat window's frame moved) to the panel standing beside the chat window.
+// chat window's frame moved) to the panel standing beside the chat window,
+// and from the click on a send button to the paste key and to the send key
+// reaching the chat window, less the fixed pauses on the way.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -17,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,7 +66,7 @@ TBox Box(Window AFrame) {
 }
 
 // A mapped window on the screen where the panel docks beside the chat box.
-bool PanelBeside(const TBox& AChat) {
+bool PanelBeside(const TBox& AChat, TBox* APanel = nullptr) {
   Window RootReturn = 0, Parent = 0;
   Window* Children = nullptr;
   unsigned Count = 0;
@@ -66,6 +76,7 @@ bool PanelBeside(const TBox& AChat) {
     XWindowAttributes A{};
     if (XGetWindowAttributes(Dpy, Children[i], &A) == 0 || A.map_state != IsViewable) continue;
     Found = A.x == AChat.Right + 8 && A.y == AChat.Top + 6 && A.y + A.height + 2 * A.border_width == AChat.Bottom - 6;
+    if (Found && APanel != nullptr) *APanel = {A.x, A.y, A.x + A.width, A.y + A.height};
   }
   if (Children != nullptr) XFree(Children);
   return Found;
@@ -117,9 +128,7 @@ bool WaitFor(F APredicate, Clock::time_point& AAt) {
   return false;
 }
 
-double Ms(Clock::time_point A, Clock::time_point B) {
-  return std::chrono::duration<double, std::milli>(B - A).count();
-}
+double Ms(Clock::time_point A, Clock::time_point B) { return std::chrono::duration<double, std::milli>(B - A).count(); }
 
 void Report(const char* AName, std::vector<double> AValues) {
   if (AValues.empty()) {
@@ -131,12 +140,17 @@ void Report(const char* AName, std::vector<double> AValues) {
               AValues.back(), AValues.size());
 }
 
-int Latency(const std::string& AReady, int ARounds) {
+std::map<std::string, Window> ReadyWindows(const std::string& AReady) {
   std::map<std::string, Window> Windows;
   std::ifstream In(AReady);
   std::string Tag;
   unsigned long Id = 0;
   while (In >> Tag >> Id) Windows[Tag] = Id;
+  return Windows;
+}
+
+int Latency(const std::string& AReady, int ARounds) {
+  auto Windows = ReadyWindows(AReady);
   if (!Windows.count("wechat-main") || !Windows.count("other-program")) return 2;
   const Window Chat = Windows["wechat-main"];
   const Window Other = Windows["other-program"];
@@ -211,6 +225,107 @@ int Latency(const std::string& AReady, int ARounds) {
   return 0;
 }
 
+// The fixed pauses of a text reply's send on this backend: the click into the
+// input box (three steps of 15 ms), a 12 ms gap after every key event, and
+// the sequence's 100 ms between the paste and the send key.
+constexpr double PausesBeforePasteMs = 3 * 15 + 12;
+constexpr double PausesBeforeSendMs = 3 * 15 + 4 * 12 + 100;
+// The send button's colour where its picture's left edge stands.
+constexpr unsigned long SendGreen = 0x00A03C;
+
+long long NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The screen rows in the panel's column 4 that show the send button.
+std::pair<int, int> GreenRows(const TBox& APanel) {
+  XImage* Image = XGetImage(Dpy, Root, APanel.Left + 4, APanel.Top, 1,
+                            static_cast<unsigned>(APanel.Bottom - APanel.Top), AllPlanes, ZPixmap);
+  int First = -1, Last = -1;
+  for (int Y = 0; Image != nullptr && Y < APanel.Bottom - APanel.Top; ++Y)
+    if ((XGetPixel(Image, 0, Y) & 0xFFFFFFu) == SendGreen) {
+      if (First < 0) First = APanel.Top + Y;
+      Last = APanel.Top + Y;
+    }
+  if (Image != nullptr) XDestroyImage(Image);
+  return {First, Last};
+}
+
+// When the chat window's line with AText came after AAfter (microseconds).
+std::optional<long long> LineAfter(const std::string& ATimes, long long AAfter, const std::string& AText) {
+  std::ifstream In(ATimes);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    const auto Tab = Line.find('\t');
+    if (Tab == std::string::npos) continue;
+    const long long At = std::stoll(Line.substr(0, Tab));
+    if (At > AAfter && Line.compare(Tab + 1, std::string::npos, AText) == 0) return At;
+  }
+  return std::nullopt;
+}
+
+int Send(const std::string& AReady, const std::string& ATimes, int ARounds) {
+  auto Windows = ReadyWindows(AReady);
+  if (!Windows.count("wechat-main")) return 2;
+  const Window Chat = Windows["wechat-main"];
+  std::vector<double> ToPaste, ToSend;
+  int Missed = 0;
+  Clock::time_point T;
+  Activate(Chat);
+  TBox Panel;
+  if (!WaitFor([&] { return ActiveWindow() == Chat && PanelBeside(Box(FrameOf(Chat)), &Panel); }, T)) {
+    std::fprintf(stderr, "no panel beside the chat window\n");
+    return 1;
+  }
+  // The pointer goes down the tree until the first reply shows its button.
+  std::pair<int, int> Button{-1, -1};
+  for (int Y = Panel.Top + 60; Y < Panel.Top + 400 && Button.first < 0; Y += 9) {
+    XTestFakeMotionEvent(Dpy, -1, Panel.Left + 120, Y, 0);
+    XFlush(Dpy);
+    for (int Look = 0; Look < 30 && Button.first < 0; ++Look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Button = GreenRows(Panel);
+    }
+  }
+  if (Button.first < 0) {
+    std::fprintf(stderr, "no send button showed\n");
+    return 1;
+  }
+  const int Row = (Button.first + Button.second) / 2;
+  for (int Round = 0; Round < ARounds; ++Round) {
+    XTestFakeMotionEvent(Dpy, -1, Panel.Left + 12, Row, 0);
+    XFlush(Dpy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(Dpy, 1, True, 0);
+    XFlush(Dpy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const long long Clicked = NowUs();
+    XTestFakeButtonEvent(Dpy, 1, False, 0);
+    XSync(Dpy, False);
+    std::optional<long long> Paste, Sent;
+    WaitFor(
+        [&] {
+          Paste = LineAfter(ATimes, Clicked, "wechat-main\tkey\tv\tC");
+          Sent = LineAfter(ATimes, Clicked, "wechat-main\tkey\tReturn\t-");
+          return Paste && Sent;
+        },
+        T);
+    if (Paste && Sent) {
+      ToPaste.push_back(static_cast<double>(*Paste - Clicked) / 1000.0 - PausesBeforePasteMs);
+      ToSend.push_back(static_cast<double>(*Sent - Clicked) / 1000.0 - PausesBeforeSendMs);
+    } else {
+      std::fprintf(stderr, "round %d: the reply did not reach the chat window\n", Round);
+      ++Missed;
+    }
+    // The sequence ends with a pause and the agent's clipboard put back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  Report("send_overhead_to_paste", ToPaste);
+  Report("send_overhead_to_send_key", ToSend);
+  std::printf("send_missed=%d\n", Missed);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +341,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "latency") return Latency(argv[2], std::stoi(argv[3]));
-  std::fprintf(stderr, "usage: bench_dock activate WINDOW | bench_dock latency READY_FILE ROUNDS\n");
+  if (argc == 5 && std::string(argv[1]) == "send") return Send(argv[2], argv[3], std::stoi(argv[4]));
+  std::fprintf(stderr,
+               "usage: bench_dock activate WINDOW | bench_dock latency READY_FILE ROUNDS | bench_dock send READY_FILE "
+               "TIMES_FILE ROUNDS\n");
   return 2;
 }

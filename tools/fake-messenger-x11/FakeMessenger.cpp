@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -188,7 +189,18 @@ int RunWindows(const char* ALog, const char* AReady) {
   }
   std::rename((std::string(AReady) + ".tmp").c_str(), AReady);
 
+  // Benchmarks read when each line came (the monotonic clock, which every
+  // process on this machine shares) from a file of their own.
+  FILE* Times = nullptr;
+  if (const char* TimesPath = std::getenv("FAKE_MESSENGER_TIMES")) Times = std::fopen(TimesPath, "a");
   auto Write = [&](const std::string& ALine) {
+    if (Times != nullptr) {
+      const auto Now = std::chrono::steady_clock::now().time_since_epoch();
+      std::fprintf(Times, "%lld\t%s\n",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(Now).count()),
+                   ALine.c_str());
+      std::fflush(Times);
+    }
     std::fputs((ALine + "\n").c_str(), Log);
     std::fflush(Log);
   };
