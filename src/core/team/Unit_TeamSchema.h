@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/Unit_TeamKeys.h"
+
 class TFbConnection;
 
 // The team database on a server: our schema without its sample rows, plus
@@ -14,9 +16,8 @@ inline constexpr const char* EditorRole = "TEAM_EDITOR";
 inline constexpr const char* ChangeEvent = "QUILLET_TEAM_CHANGED";
 inline constexpr const char* TombstoneTable = "T_TOMBSTONE";
 inline constexpr const char* KeySequence = "SEQ_TEAM_KEY";
-// Team keys start here; an agent's own keys count up from 1.
-inline constexpr int FirstKey = 1000000000;
-inline bool IsTeamKey(long long AKey) { return AKey >= FirstKey; }
+inline constexpr int FirstKey = TTeamKeys::First;
+inline bool IsTeamKey(long long AKey) { return TTeamKeys::IsTeam(AKey); }
 
 struct TTable {
   const char* Name;

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "core/data/Unit_TeamKeys.h"
+
 class TFbConnection;
 class TFbError;
 
@@ -31,7 +33,7 @@ inline constexpr const char* WrongLogin = "团队服务器拒绝登录：用户�
 inline constexpr const char* NoDatabase = "团队服务器上没有这个数据库：%s";
 inline constexpr const char* AlreadyExists = "团队数据库已经存在：%s";
 inline constexpr const char* NoRight = "没有权限：%s";
-inline constexpr const char* NotEditor = "团队回复只能由组长修改。";
+inline constexpr const char* NotEditor = TTeamKeys::ReadOnlyText;
 inline constexpr const char* NotAdmin = "这个登录不能管理团队用户，请用服务器管理员（SYSDBA）登录。";
 inline constexpr const char* BadUserName = "用户名只能由字母、数字和下划线组成，以字母开头，最多 31 个字符：%s";
 inline constexpr const char* EmptyPassword = "密码不能为空。";

@@ -1,5 +1,7 @@
 #include "core/ui/Unit_BoardCommands.h"
 
+#include "core/ui/Unit_KnowledgeCommands.h"
+
 #include <memory>
 
 #include "core/data/Unit_Board.h"
@@ -10,6 +12,7 @@
 #include "core/data/Unit_Sys.h"
 #include "core/db/zAnyDB.h"
 #include "core/platform/zUserDialogs.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/util/xWin.h"
 
 namespace {
@@ -49,7 +52,7 @@ std::int32_t TBoardCommands::Add(TWnd AOwner, const TAskName& AAskName) {
 }
 
 bool TBoardCommands::Modify(TWnd AOwner, std::int32_t ABoardID, const TAskName& AAskName) {
-  if (ABoardID <= 0) return false;
+  if (ABoardID <= 0 || TKnowledgeCommands::RefusedForTeam(AOwner, {ABoardID})) return false;
   TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
   if (Board == nullptr) return false;
   std::string Name = Board->BoardName;
@@ -66,6 +69,7 @@ bool TBoardCommands::Modify(TWnd AOwner, std::int32_t ABoardID, const TAskName& 
 }
 
 bool TBoardCommands::Delete(TWnd AOwner, std::int32_t ABoardID, bool AAsk) {
+  if (TKnowledgeCommands::RefusedForTeam(AOwner, {ABoardID})) return false;
   TBoard* Board = BoardList->Find_ByBoardID(ABoardID);
   if (Board == nullptr) return false;
   const int Count = KnowledgeList->GetCount_ByBoardID(ABoardID);

@@ -9,6 +9,7 @@
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
+#include "core/data/Unit_TeamKeys.h"
 #include "core/db/zAnyDB.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
@@ -53,8 +54,7 @@ bool SamePicturePath(const std::string& A, const std::string& B) {
 
 }  // namespace
 
-std::int32_t TKnowledgeCommands::FolderOfSameName(TWnd AOwner, std::int32_t ABoardID,
-                                                  const std::string& AFolderName) {
+std::int32_t TKnowledgeCommands::FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName) {
   if (const TFolder* Found = FolderList->Find_ByFolderName(ABoardID, AFolderName)) return Found->FolderID;
   return AddFolder(AOwner, ABoardID, AFolderName);
 }
@@ -75,6 +75,15 @@ std::int32_t TKnowledgeCommands::CopyItem(TWnd AOwner, const TKnowledge& ASource
   return ID;
 }
 
+bool TKnowledgeCommands::RefusedForTeam(TWnd AOwner, std::initializer_list<std::int32_t> AKeys) {
+  for (const std::int32_t Key : AKeys) {
+    if (!TTeamKeys::IsTeam(Key)) continue;
+    if (AOwner != 0) TxWin::MsgBox(AOwner, TTeamKeys::ReadOnlyText, "团队回复", MsgBoxFlag::IconInformation);
+    return true;
+  }
+  return false;
+}
+
 void TKnowledgeCommands::ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
   const TAnyDB* DB = ActiveAnyDB();
   const std::string Reason = DB != nullptr ? DB->LastExceptionMessage : std::string();
@@ -82,6 +91,7 @@ void TKnowledgeCommands::ReportDatabaseFailure(TWnd AOwner, const std::string& A
 }
 
 std::int32_t TKnowledgeCommands::AddFolder(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName) {
+  if (RefusedForTeam(AOwner, {ABoardID})) return 0;
   auto Folder = std::make_unique<TFolder>();
   Folder->BoardID = ABoardID;
   Folder->FolderName = AFolderName;
@@ -95,6 +105,7 @@ std::int32_t TKnowledgeCommands::AddFolder(TWnd AOwner, std::int32_t ABoardID, c
 }
 
 bool TKnowledgeCommands::RenameFolder(TWnd AOwner, std::int32_t AFolderID, const std::string& AFolderName) {
+  if (RefusedForTeam(AOwner, {AFolderID})) return false;
   TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
   if (Folder == nullptr) return false;
   const std::string OldName = Folder->FolderName;
@@ -109,6 +120,7 @@ bool TKnowledgeCommands::RenameFolder(TWnd AOwner, std::int32_t AFolderID, const
 }
 
 bool TKnowledgeCommands::DeleteFolder(TWnd AOwner, std::int32_t AFolderID) {
+  if (RefusedForTeam(AOwner, {AFolderID})) return false;
   TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
   if (Folder == nullptr) return false;
   if (!Folder->DB_Delete()) {
@@ -130,6 +142,7 @@ bool TKnowledgeCommands::CheckPaths(TWnd AOwner, const TContent& AContent) {
 }
 
 std::int32_t TKnowledgeCommands::AddItem(TWnd AOwner, std::int32_t AFolderID, const TContent& AContent) {
+  if (RefusedForTeam(AOwner, {AFolderID})) return 0;
   if (!CheckPaths(AOwner, AContent)) return 0;
   auto Item = std::make_unique<TKnowledge>();
   Item->FolderID = AFolderID;
@@ -144,6 +157,7 @@ std::int32_t TKnowledgeCommands::AddItem(TWnd AOwner, std::int32_t AFolderID, co
 }
 
 bool TKnowledgeCommands::UpdateItem(TWnd AOwner, std::int32_t AKnowledgeID, const TContent& AContent) {
+  if (RefusedForTeam(AOwner, {AKnowledgeID})) return false;
   TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   if (Item == nullptr || !CheckPaths(AOwner, AContent)) return false;
   const TContent Old = ContentOf(*Item);
@@ -158,6 +172,7 @@ bool TKnowledgeCommands::UpdateItem(TWnd AOwner, std::int32_t AKnowledgeID, cons
 }
 
 bool TKnowledgeCommands::DeleteItem(TWnd AOwner, std::int32_t AKnowledgeID) {
+  if (RefusedForTeam(AOwner, {AKnowledgeID})) return false;
   TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   if (Item == nullptr) return false;
   if (!Item->DB_Delete()) {
@@ -170,6 +185,7 @@ bool TKnowledgeCommands::DeleteItem(TWnd AOwner, std::int32_t AKnowledgeID) {
 }
 
 bool TKnowledgeCommands::SetItemFolder(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t AFolderID) {
+  if (RefusedForTeam(AOwner, {AKnowledgeID, AFolderID})) return false;
   TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   if (Item == nullptr) return false;
   const std::int32_t Old = Item->FolderID;
@@ -186,6 +202,7 @@ bool TKnowledgeCommands::SetItemFolder(TWnd AOwner, std::int32_t AKnowledgeID, s
 
 bool TKnowledgeCommands::SaveBoardOrder(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderSortText,
                                         const std::string& AKnowledgeSortText) {
+  if (RefusedForTeam(AOwner, {ABoardID})) return false;
   TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(ABoardID) : nullptr;
   if (Board == nullptr) return true;
   if (Board->FolderSortText == AFolderSortText && Board->KnowledgeSortText == AKnowledgeSortText) return true;
@@ -204,6 +221,7 @@ bool TKnowledgeCommands::SaveBoardOrder(TWnd AOwner, std::int32_t ABoardID, cons
 }
 
 std::int32_t TKnowledgeCommands::MoveItemToBoard(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t ATargetBoardID) {
+  if (RefusedForTeam(AOwner, {AKnowledgeID, ATargetBoardID})) return 0;
   const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
@@ -213,6 +231,8 @@ std::int32_t TKnowledgeCommands::MoveItemToBoard(TWnd AOwner, std::int32_t AKnow
 }
 
 std::int32_t TKnowledgeCommands::CopyItemToBoard(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t ATargetBoardID) {
+  // A team reply copied to an own board is how an agent adapts it.
+  if (RefusedForTeam(AOwner, {ATargetBoardID})) return 0;
   const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
@@ -222,6 +242,7 @@ std::int32_t TKnowledgeCommands::CopyItemToBoard(TWnd AOwner, std::int32_t AKnow
 }
 
 std::int32_t TKnowledgeCommands::MoveFolderToBoard(TWnd AOwner, std::int32_t AFolderID, std::int32_t ATargetBoardID) {
+  if (RefusedForTeam(AOwner, {AFolderID, ATargetBoardID})) return 0;
   TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
   const std::int32_t Old = Folder->BoardID;
@@ -237,6 +258,7 @@ std::int32_t TKnowledgeCommands::MoveFolderToBoard(TWnd AOwner, std::int32_t AFo
 
 std::int32_t TKnowledgeCommands::CopyFolderToBoard(TWnd AOwner, std::int32_t AFolderID, std::int32_t ATargetBoardID,
                                                    const std::vector<std::int32_t>& AKnowledgeIDs) {
+  if (RefusedForTeam(AOwner, {ATargetBoardID})) return 0;
   const TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
   const std::int32_t NewFolder = AddFolder(AOwner, ATargetBoardID, Folder->FolderName);
@@ -332,7 +354,9 @@ bool TKnowledgeCommands::SaveList(TWnd AOwner, TListKind AKind, const std::strin
   std::string* Column = nullptr;
   bool (TSys::*Save)() = nullptr;
   switch (AKind) {
-    case TListKind::lkPublicPhrases: Column = &Record.PublicPhrasesText, Save = &TSys::SaveToDB_PublicPhrasesText; break;
+    case TListKind::lkPublicPhrases:
+      Column = &Record.PublicPhrasesText, Save = &TSys::SaveToDB_PublicPhrasesText;
+      break;
     case TListKind::lkPublicImages: Column = &Record.PublicImagesText, Save = &TSys::SaveToDB_PublicImagesText; break;
     case TListKind::lkPublicAttachments:
       Column = &Record.PublicAttachmentsText, Save = &TSys::SaveToDB_PublicAttachmentsText;

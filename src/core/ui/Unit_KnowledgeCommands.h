@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ class TKnowledgeCommands {
 
   // The database's message after a failed write, shown to the agent.
   static void ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat);
+  // The team's rows are changed on the team server only: an edit that would
+  // touch one (any of AKeys a team key) is refused and told.
+  static bool RefusedForTeam(TWnd AOwner, std::initializer_list<std::int32_t> AKeys);
 
  private:
   std::int32_t FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName);
