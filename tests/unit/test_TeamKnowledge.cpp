@@ -9,6 +9,7 @@
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Knowledge.h"
 #include "core/team/Unit_TeamKnowledge.h"
+#include "core/team/Unit_TeamStatus.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 
 namespace {
@@ -117,6 +118,13 @@ TEST_F(TeamKnowledgeTest, EditsOnTeamRowsAreRefusedCopiesToOwnBoardsAreNot) {
   EXPECT_EQ(Items.Find_ByKnowledgeID(T + 3)->FolderID, T + 2);
   EXPECT_EQ(Folders.Find_ByFolderID(T + 2)->FolderName, "常用");
   EXPECT_FALSE(TKnowledgeCommands::RefusedForTeam(0, {1, 10, 100}));
+}
+
+TEST(TeamStatusTest, TheLineSaysWhenTheBoardsWereInStepOrWhichCopyShows) {
+  const TTeamClock At{9, 5, 7};
+  EXPECT_EQ(TeamSyncedText(At), "团队回复已同步 09:05:07");
+  EXPECT_EQ(TeamOfflineText(&At), "团队服务器连接不上，使用 09:05 的副本");
+  EXPECT_EQ(TeamOfflineText(nullptr), "团队服务器连接不上，还没有团队回复的副本");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ class TSystemServices;
 class TTeamPassword {
  public:
   static constexpr const char* SecretName = "team-password";
+  // The sealing key's file in the agent's data folder.
+  static constexpr const char* KeyFileName = "team.key";
 
   // ASystem: the system's services (their secret store), or none.
   explicit TTeamPassword(std::string AKeyFilePath, TSystemServices* ASystem = nullptr);

@@ -62,7 +62,7 @@ void TTeamSchema::CreateCopy(TFbConnection& AConnection) {
   CreateOurSchema(AConnection);
   TFbSession Session(AConnection);
   for (const TTable& T : Tables) Session.Run(std::string("ALTER TABLE ") + T.Name + " ADD CHANGETX BIGINT");
-  Session.Run(std::string("CREATE TABLE ") + CopyMarkTable + " (MARK DOUBLE PRECISION NOT NULL)");
+  Session.Run(std::string("CREATE TABLE ") + CopyMarkTable + " (MARK DOUBLE PRECISION NOT NULL, SYNCEDAT TIMESTAMP)");
   Session.Run(std::string("INSERT INTO ") + CopyMarkTable + " (MARK) VALUES (0)");
 }
 

@@ -1,6 +1,7 @@
 #include "core/team/Unit_TeamServer.h"
 
 #include "core/db/DmDB_Unit.h"
+#include "core/settings/Unit_SettingPart_Team.h"
 
 namespace {
 // The engine's codes the team tells apart.
@@ -17,6 +18,17 @@ std::string TeamText::Format(const char* AFormat, const std::string& AValue) {
   const std::size_t At = Text.find("%s");
   if (At != std::string::npos) Text.replace(At, 2, AValue);
   return Text;
+}
+
+TTeamLogin TeamLoginOf(const TSettingPart_Team& ASettings, std::string APassword) {
+  TTeamLogin Login;
+  Login.Host = ASettings.Host;
+  Login.Port = ASettings.Port;
+  Login.Database = ASettings.Database;
+  Login.User = ASettings.User;
+  Login.Password = std::move(APassword);
+  Login.Role = ASettings.Role;
+  return Login;
 }
 
 std::string TTeamLogin::Address() const { return Host + "/" + std::to_string(Port) + ":" + Database; }

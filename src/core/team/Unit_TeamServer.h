@@ -3,6 +3,8 @@
 
 #include "core/data/Unit_TeamKeys.h"
 
+class TSettingPart_Team;
+
 class TFbConnection;
 class TFbError;
 
@@ -24,6 +26,9 @@ struct TTeamLogin {
   // Sets the connection's parameters (it is closed first).
   void Apply(TFbConnection& AConnection) const;
 };
+
+// The login the agent's settings name, with the password revealed.
+TTeamLogin TeamLoginOf(const TSettingPart_Team& ASettings, std::string APassword);
 
 // The team's texts, as the agent and the admin read them. "%s" marks the one
 // value.

@@ -80,6 +80,13 @@ void TTeamCopy::Open() {
   std::error_code Error;
   if (std::filesystem::exists(TxFile::PathFromUtf8(FFilePath), Error)) {
     FConnection->Open();
+    // A copy made before the mark kept its time gets the column.
+    TFbSession Session(*FConnection);
+    if (Session
+            .Run("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T AND RDB$FIELD_NAME = 'SYNCEDAT'",
+                 TFbSession::Params({{"T", TAnyVariant(std::string(TTeamSchema::CopyMarkTable))}}))
+            .Rows.empty())
+      Session.Run(std::string("ALTER TABLE ") + TTeamSchema::CopyMarkTable + " ADD SYNCEDAT TIMESTAMP");
     return;
   }
   // Made under another name and put in place only when complete.
@@ -108,6 +115,17 @@ TTeamChangeSet TTeamCopy::LoadAll() {
     for (const auto& Values : Rows.Rows) All.Put.push_back(RowOf(T, Rows.FieldNames, Values));
   }
   return All;
+}
+
+std::optional<TTeamClock> TTeamCopy::SyncedAt() {
+  const TFbSession::TResult Result =
+      TFbSession(*FConnection)
+          .Run(std::string("SELECT EXTRACT(HOUR FROM SYNCEDAT), EXTRACT(MINUTE FROM SYNCEDAT), "
+                           "CAST(FLOOR(EXTRACT(SECOND FROM SYNCEDAT)) AS INTEGER) FROM ") +
+               TTeamSchema::CopyMarkTable + " WHERE SYNCEDAT IS NOT NULL");
+  if (Result.Rows.empty() || Result.Rows.front().size() < 3) return std::nullopt;
+  const auto& Row = Result.Rows.front();
+  return TTeamClock{Row[0].AsInteger(), Row[1].AsInteger(), Row[2].AsInteger()};
 }
 
 double TTeamCopy::Mark() {
@@ -144,7 +162,7 @@ void TTeamCopy::Apply(const TTeamChangeSet& AChanges, double ANewMark) {
     Session.Run(std::string("DELETE FROM ") + T->Name + " WHERE " + T->Key + " = :K",
                 TFbSession::Params({{"K", TAnyVariant(Key)}}));
   }
-  Session.Run(std::string("UPDATE ") + TTeamSchema::CopyMarkTable + " SET MARK = :M",
+  Session.Run(std::string("UPDATE ") + TTeamSchema::CopyMarkTable + " SET MARK = :M, SYNCEDAT = CURRENT_TIMESTAMP",
               TFbSession::Params({{"M", TAnyVariant(ANewMark)}}));
   Session.Commit();
 }
@@ -200,6 +218,7 @@ bool TTeamSync::CatchUp(TFbConnection& AServer, TTeamCopy& ACopy) {
   const TTeamChangeSet Changes = TeamChangesSince(AServer, ACopy.Mark(), NewMark);
   ACopy.Apply(Changes, NewMark);
   if (!Changes.Empty()) FListener.TeamChanged(Changes);
+  if (const std::optional<TTeamClock> At = ACopy.SyncedAt()) FListener.TeamCopyAt(*At);
   return true;
 }
 
@@ -208,6 +227,7 @@ void TTeamSync::Run() {
   try {
     Copy.Open();
     FListener.TeamLoaded(Copy.LoadAll());
+    if (const std::optional<TTeamClock> At = Copy.SyncedAt()) FListener.TeamCopyAt(*At);
   } catch (const std::exception& E) {
     FListener.TeamOnline(false, TeamText::Format(TeamText::Failed, E.what()));
     return;

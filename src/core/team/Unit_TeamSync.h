@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "core/db/zAnyParam.h"
 #include "core/team/Unit_TeamServer.h"
+#include "core/team/Unit_TeamStatus.h"
 
 class TFbConnection;
 class TFbEventWait;
@@ -44,12 +46,16 @@ TTeamChangeSet TeamChangesSince(TFbConnection& AServer, double AMark, double& AN
 // the agent's database: the team boards show at once, and offline.
 class TTeamCopy {
  public:
+  // Its file in the agent's data folder.
+  static constexpr const char* FileName = "team-copy.fdb";
   explicit TTeamCopy(std::string AFilePath);
   ~TTeamCopy();
   // Opens the file, made when missing. Throws TFbError.
   void Open();
   TTeamChangeSet LoadAll();
   double Mark();
+  // When the copy was last in step with the server (local time), if ever.
+  std::optional<TTeamClock> SyncedAt();
   // The changes and the new mark, in one transaction. Throws TFbError.
   void Apply(const TTeamChangeSet& AChanges, double ANewMark);
 
@@ -72,6 +78,9 @@ class TTeamSync {
     virtual void TeamChanged(const TTeamChangeSet&) {}
     // Online or not; AProblem says why not in the team's words.
     virtual void TeamOnline(bool, const std::string& /*AProblem*/) {}
+    // When the copy was last in step with the server: told after the
+    // copy's rows, and after every catch-up.
+    virtual void TeamCopyAt(const TTeamClock&) {}
   };
 
   TTeamSync(TTeamLogin ALogin, std::string ACopyPath, TListener& AListener);

@@ -375,14 +375,18 @@ bool TKnowledgeSend::SendItem(std::int32_t AKnowledgeID, TSendHow AHow, std::str
   ARefusal.clear();
   const TKnowledge* Item = KnowledgeList != nullptr ? KnowledgeList->Find_ByKnowledgeID(AKnowledgeID) : nullptr;
   if (Item == nullptr) return false;
+  // Sent as it was clicked: the send pumps messages, and a change arriving
+  // meanwhile (a team catch-up) may change or free the row.
+  const std::string Phrase = Item->Phrase;
+  const std::string Image = Item->ImageFilePath;
+  const std::string Attachment = Item->AttachmentFilePath;
   if (Item->ContentTypeT() == TKnowledgeContentType::ctPhrase)
-    return AHow == TSendHow::shSend ? SendText(Item->Phrase, Item->ImageFilePath)
-                                    : PasteText(Item->Phrase, Item->ImageFilePath);
+    return AHow == TSendHow::shSend ? SendText(Phrase, Image) : PasteText(Phrase, Image);
   // A file cannot be pasted without sending it; a row showing "[无效文件]"
   // sends nothing.
   if (AHow == TSendHow::shPaste) return false;
-  if (Item->AttachmentFilePath.empty() || !TxFile::FileExists(TxStr::Trim(Item->AttachmentFilePath))) return false;
-  return SendFile(Item->AttachmentFilePath, ARefusal);
+  if (Attachment.empty() || !TxFile::FileExists(TxStr::Trim(Attachment))) return false;
+  return SendFile(Attachment, ARefusal);
 }
 
 bool TKnowledgeSend::SendListLine(TListKind AKind, const std::string& ALine, TSendHow AHow, std::string& ARefusal) {

@@ -16,26 +16,30 @@
 #include <algorithm>
 #include <chrono>
 
-#include "gui/about/DlgAbout_Unit.h"
-#include "gui/about/DlgSplash_Unit.h"
+#include "core/app/Unit_App.h"
 #include "core/app/Unit_Copyright.h"
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
+#include "core/detection/Unit_ChatAssistant.h"
+#include "core/detection/Unit_DetectionGlobals.h"
+#include "core/detection/Unit_WindowInfo.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zWindowSystem.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/settings/Unit_SettingPart_Team.h"
+#include "core/ui/Unit_WindowPlacement.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
+#include "gui/app/zTeamLink.h"
 #include "gui/common/zAppIcon.h"
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
-#include "core/detection/Unit_ChatAssistant.h"
-#include "core/detection/Unit_DetectionGlobals.h"
-#include "core/detection/Unit_WindowInfo.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
 #include "gui/panel/FormRightAssistant_Unit.h"
 #include "gui/panel/FrameQuickPhrases_Unit.h"
-#include "core/platform/zPlatform.h"
-#include "core/platform/zSystemServices.h"
-#include "core/platform/zWindowSystem.h"
 #include "gui/settings/FormSetting_Unit.h"
-#include "core/ui/Unit_WindowPlacement.h"
 #include "gui/update/Unit_Update_UI.h"
 
 namespace {
@@ -108,18 +112,30 @@ void TMainForm::CreateTrayMenu() {
   PopupMenuTray->addAction(QStringLiteral("参数设置/选项"), this, &TMainForm::ActionSystem_SettingExecute)
       ->setObjectName(QStringLiteral("N2"));
   PopupMenuTray->addSeparator();
-  PopupMenuTray->addAction(QStringLiteral("常用短语"), this, [] {
-    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicPhrases();
-  })->setObjectName(QStringLiteral("popPublicPhrases"));
-  PopupMenuTray->addAction(QStringLiteral("常用图片"), this, [] {
-    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicImages();
-  })->setObjectName(QStringLiteral("popPublicImages"));
-  PopupMenuTray->addAction(QStringLiteral("常用文件"), this, [] {
-    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicAttachments();
-  })->setObjectName(QStringLiteral("popPublicAttachments"));
-  PopupMenuTray->addAction(QStringLiteral("快捷短语"), this, [] {
-    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_QuickPhrases();
-  })->setObjectName(QStringLiteral("popQuickPhrases"));
+  PopupMenuTray
+      ->addAction(QStringLiteral("常用短语"), this,
+                  [] {
+                    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicPhrases();
+                  })
+      ->setObjectName(QStringLiteral("popPublicPhrases"));
+  PopupMenuTray
+      ->addAction(QStringLiteral("常用图片"), this,
+                  [] {
+                    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicImages();
+                  })
+      ->setObjectName(QStringLiteral("popPublicImages"));
+  PopupMenuTray
+      ->addAction(QStringLiteral("常用文件"), this,
+                  [] {
+                    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_PublicAttachments();
+                  })
+      ->setObjectName(QStringLiteral("popPublicAttachments"));
+  PopupMenuTray
+      ->addAction(QStringLiteral("快捷短语"), this,
+                  [] {
+                    if (FormRightAssistant != nullptr) FormRightAssistant->Sub_QuickPhrases();
+                  })
+      ->setObjectName(QStringLiteral("popQuickPhrases"));
   PopupMenuTray->addSeparator();
   PopupMenuTray
       ->addAction(QStringLiteral("Vantorm官网 ") + Q(TCopyright().CompanyWebsiteNoSlash()), this,
@@ -188,6 +204,7 @@ void TMainForm::FinishStartup() {
   FIsCreateFinished = true;
   TrayIcon1->setVisible(true);
   if (FormRightAssistant != nullptr) FormRightAssistant->ShowAfterStartup();
+  StartTeamLink();
   // The window system's reports and our dialogs run the detection; the
   // timer polls only where no reports come.
   TPlatform::Windows().SetChangeHandler([this] { DetectSoon(); });
@@ -195,6 +212,13 @@ void TMainForm::FinishStartup() {
   qApp->installEventFilter(this);
   // The first look at once: a chat window already in front sends no news.
   tmrDetectChatWindow->start(0);
+}
+
+void TMainForm::StartTeamLink() {
+  FTeamLink.reset();
+  const TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr || !Setting->Team->Configured() || App == nullptr || FormRightAssistant == nullptr) return;
+  FTeamLink = std::make_unique<TTeamLink>(*Setting->Team, App->DataPath, *FormRightAssistant);
 }
 
 void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
@@ -214,9 +238,8 @@ void TMainForm::DetectSoon() {
 int TMainForm::DetectDelayMs() const {
   // A panel shown again right after it was hidden lands where openbox, still
   // letting go of it, puts it: a poll's time between them, as polling had.
-  const auto SinceHidden = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - FPanelHiddenAt)
-                               .count();
+  const auto SinceHidden =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FPanelHiddenAt).count();
   return static_cast<int>(std::clamp<long long>(TChatWindowDetector::PollMs - SinceHidden,
                                                 TChatWindowDetector::SettleMs, TChatWindowDetector::PollMs));
 }
@@ -287,6 +310,8 @@ void TMainForm::Shutdown() {
   // A check waiting on the server ends first: its answer would come to
   // windows and settings that are about to go.
   FUpdate->Stop();
+  // The team's thread ends before the lists and the panel it fills go.
+  FTeamLink.reset();
   tmrDetectChatWindow->stop();
   tmrStatus->stop();
   if (FHearsChanges) TPlatform::Windows().SetChangeHandler({});

@@ -13,6 +13,7 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 class QTreeWidget;
+class TTeamLink;
 class TUpdate_UI;
 class TVarMan;
 
@@ -41,6 +42,9 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
 
   void ActionSystem_ShowRightForm();
   void ActionSystem_SettingExecute();
+  // Follows the team server the settings name (again, after they changed);
+  // none named, the team boards stay away.
+  void StartTeamLink();
   // The menu items "升级软件": a manual update run; an accepted update ends
   // the program.
   void Sub_UpdateSoftware();
@@ -90,6 +94,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   TStartUpOptions FOptions;
   std::unique_ptr<TChatWindowDetector> FDetector;
   TUpdate_UI* FUpdate;
+  // The team boards, when the settings name a team server.
+  std::unique_ptr<TTeamLink> FTeamLink;
   bool FShutDown = false;
   bool FIsCreateFinished = false;
 };

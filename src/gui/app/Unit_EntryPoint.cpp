@@ -2,13 +2,13 @@
 
 #include <QApplication>
 
-#include "gui/app/MainForm_Unit.h"
 #include "core/app/zVarMan.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
-#include "gui/update/DlgReplaceMaster_Unit.h"
 #include "core/update/xFlashUpdateForCommon.h"
 #include "core/update/xFlashUpdateForMain.h"
+#include "gui/app/MainForm_Unit.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
 
 namespace {
 constexpr const char* InstanceName = "vtm_Quillet_exe";

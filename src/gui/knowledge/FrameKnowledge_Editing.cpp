@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "core/app/Unit_Procedure.h"
-#include "gui/common/Unit_Procedure_UI.h"
-#include "gui/common/zQtText.h"
-#include "gui/common/zWidgetHandle.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_SortText.h"
+#include "core/platform/zUserDialogs.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgPhrase_Unit.h"
 #include "gui/knowledge/Unit_QuickSendButton.h"
-#include "core/platform/zUserDialogs.h"
 
 namespace {
 
@@ -230,7 +230,7 @@ bool TFrameKnowledge::IsLiveRow(QTreeWidgetItem* ANode) {
 }
 
 void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
-  if (!IsLiveRow(ANode)) return;
+  if (!IsLiveRow(ANode) || RefusedOnTeamBoard()) return;
   const int Index = IndexInParent(ANode);
   if (Index <= 0) return;
   FButtonSend->hide();
@@ -242,11 +242,14 @@ void TFrameKnowledge::Sub_Node_MoveUp(QTreeWidgetItem* ANode) {
 void TFrameKnowledge::Sub_Node_MoveDown(QTreeWidgetItem* ANode) {
   const QTreeWidgetItem* Next = ANode != nullptr ? NextSibling(ANode) : nullptr;
   if (!IsLiveRow(ANode) || Next == nullptr || !CanMoveDown(NodeKind(ANode), NodeKind(Next))) return;
+  if (RefusedOnTeamBoard()) return;
   FButtonSend->hide();
   MoveBefore(tvMain, ANode, ANode->parent(), SiblingAt(ANode, IndexInParent(ANode) + 2));
   tvMain->setCurrentItem(ANode);
   SaveSortText();
 }
+
+bool TFrameKnowledge::RefusedOnTeamBoard() { return TKnowledgeCommands::RefusedForTeam(OwnerHandle(), {FBoardID}); }
 
 bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget) {
   if (!IsLiveRow(ADragged) || ATarget == nullptr) return false;
@@ -254,7 +257,7 @@ bool TFrameKnowledge::Sub_Node_Drop(QTreeWidgetItem* ADragged, QTreeWidgetItem* 
   const TNodeKind Target = NodeKind(ATarget);
   const bool Follows = ADragged->parent() == ATarget->parent() && IndexInParent(ATarget) == IndexInParent(ADragged) + 1;
   const TDropAction Action = DecideDrop(Dragged, Target, ADragged == ATarget, Follows, ADragged->parent() == ATarget);
-  if (Action == TDropAction::daNone) return false;
+  if (Action == TDropAction::daNone || RefusedOnTeamBoard()) return false;
   FButtonSend->hide();
   if (Action == TDropAction::daFolderBefore) {
     MoveBefore(tvMain, ADragged, nullptr, ATarget);

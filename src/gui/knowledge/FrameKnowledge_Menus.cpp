@@ -9,14 +9,15 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "gui/common/zQtText.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Sys.h"
-#include "gui/knowledge/Unit_QuickSendButton.h"
-#include "gui/lists/DlgPublicLists_Unit.h"
+#include "core/data/Unit_TeamKeys.h"
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
+#include "gui/common/zQtText.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
 
 namespace {
 
@@ -148,6 +149,19 @@ void TFrameKnowledge::CreateActionsAndMenus() {
   PopupMenuPublicAttachments = MakeMenu("PopupMenuPublicAttachments");
 }
 
+void TFrameKnowledge::ApplyTeamReadOnly() {
+  // A team board is changed on the team server only; sending and copying
+  // to an own board stay.
+  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  for (QAction* Action :
+       {ActionFolder_Add, ActionFolder_Modify, ActionFolder_Delete, ActionFolder_MoveToOtherBoard,
+        ActionKnowledge_AddPhrase, ActionKnowledge_AddImage, ActionKnowledge_AddAttachment, ActionKnowledge_Modify,
+        ActionKnowledge_Delete, ActionKnowledge_MoveToOtherBoard, ActionNode_MoveUp, ActionNode_MoveDown})
+    Action->setEnabled(Editable);
+  for (QMenu* Menu : {SubMenuKnowledgeMove, SubMenuKnowledgeFolderMove, SubMenuFolderMove}) Menu->setEnabled(Editable);
+  for (QToolButton* Button : {btnAdd, btnModify, btnDelete}) Button->setEnabled(Editable);
+}
+
 QMenu* TFrameKnowledge::PopupMenuFor(QTreeWidgetItem* ANode) {
   switch (NodeKind(ANode)) {
     case TNodeKind::nkKnowledge: PreparePopupMenuKnowledge(ANode); return PopupMenuKnowledge;
@@ -170,8 +184,9 @@ void TFrameKnowledge::PreparePopupMenuKnowledge(QTreeWidgetItem* ANode) {
   ActionSendAttachment->setVisible(!Phrase);
   ActionLocateFile->setVisible(!Phrase);
   const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  ActionNode_MoveUp->setEnabled(Move.UpEnabled);
-  ActionNode_MoveDown->setEnabled(Move.DownEnabled);
+  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  ActionNode_MoveUp->setEnabled(Move.UpEnabled && Editable);
+  ActionNode_MoveDown->setEnabled(Move.DownEnabled && Editable);
   const std::int32_t Board = Item->BoardID();
   BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeMove, ActionKnowledge_MoveToOtherBoard, Board);
   BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuKnowledgeCopy, ActionKnowledge_CopyToOtherBoard, Board);
@@ -183,8 +198,9 @@ void TFrameKnowledge::PreparePopupMenuFolder(QTreeWidgetItem* ANode) {
   const TFolder* Folder = FolderOf(ANode);
   if (Folder == nullptr) return;
   const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  ActionNode_MoveUp->setEnabled(Move.UpEnabled);
-  ActionNode_MoveDown->setEnabled(Move.DownEnabled);
+  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  ActionNode_MoveUp->setEnabled(Move.UpEnabled && Editable);
+  ActionNode_MoveDown->setEnabled(Move.DownEnabled && Editable);
   BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuFolderMove, ActionFolder_MoveToOtherBoard, Folder->BoardID);
   BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuFolderCopy, ActionFolder_CopyToOtherBoard, Folder->BoardID);
 }
@@ -199,7 +215,7 @@ void TFrameKnowledge::BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QActi
     Sub->setCheckable(true);
     Sub->setActionGroup(Group);
     Sub->setChecked(Entry.IsCurrent);
-    Sub->setEnabled(!Entry.IsCurrent);
+    Sub->setEnabled(!Entry.IsCurrent && !TTeamKeys::IsTeam(Entry.BoardID));
     const std::int32_t BoardID = Entry.BoardID;
     connect(Sub, &QAction::triggered, this, [this, AMod, BoardID] { Sub_MoveOrCopyToOtherBoard(AMod, BoardID); });
   }

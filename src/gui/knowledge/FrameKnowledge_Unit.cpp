@@ -16,18 +16,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gui/common/Unit_Procedure_UI.h"
-#include "gui/common/zWidgetHandle.h"
 #include "core/data/Unit_AttachmentText.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_SortText.h"
-#include "gui/knowledge/Unit_QuickSendButton.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/knowledge/Unit_QuickSendButton.h"
 
 namespace {
 
@@ -129,6 +129,7 @@ TFrameKnowledge::TFrameKnowledge(QWidget* AParent, std::int32_t ABoardID, TKnowl
 
   IsCtrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
   CreateActionsAndMenus();
+  ApplyTeamReadOnly();
 }
 
 TFrameKnowledge::~TFrameKnowledge() {
@@ -185,14 +186,18 @@ void TFrameKnowledge::CreateToolbar() {
   connect(btnModify, &QToolButton::clicked, this, [this] {
     QTreeWidgetItem* Node = SelectedNode();
     const TNodeKind Kind = NodeKind(Node);
-    if (Kind == TNodeKind::nkFolder) Sub_Folder_Modify(Node);
-    else if (Kind == TNodeKind::nkKnowledge) Sub_Knowledge_Modify(Node);
+    if (Kind == TNodeKind::nkFolder)
+      Sub_Folder_Modify(Node);
+    else if (Kind == TNodeKind::nkKnowledge)
+      Sub_Knowledge_Modify(Node);
   });
   connect(btnDelete, &QToolButton::clicked, this, [this] {
     QTreeWidgetItem* Node = SelectedNode();
     const TNodeKind Kind = NodeKind(Node);
-    if (Kind == TNodeKind::nkFolder) Sub_Folder_DeleteAsked(Node);
-    else if (Kind == TNodeKind::nkKnowledge) Sub_Knowledge_DeleteAsked(Node);
+    if (Kind == TNodeKind::nkFolder)
+      Sub_Folder_DeleteAsked(Node);
+    else if (Kind == TNodeKind::nkKnowledge)
+      Sub_Knowledge_DeleteAsked(Node);
   });
 }
 

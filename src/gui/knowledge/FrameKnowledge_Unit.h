@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/data/Unit_Knowledge.h"
-#include "gui/knowledge/Unit_BoardHost.h"
-#include "gui/knowledge/zFaceForTreeNode.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/ui/Unit_KnowledgeTree.h"
+#include "gui/knowledge/Unit_BoardHost.h"
+#include "gui/knowledge/zFaceForTreeNode.h"
 
 class QAction;
 class QMenu;
@@ -105,6 +105,9 @@ class TFrameKnowledge : public QWidget {
   // Menus as they open for a node (also used by tests without showing).
   void PreparePopupMenuKnowledge(QTreeWidgetItem* ANode);
   void PreparePopupMenuFolder(QTreeWidgetItem* ANode);
+  // Editing off on a team board; the notice when something tries anyway.
+  void ApplyTeamReadOnly();
+  bool RefusedOnTeamBoard();
   QMenu* PopupMenuFor(QTreeWidgetItem* ANode);
   void BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QAction* AMod, std::int32_t ACurrentBoardID);
   // The public-list menus, built anew on every click from the system record.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,32 +19,21 @@
 #include <ctime>
 #include <filesystem>
 
-#include "gui/about/DlgAbout_Unit.h"
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_Copyright.h"
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
-#include "gui/common/zGuiFont.h"
-#include "gui/common/zQtText.h"
-#include "gui/common/zWidgetHandle.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Sys.h"
+#include "core/data/Unit_TeamKeys.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zDataFile.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
-#include "gui/dialogs/DlgBoard_Unit.h"
-#include "gui/knowledge/FrameKnowledge_Unit.h"
-#include "gui/lists/DlgPublicLists_Unit.h"
-#include "gui/panel/FrameQuickPhrases_Unit.h"
-#include "gui/panel/FrameSearch_Unit.h"
-#include "gui/panel/zBoardButtonGroup.h"
-#include "gui/panel/zBottomPageBrowser.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
 #include "core/platform/zUserDialogs.h"
-#include "gui/settings/FormSetting_Unit.h"
 #include "core/settings/Unit_SettingField.h"
 #include "core/ui/Unit_BoardCommands.h"
 #include "core/ui/Unit_BottomPage.h"
@@ -52,6 +42,18 @@
 #include "core/ui/Unit_WindowPlacement.h"
 #include "core/util/xDateTime.h"
 #include "core/util/xFile.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/common/zGuiFont.h"
+#include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
+#include "gui/dialogs/DlgBoard_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
+#include "gui/lists/DlgPublicLists_Unit.h"
+#include "gui/panel/FrameQuickPhrases_Unit.h"
+#include "gui/panel/FrameSearch_Unit.h"
+#include "gui/panel/zBoardButtonGroup.h"
+#include "gui/panel/zBottomPageBrowser.h"
+#include "gui/settings/FormSetting_Unit.h"
 
 TFormRightAssistant* FormRightAssistant = nullptr;
 
@@ -152,6 +154,7 @@ TFormRightAssistant::TFormRightAssistant()
       pnlFrames(new QWidget(this)),
       pnlPhrases(new QWidget(this)),
       frmQuickPhrases(new TFrameQuickPhrases(pnlPhrases, FCommands)),
+      lblTeamStatus(new QLabel(this)),
       pnlBottom(new QWidget(this)),
       wbBottom(new TBottomPageBrowser(pnlBottom)),
       pnlMin(new QWidget(this)),
@@ -198,6 +201,10 @@ TFormRightAssistant::TFormRightAssistant()
   PhrasesLayout->setContentsMargins(0, 0, 0, 0);
   PhrasesLayout->addWidget(frmQuickPhrases);
   Layout->addWidget(pnlPhrases);
+  lblTeamStatus->setObjectName(QStringLiteral("lblTeamStatus"));
+  lblTeamStatus->setContentsMargins(4, 1, 4, 1);
+  lblTeamStatus->hide();
+  Layout->addWidget(lblTeamStatus);
   pnlBottom->setFixedHeight(76);
   auto* BottomLayout = new QVBoxLayout(pnlBottom);
   BottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -266,7 +273,13 @@ TFormRightAssistant::~TFormRightAssistant() {
 void TFormRightAssistant::CreateMenus() {
   QMenu* Board = MainMenu1->addMenu(QStringLiteral("版块"));
   Board->setObjectName(QStringLiteral("MenuBoard"));
-  AddBoardItems(Board, QStringLiteral("Menu"));
+  const auto [MenuModify, MenuDelete] = AddBoardItems(Board, QStringLiteral("Menu"));
+  // A team board is changed on the team server only.
+  connect(Board, &QMenu::aboutToShow, this, [this, Modify = MenuModify, Delete = MenuDelete] {
+    const bool Own = !TTeamKeys::IsTeam(FActiveBoardID);
+    Modify->setEnabled(Own);
+    Delete->setEnabled(Own);
+  });
 
   MenuSetting = MainMenu1->addMenu(QStringLiteral("设置"));
   MenuSetting->setObjectName(QStringLiteral("MenuSetting"));
@@ -339,7 +352,8 @@ std::pair<QAction*, QAction*> TFormRightAssistant::AddBoardItems(QMenu* AMenu, c
     return Action;
   };
   Add(QStringLiteral("增加版块"), "BoardAdd", [this] { Sub_Board_Add(); });
-  QAction* Modify = Add(QStringLiteral("修改版块"), "BoardModify", [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
+  QAction* Modify =
+      Add(QStringLiteral("修改版块"), "BoardModify", [this] { Sub_Board_Modify(ButtonGroup1->ItemIndex()); });
   QAction* Delete = Add(QStringLiteral("删除版块"), "BoardDelete", [this] { Sub_Board_Delete(FActiveBoardID); });
   AMenu->addSeparator();
   Add(QStringLiteral("版块排序"), "BoardSort", [this] { Sub_Board_Sort(); });
@@ -398,7 +412,8 @@ void TFormRightAssistant::ShowToChatWindowSide() {
 void TFormRightAssistant::ShowToCenterManual() {
   FIsManualShown = true;
   // Free on the screen it is the whole panel at its design size.
-  if (FAssistantWindowState == TRightAssistantWindowState::rsMin) SetAssistantWindowState(TRightAssistantWindowState::rsRight);
+  if (FAssistantWindowState == TRightAssistantWindowState::rsMin)
+    SetAssistantWindowState(TRightAssistantWindowState::rsRight);
   SetClientSize(FWidthOfDesigning, FHeightOfDesigning);
   const TPoint P = TWindowPlacement::PanelFree(TPlatform::System().WorkArea(), width(), height());
   move(P.X, P.Y);
@@ -477,7 +492,7 @@ bool TFormRightAssistant::Button_BuildAll() {
 }
 
 void TFormRightAssistant::Button_AddOne(const TBoard& ABoard) {
-  ButtonGroup1->AddButton(Q(ABoard.BoardName8()), ABoard.BoardID);
+  ButtonGroup1->AddButton(Q(ABoard.BoardName8()), ABoard.BoardID, TTeamKeys::IsTeam(ABoard.BoardID));
 }
 
 int TFormRightAssistant::Button_Find(std::int32_t ABoardID) const {
@@ -570,8 +585,9 @@ void TFormRightAssistant::OnButtonClicked(int AIndex) {
 
 void TFormRightAssistant::OnButtonRightReleased(int AIndex, const QPoint& AGlobalPos) {
   if (AIndex >= 0) ButtonGroup1->SetItemIndex(AIndex);
-  FModifyBoardAction->setEnabled(AIndex >= 0);
-  FDeleteBoardAction->setEnabled(AIndex >= 0);
+  const bool Own = AIndex >= 0 && !TTeamKeys::IsTeam(GetBoardID_ByButtonIndex(AIndex));
+  FModifyBoardAction->setEnabled(Own);
+  FDeleteBoardAction->setEnabled(Own);
   MenuForBoard->popup(AGlobalPos);
 }
 
@@ -620,6 +636,13 @@ void TFormRightAssistant::BoardRemoved(std::int32_t ABoardID) {
   else
     ButtonGroup1->SetItemIndexQuietly(-1);
 }
+
+void TFormRightAssistant::SetTeamStatus(const QString& AText) {
+  lblTeamStatus->setText(AText);
+  lblTeamStatus->setVisible(!AText.isEmpty());
+}
+
+QString TFormRightAssistant::TeamStatus() const { return lblTeamStatus->text(); }
 
 void TFormRightAssistant::SaveSortText_Board() {
   std::vector<std::int32_t> IDs;

@@ -14,6 +14,7 @@
 #include "gui/knowledge/Unit_BoardHost.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -89,6 +90,11 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   TKnowledgeSearch& Search() const { return *FSearch; }
   // The editing commands every frame and dialog of the panel writes through.
   TKnowledgeCommands& Commands() { return FCommands; }
+  // Where changes made elsewhere (the team server) are told, as edits are.
+  TKnowledgeChanges& Changes() { return FChanges; }
+  // The line that says where the team boards come from; hidden while empty.
+  void SetTeamStatus(const QString& AText);
+  QString TeamStatus() const;
   // Brings the panel forward with the keys in the search field (Ctrl+F, the
   // global shortcut).
   void Sub_FocusSearch();
@@ -188,6 +194,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   QWidget* pnlFrames;
   QWidget* pnlPhrases;
   TFrameQuickPhrases* frmQuickPhrases;
+  QLabel* lblTeamStatus;
   QWidget* pnlBottom;
   TBottomPageBrowser* wbBottom;
   QWidget* pnlMin;

@@ -2,10 +2,13 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 const QColor Highlight(0, 128, 255);
 const QColor Face(166, 202, 240);
+const QColor TeamFace(200, 230, 200);
+const QColor TeamMark(0, 140, 70);
 constexpr int DragStartDistance = 5;
 }  // namespace
 
@@ -15,8 +18,8 @@ TBoardButtonGroup::TBoardButtonGroup(QWidget* AParent) : QWidget(AParent) {
   setFixedHeight(2 * ButtonHeight + 6);
 }
 
-void TBoardButtonGroup::AddButton(const QString& ACaption, std::int32_t ABoardID) {
-  FButtons.push_back({ACaption, ABoardID});
+void TBoardButtonGroup::AddButton(const QString& ACaption, std::int32_t ABoardID, bool ATeam) {
+  FButtons.push_back({ACaption, ABoardID, ATeam});
   update();
 }
 
@@ -79,7 +82,7 @@ void TBoardButtonGroup::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
   for (int I = 0; I < Count(); ++I) {
     const QRect R = ButtonRect(I).adjusted(1, 1, -1, -1);
-    QColor Back = Face;
+    QColor Back = FButtons[I].Team ? TeamFace : Face;
     QColor Text = Qt::black;
     QColor Frame = QColor(128, 128, 128);
     if (I == FItemIndex) {
@@ -94,7 +97,29 @@ void TBoardButtonGroup::paintEvent(QPaintEvent*) {
     Painter.drawRect(R.adjusted(0, 0, -1, -1));
     Painter.setPen(Text);
     Painter.drawText(R, Qt::AlignCenter, FButtons[I].Caption);
+    if (FButtons[I].Team) {
+      // A corner mark that stays when the button is highlighted.
+      const QPoint Corner = R.topRight();
+      const QPoint Mark[] = {Corner + QPoint(-7, 1), Corner + QPoint(-1, 1), Corner + QPoint(-1, 7)};
+      Painter.setPen(Qt::NoPen);
+      Painter.setBrush(TeamMark);
+      Painter.drawPolygon(Mark, 3);
+      Painter.setBrush(Qt::NoBrush);
+    }
   }
+}
+
+bool TBoardButtonGroup::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::ToolTip) {
+    auto* Help = static_cast<QHelpEvent*>(AEvent);
+    const int Index = IndexAt(Help->pos());
+    if (Index >= 0 && FButtons[Index].Team)
+      QToolTip::showText(Help->globalPos(), TeamToolTip(), this, ButtonRect(Index));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(AEvent);
 }
 
 void TBoardButtonGroup::mousePressEvent(QMouseEvent* AEvent) {

@@ -19,10 +19,13 @@ class TBoardButtonGroup : public QWidget {
   struct TButton {
     QString Caption;
     std::int32_t BoardID = 0;
+    // A team board: another face, a mark and its own tool tip.
+    bool Team = false;
   };
+  static QString TeamToolTip() { return QStringLiteral("团队版块"); }
   const std::vector<TButton>& Buttons() const { return FButtons; }
   int Count() const { return static_cast<int>(FButtons.size()); }
-  void AddButton(const QString& ACaption, std::int32_t ABoardID);
+  void AddButton(const QString& ACaption, std::int32_t ABoardID, bool ATeam = false);
   void RemoveButton(int AIndex);
   void ClearButtons();
   void SetCaption(int AIndex, const QString& ACaption);
@@ -46,6 +49,7 @@ class TBoardButtonGroup : public QWidget {
   void Reordered();
 
  protected:
+  bool event(QEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseMoveEvent(QMouseEvent* AEvent) override;
