@@ -2,8 +2,12 @@
 // sees them live and cannot change them; offline, the copy shows and says so.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +28,7 @@
 #include "core/team/Unit_TeamWrite.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
+#include "gui/settings/FormSetting_Unit.h"
 #include "support/FirebirdServer.h"
 
 namespace {
@@ -182,6 +187,64 @@ TEST_F(TeamBoardTest, OfflineTheCopyShowsAndSaysSoAndTheServerComingBackBringsTh
       Lead->Insert("T_KNOWLEDGE", {{"FOLDERID", TAnyVariant(Folder)}, {"PHRASE", "离线时加的"}}).Key;
   ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Later) != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("团队回复已同步 ")); }));
+}
+
+// The agent fills the "团队" page, tries the connection (each answer in
+// plain words), and OK stores it and brings the team boards.
+TEST_F(TeamBoardTest, TheTeamPageTestsTheConnectionInPlainWordsAndItsOkBringsTheTeamBoards) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  struct TCase {
+    const char* User;
+    const char* Password;
+    int Port;  // 0: the server's
+    const char* Database;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"anna", "secret1", 0, "team", "连接成功：以客服身份登录，团队回复只读。"},
+      {"lena", "secret1", 0, "team", "连接成功：以组长身份登录，可以修改团队回复。"},
+      {"anna", "wrong", 0, "team", "团队服务器拒绝登录：用户名或密码错误。"},
+      {"anna", "secret1", 1, "team", "无法连接团队服务器 127.0.0.1/1：服务器没有运行、地址不对，或端口被防火墙挡住。"},
+      {"anna", "secret1", 0, "nothere", "团队服务器上没有这个数据库：" + Server->DatabasePath("nothere")},
+      {"", "secret1", 0, "team", "请填写服务器、数据库和用户名。"},
+  };
+  std::vector<std::string> Answers;
+  WhenDialogOpens([&](QWidget* ADialog) {
+    auto* Tabs = Find<QTabWidget>(ADialog, "PageControl1");
+    const int Team = Tabs->indexOf(Find<QWidget>(ADialog, "SheetTeam"));
+    ASSERT_TRUE(Tabs->isTabVisible(Team));
+    EXPECT_EQ(Tabs->tabText(Team), QStringLiteral("团队"));
+    QTest::mouseClick(Tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, Tabs->tabBar()->tabRect(Team).center());
+    ASSERT_EQ(Tabs->currentIndex(), Team);
+    auto Fill = [&](const TCase& C) {
+      Find<QLineEdit>(ADialog, "edtTeamHost")->setText(QString::fromStdString(Server->Host()));
+      Find<QSpinBox>(ADialog, "spnTeamPort")->setValue(C.Port != 0 ? C.Port : Server->Port());
+      Find<QLineEdit>(ADialog, "edtTeamDatabase")->setText(QString::fromStdString(Server->DatabasePath(C.Database)));
+      Find<QLineEdit>(ADialog, "edtTeamUser")->setText(QString::fromUtf8(C.User));
+      Find<QLineEdit>(ADialog, "edtTeamPassword")->setText(QString::fromUtf8(C.Password));
+    };
+    auto* Result = Find<QLabel>(ADialog, "lblTeamTestResult");
+    for (const TCase& C : Cases) {
+      Fill(C);
+      Result->clear();
+      ClickOn(ADialog, "btnTeamTest");
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return !Result->text().isEmpty() && Result->text() != QStringLiteral("正在连接…"); }, 20000));
+      Answers.push_back(Result->text().toStdString());
+    }
+    Fill(Cases[0]);
+    ClickOn(ADialog, "btnOK");
+  });
+  Choose(Panel(), "MenuSettings");
+  ASSERT_EQ(Answers.size(), std::size(Cases));
+  for (std::size_t I = 0; I < Answers.size(); ++I) EXPECT_EQ(Answers[I], Cases[I].Expected) << "case " << I;
+
+  const TSettingPart_Team& Stored = *ActiveSetting().Team;
+  EXPECT_EQ(Stored.User, "anna");
+  EXPECT_EQ(Stored.Port, Server->Port());
+  EXPECT_FALSE(Stored.PasswordToken.empty());
+  EXPECT_EQ(ActiveSetting().BlobText().find("secret1"), std::string::npos);
+  ASSERT_TRUE(WaitFor([&] { return Panel()->Button_Find(Board) >= 0; })) << Status().toStdString();
 }
 
 }  // namespace

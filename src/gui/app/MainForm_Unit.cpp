@@ -205,6 +205,7 @@ void TMainForm::FinishStartup() {
   TrayIcon1->setVisible(true);
   if (FormRightAssistant != nullptr) FormRightAssistant->ShowAfterStartup();
   StartTeamLink();
+  TFormSetting_UI::OnTeamChanged = [this] { StartTeamLink(); };
   // The window system's reports and our dialogs run the detection; the
   // timer polls only where no reports come.
   TPlatform::Windows().SetChangeHandler([this] { DetectSoon(); });
@@ -311,6 +312,7 @@ void TMainForm::Shutdown() {
   // windows and settings that are about to go.
   FUpdate->Stop();
   // The team's thread ends before the lists and the panel it fills go.
+  TFormSetting_UI::OnTeamChanged = nullptr;
   FTeamLink.reset();
   tmrDetectChatWindow->stop();
   tmrStatus->stop();

@@ -7,12 +7,17 @@
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/team/Unit_TeamPassword.h"
+#include "core/team/Unit_TeamSettings.h"
+#include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
-#include "core/db/zAnyDB_Firedac_Firebird.h"
-#include "core/platform/zUserDialogs.h"
 #include "gui/settings/FrameGeneralSetting_Unit.h"
-#include "core/settings/Unit_SettingField.h"
+#include "gui/settings/FrameTeamSetting_Unit.h"
 #include "gui/settings/zMenuTreeBuilder_PageControl.h"
 
 namespace {
@@ -63,12 +68,15 @@ TFormSetting::TFormSetting(QWidget* AOwner)
   PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 18px; min-width: 60px; }"));
 
   SheetGeneral = AddPage(PageControl1, QStringLiteral("SheetGeneral"), QStringLiteral("常规"), QStringLiteral("选项"));
+  SheetTeam = AddPage(PageControl1, QStringLiteral("SheetTeam"), QStringLiteral("团队"), QStringLiteral("选项"));
   SheetQQ = AddPage(PageControl1, QStringLiteral("SheetQQ"), QStringLiteral("腾迅QQ"), QStringLiteral("软件"));
   for (const QString& Caption :
        {QStringLiteral("营销QQ"), QStringLiteral("微信电脑版"), QStringLiteral("淘宝旺旺"), QStringLiteral("阿里千牛")})
     AddPage(PageControl1, QString(), Caption, QStringLiteral("软件"));
   frmGeneral = new TFrameGeneralSetting(SheetGeneral, App != nullptr && App->IsAutoRun());
   FillPage(SheetGeneral, frmGeneral);
+  frmTeam = new TFrameTeamSetting(SheetTeam);
+  FillPage(SheetTeam, frmTeam);
   frmQQ = new TFrameQQSetting(SheetQQ);
   FillPage(SheetQQ, frmQQ);
   PageControl1->setCurrentWidget(SheetGeneral);
@@ -83,7 +91,10 @@ void TFormSetting::Init_ShowTabs(const std::string& ATabsText) {
 }
 
 void TFormSetting::AccessControls_AllFrames(TReadOrWriteForAccessControl AOperation) {
-  if (TSettingField* Setting = FindActiveSetting()) frmGeneral->AccessControls(AOperation, *Setting);
+  TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr) return;
+  frmGeneral->AccessControls(AOperation, *Setting);
+  if (AOperation == TReadOrWriteForAccessControl::rwDisplayToControl) frmTeam->Display(*Setting);
 }
 
 void TFormSetting::BuildTree() {
@@ -106,7 +117,10 @@ void TFormSetting::ShowSelectedSheet() {
   const int Index = Node->data(0, Qt::UserRole).toInt();
   if (Index < 0 || Index >= PageControl1->count()) return;
   PageControl1->setCurrentIndex(Index);
-  for (int I = 0; I < PageControl1->count(); ++I) PageControl1->setTabVisible(I, I == Index);
+  // The team's page stands beside the chosen one: its tab is the way there.
+  for (int I = 0; I < PageControl1->count(); ++I)
+    PageControl1->setTabVisible(
+        I, I == Index || (PageControl1->widget(I) == SheetTeam && PageControl1->widget(Index) == SheetGeneral));
 }
 
 void TFormSetting::FormActivate() {
@@ -124,17 +138,45 @@ void TFormSetting::showEvent(QShowEvent* AEvent) {
 bool TFormSetting::CanAccept() {
   TSettingField* Setting = FindActiveSetting();
   if (Setting == nullptr) return false;
+  // A new team password becomes a token first (the secret store may make
+  // us wait); the team's values then go in with the general page's store.
+  const TTeamSettings::TValues Team = frmTeam->Values();
+  std::string Token;
+  if (!Team.NewPassword.empty() && App != nullptr) {
+    setEnabled(false);
+    const std::string KeyPath = App->DataPath + TTeamPassword::KeyFileName;
+    Token = RunOffGuiThread([KeyPath, Password = Team.NewPassword] {
+      return TTeamPassword(KeyPath, &TPlatform::System()).Protect(Password);
+    });
+    setEnabled(true);
+    if (Token.empty()) {
+      TProcedure::MsgBox(WidgetHandle(this), TTeamSettings::PasswordNotKept, "团队", MsgBoxFlag::IconStop);
+      return false;
+    }
+  }
+  const std::string Before = Setting->BlobText();
+  const bool TeamChanged = TTeamSettings::SaveToMemory(Team, Token, *Setting);
   if (TGeneralSettings::Store(frmGeneral->Values(), *Setting, [](bool AValue) {
         if (App != nullptr) App->SetAutoRun(AValue);
-      }))
+      })) {
+    FTeamChanged = TeamChanged;
     return true;
+  }
+  Setting->SetBlobText(Before);
   const std::string Why = AnyDB != nullptr ? AnyDB->LastExceptionMessage : std::string();
   TProcedure::MsgBox(WidgetHandle(this), "设置没有保存到数据库。#13#10#13#10" + Why, "数据库", MsgBoxFlag::IconStop);
   return false;
 }
 
 bool TFormSetting_UI::Show(QWidget* AOwner, const std::string& ATabsText) {
-  TFormSetting Form(AOwner);
-  Form.Init_ShowTabs(ATabsText);
-  return Form.exec() == QDialog::Accepted;
+  bool TeamChanged = false;
+  bool Accepted = false;
+  {
+    TFormSetting Form(AOwner);
+    Form.Init_ShowTabs(ATabsText);
+    Accepted = Form.exec() == QDialog::Accepted;
+    TeamChanged = Accepted && Form.FTeamChanged;
+  }
+  if (TeamChanged && OnTeamChanged) OnTeamChanged();
+  return Accepted;
 }

@@ -1,13 +1,15 @@
 #pragma once
+#include <functional>
 #include <string>
 
-#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 #include "core/ui/Unit_SettingsRules.h"
+#include "gui/dialogs/BaseDlgOKCancel_Unit.h"
 
 class QTabWidget;
 class QTreeWidget;
 class TFrameGeneralSetting;
 class TFrameQQSetting;
+class TFrameTeamSetting;
 
 // "参数设置/选项": autostart, the messengers on or off and their send keys.
 class TFormSetting : public TBaseDlgOKCancel {
@@ -36,15 +38,22 @@ class TFormSetting : public TBaseDlgOKCancel {
   QWidget* pnlSpliter;
   QTabWidget* PageControl1;
   QWidget* SheetGeneral;
+  QWidget* SheetTeam;
   QWidget* SheetQQ;
   TFrameGeneralSetting* frmGeneral;
+  TFrameTeamSetting* frmTeam;
   TFrameQQSetting* frmQQ;
 
   bool FIsActivated = false;
+  bool FTeamChanged = false;
+
+  friend class TFormSetting_UI;
 };
 
 class TFormSetting_UI {
  public:
   // True when closed with OK (the settings then stored).
   static bool Show(QWidget* AOwner, const std::string& ATabsText = "");
+  // Told after an OK that changed the team server's settings.
+  static inline std::function<void()> OnTeamChanged;
 };

@@ -4,8 +4,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "gui/common/zQtText.h"
 #include "core/ui/Unit_SettingsRules.h"
+#include "gui/common/zQtText.h"
 
 QTreeWidgetItem* TPageControlTreeBuilder::AddNode_Folder(const QString& AText, int APageIndex) {
   auto* Node = new QTreeWidgetItem(FTreeView, {AText});
