@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -17,14 +18,22 @@
 #include <functional>
 #include <iostream>
 
-#include "gui/about/DlgAbout_Unit.h"
-#include "gui/about/DlgSplash_Unit.h"
-#include "gui/app/MainForm_Unit.h"
 #include "core/app/zVarMan.h"
-#include "gui/common/Unit_Procedure_UI.h"
+#include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
+#include "core/data/Unit_TeamKeys.h"
+#include "core/platform/zPlatform.h"
+#include "core/team/Unit_TeamAnnounce.h"
+#include "core/team/Unit_TeamKnowledge.h"
+#include "core/team/Unit_TeamStatus.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
+#include "gui/about/DlgAbout_Unit.h"
+#include "gui/about/DlgSplash_Unit.h"
+#include "gui/app/MainForm_Unit.h"
+#include "gui/common/Unit_Procedure_UI.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgPhrase_Unit.h"
@@ -35,15 +44,12 @@
 #include "gui/panel/FormRightAssistant_Unit.h"
 #include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
-#include "core/platform/zPlatform.h"
 #include "gui/settings/FormSetting_Unit.h"
+#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
+#include "gui/update/DlgReplaceMaster_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "core/ui/Unit_KnowledgeCommands.h"
-#include "core/ui/Unit_KnowledgeSearch.h"
-#include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
-#include "gui/update/DlgReplaceMaster_Unit.h"
 
 namespace {
 
@@ -79,12 +85,11 @@ void SaveLongTree(const TTempDir& AFolder) {
   TKnowledgeCommands& Commands = FormRightAssistant->Commands();
   const std::int32_t Folder = Commands.AddFolder(0, FormRightAssistant->ActiveBoardID(), "很长的回复");
   using C = TKnowledgeCommands::TContent;
-  Commands.AddItem(
-      0, Folder,
-      C{TKnowledgeContentType::ctPhrase,
-        "亲，您好！本店所有商品均为正品，支持七天无理由退换货，江浙沪包邮，其它地区满99元包邮。", "", ""});
-  Commands.AddItem(
-      0, Folder, C{TKnowledgeContentType::ctPhrase, "亲，这是我们的尺码表，请对照选择。\r\n谢谢！", Picture, ""});
+  Commands.AddItem(0, Folder,
+                   C{TKnowledgeContentType::ctPhrase,
+                     "亲，您好！本店所有商品均为正品，支持七天无理由退换货，江浙沪包邮，其它地区满99元包邮。", "", ""});
+  Commands.AddItem(0, Folder,
+                   C{TKnowledgeContentType::ctPhrase, "亲，这是我们的尺码表，请对照选择。\r\n谢谢！", Picture, ""});
   Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", Doc});
   Commands.AddItem(0, Folder, C{TKnowledgeContentType::ctAttachment, "", "", "/没有/这个文件.doc"});
   QTreeWidgetItem* Row = Frame->FindNode_ByFolderID(Folder);
@@ -178,6 +183,16 @@ int main(int argc, char** argv) {
     Save(&Splash, "splash");
     TFormSetting Setting(FormRightAssistant);
     Save(&Setting, "dlg-settings");
+    Setting.show();
+    auto* Pages = Child<QTabWidget>(&Setting, "PageControl1");
+    Pages->setCurrentWidget(Child<QWidget>(&Setting, "SheetTeam"));
+    Child<QLineEdit>(&Setting, "edtTeamHost")->setText(QStringLiteral("192.168.1.10"));
+    Child<QLineEdit>(&Setting, "edtTeamDatabase")->setText(QStringLiteral("team"));
+    Child<QLineEdit>(&Setting, "edtTeamUser")->setText(QStringLiteral("anna"));
+    Child<QLineEdit>(&Setting, "edtTeamPassword")->setText(QStringLiteral("secret1"));
+    Child<QLabel>(&Setting, "lblTeamTestResult")->setText(QStringLiteral("连接成功：以客服身份登录，团队回复只读。"));
+    Save(&Setting, "dlg-settings-team");
+    Setting.hide();
     TDlgInputText Input(FormRightAssistant);
     Input.setWindowTitle(QStringLiteral("添加常用回复"));
     Input.SetText("亲，在的，请问有什么可以帮您？");
@@ -214,6 +229,33 @@ int main(int argc, char** argv) {
     Save(&Replace, "dlg-replace-master");
     Child<QLabel>(&Replace, "lblNow")->setText(QStringLiteral("正在替换文件..."));
     Save(&Replace, "dlg-replace-master-replacing");
+  }
+
+  {
+    // Team boards as an agent sees them: live, then from the copy.
+    constexpr std::int32_t T = TTeamKeys::First;
+    TTeamChangeSet Team;
+    Team.Put = {
+        {"T_BOARD", T + 1, 1, {{"BOARDNAME", TAnyVariant("团队话术")}}},
+        {"T_FOLDER", T + 2, 1, {{"BOARDID", TAnyVariant(T + 1)}, {"FOLDERNAME", TAnyVariant("发货")}}},
+        {"T_KNOWLEDGE", T + 3, 1, {{"FOLDERID", TAnyVariant(T + 2)}, {"PHRASE", TAnyVariant("亲，三天内发货哦")}}},
+        {"T_KNOWLEDGE", T + 4, 1, {{"FOLDERID", TAnyVariant(T + 2)}, {"PHRASE", TAnyVariant("已发顺丰，请留意短信")}}}};
+    AnnounceTeamChanges(PutTeamRowsIntoLists(Team), FormRightAssistant->Changes());
+    FormRightAssistant->SetActiveBoardID(T + 1);
+    FormRightAssistant->SetTeamStatus(QStringLiteral("团队回复已同步 09:30:12"));
+    Save(FormRightAssistant, "panel-team");
+    const TTeamClock CopyAt{9, 30, 12};
+    FormRightAssistant->SetTeamStatus(QString::fromStdString(TeamOfflineText(&CopyAt)));
+    Save(FormRightAssistant, "panel-team-offline");
+    QMenu* Menu = FormRightAssistant->ActiveFrame()->PopupMenuFor(
+        Child<QTreeWidget>(FormRightAssistant->ActiveFrame(), "tvMain")->topLevelItem(0)->child(0));
+    Menu->adjustSize();
+    Save(Menu, "menu-knowledge-team");
+    Menu->hide();
+    // The team board's face and mark beside an own board chosen, enlarged.
+    FormRightAssistant->SetActiveBoardID(BoardList->FirstBoardID());
+    QWidget* Buttons = Child<QWidget>(FormRightAssistant, "ButtonGroup1");
+    Buttons->grab().scaled(Buttons->size() * 3).save(OutFolder + "/panel-team-buttons.png");
   }
 
   MainForm.ActionSystem_ExitExecute();
