@@ -19,7 +19,9 @@
 #include "core/app/zVarMan.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/db/DmDB_Unit.h"
+#include "core/platform/zUserDialogs.h"
 #include "core/settings/Unit_SettingField.h"
 #include "core/settings/Unit_SettingPart_Team.h"
 #include "core/team/Unit_TeamAdmin.h"
@@ -69,14 +71,14 @@ class TeamBoardTest : public TGuiFixture {
     return L;
   }
 
-  // The program started as agent "anna" of the team server.
-  void StartAsAgent() {
+  // The program started as agent "anna" (or AUser) of the team server.
+  void StartAsAgent(const char* AUser = "anna") {
     ASSERT_EQ(Start(), TStartUpResult::srRunning);
     TSettingPart_Team& Team = *ActiveSetting().Team;
     Team.Host = Server->Host();
     Team.Port = Server->Port();
     Team.Database = Server->DatabasePath("team");
-    Team.User = "anna";
+    Team.User = AUser;
     Team.PasswordToken = TTeamPassword(App->DataPath + TTeamPassword::KeyFileName, &Desktop).Protect("secret1");
     ASSERT_FALSE(Team.PasswordToken.empty());
     ASSERT_TRUE(ActiveSetting().SaveToDB());
@@ -245,6 +247,85 @@ TEST_F(TeamBoardTest, TheTeamPageTestsTheConnectionInPlainWordsAndItsOkBringsThe
   EXPECT_FALSE(Stored.PasswordToken.empty());
   EXPECT_EQ(ActiveSetting().BlobText().find("secret1"), std::string::npos);
   ASSERT_TRUE(WaitFor([&] { return Panel()->Button_Find(Board) >= 0; })) << Status().toStdString();
+}
+
+// A lead's edits go to the server and show once it took them; a row
+// someone changed meanwhile shows both texts and the lead chooses.
+TEST_F(TeamBoardTest, ALeadEditsTeamRowsOnTheServerAndChoosesWhenSomeoneChangedOneMeanwhile) {
+  ASSERT_NO_FATAL_FAILURE(StartAsAgent("lena"));
+  ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply) != nullptr && MayWriteRow(Board); }));
+  TFrameKnowledge* Frame = ChooseTeamBoard();
+  ASSERT_NE(Frame, nullptr);
+  EXPECT_TRUE(Find<QAction>(Frame, "ActionKnowledge_Modify")->isEnabled());
+  EXPECT_TRUE(Find<QToolButton>(Frame, "btnAdd")->isEnabled());
+  TKnowledgeCommands& Commands = Panel()->Commands();
+  const TWnd Owner = Panel()->Handle();
+  const auto OnServer = [&](std::int32_t AKey) {
+    const std::optional<TTeamRow> Row = Lead->Current("T_KNOWLEDGE", AKey);
+    return Row ? Row->Field("PHRASE")->AsString() : std::string("<gone>");
+  };
+  const auto Content = [](const char* AText) {
+    return TKnowledgeCommands::TContent{TKnowledgeContentType::ctPhrase, AText, "", ""};
+  };
+
+  ASSERT_TRUE(Commands.UpdateItem(Owner, Reply, Content("三天内发货（顺丰）")));
+  EXPECT_EQ(OnServer(Reply), "三天内发货（顺丰）");
+  const std::int32_t Added = Commands.AddItem(Owner, Folder, Content("可以开发票"));
+  ASSERT_TRUE(TTeamKeys::IsTeam(Added));
+  EXPECT_EQ(OnServer(Added), "可以开发票");
+  ASSERT_TRUE(WaitFor([&] { return Phrases(Frame).size() == 2; }));
+  QApplication::processEvents();
+  const std::vector<std::string> Shown = Phrases(Frame);
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), std::string("可以开发票")), 1);
+
+  // Someone else saves first; the lead keeps the server's text.
+  const auto Other = [&](const char* AText) {
+    const double Stamp = Lead->Current("T_KNOWLEDGE", Reply)->Stamp;
+    ASSERT_EQ(Lead->Update("T_KNOWLEDGE", Reply, Stamp, {{"PHRASE", TAnyVariant(AText)}}).Result,
+              TTeamWriteResult::twDone);
+  };
+  Other("别人改的");
+  Dialogs.Clear();
+  Dialogs.ScriptAnswer(MsgBoxResult::No);
+  EXPECT_FALSE(Commands.UpdateItem(Owner, Reply, Content("我改的")));
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("别人改的"), std::string::npos);
+  EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("我改的"), std::string::npos);
+  EXPECT_EQ(OnServer(Reply), "别人改的");
+  ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply)->Phrase == "别人改的"; }));
+
+  // Again; this time the lead overwrites.
+  Other("又有人改了");
+  Dialogs.Clear();
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  EXPECT_TRUE(Commands.UpdateItem(Owner, Reply, Content("我改的")));
+  EXPECT_EQ(OnServer(Reply), "我改的");
+  EXPECT_EQ(Dialogs.MessageBoxes().size(), 1u);
+
+  ASSERT_TRUE(Commands.DeleteItem(Owner, Added));
+  EXPECT_EQ(OnServer(Added), "<gone>");
+  EXPECT_EQ(KnowledgeList->Find_ByKnowledgeID(Added), nullptr);
+  // A move between a team board and an own one is refused; a copy is not.
+  Dialogs.Clear();
+  EXPECT_EQ(Commands.MoveItemToBoard(Owner, Reply, Panel()->GetBoardID_ByButtonIndex(0)), 0);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, TTeamKeys::CopyOnlyText);
+  EXPECT_EQ(OnServer(Reply), "我改的");
+}
+
+TEST_F(TeamBoardTest, ALeadOfflineIsToldWhyTeamRowsCannotBeChanged) {
+  ASSERT_NO_FATAL_FAILURE(StartAsAgent("lena"));
+  ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply) != nullptr && MayWriteRow(Board); }));
+  Server->Stop();
+  ASSERT_TRUE(WaitFor([&] { return !MayWriteRow(Board); }));
+  Dialogs.Clear();
+  EXPECT_FALSE(Panel()->Commands().DeleteItem(Panel()->Handle(), Reply));
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, TTeamKeys::OfflineText);
+  EXPECT_NE(KnowledgeList->Find_ByKnowledgeID(Reply), nullptr);
+  TFrameKnowledge* Frame = ChooseTeamBoard();
+  ASSERT_NE(Frame, nullptr);
+  EXPECT_FALSE(Find<QAction>(Frame, "ActionKnowledge_Delete")->isEnabled());
 }
 
 }  // namespace

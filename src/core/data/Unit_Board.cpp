@@ -5,15 +5,23 @@
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_SortText.h"
 #include "core/data/Unit_Sys.h"
+#include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 
 bool TBoard::DB_Insert() {
   BoardID = TEntityDB::InsertWithNewKey(*this, "t_Board", "BoardID", "all");
   return BoardID > 0;
 }
 
-bool TBoard::DB_Update() { return TEntityDB::UpdateByKey(*this, "t_Board", "BoardID", BoardID, "all,-BoardID"); }
+bool TBoard::DB_Update() {
+  if (TTeamKeys::IsTeam(BoardID)) return TeamUpdate(*this, "T_BOARD", "BoardID", BoardID);
+  return TEntityDB::UpdateByKey(*this, "t_Board", "BoardID", BoardID, "all,-BoardID");
+}
 
-bool TBoard::DB_Delete() { return TEntityDB::DeleteByKey("t_Board", "BoardID", BoardID); }
+bool TBoard::DB_Delete() {
+  if (TTeamKeys::IsTeam(BoardID)) return TeamDelete("T_BOARD", BoardID);
+  return TEntityDB::DeleteByKey("t_Board", "BoardID", BoardID);
+}
 
 bool TBoardList::LoadRecords_All() { return LoadRecords("select * from t_board order by BoardID"); }
 

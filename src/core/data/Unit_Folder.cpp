@@ -3,16 +3,25 @@
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_SortText.h"
+#include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/util/xStr.h"
 
 bool TFolder::DB_Insert() {
+  if (TTeamKeys::IsTeam(BoardID)) return TeamInsert(*this, "T_FOLDER", "FolderID", FolderID);
   FolderID = TEntityDB::InsertWithNewKey(*this, "t_Folder", "FolderID", "all");
   return FolderID > 0;
 }
 
-bool TFolder::DB_Update() { return TEntityDB::UpdateByKey(*this, "t_Folder", "FolderID", FolderID, "all,-FolderID"); }
+bool TFolder::DB_Update() {
+  if (TTeamKeys::IsTeam(FolderID)) return TeamUpdate(*this, "T_FOLDER", "FolderID", FolderID);
+  return TEntityDB::UpdateByKey(*this, "t_Folder", "FolderID", FolderID, "all,-FolderID");
+}
 
-bool TFolder::DB_Delete() { return TEntityDB::DeleteByKey("t_Folder", "FolderID", FolderID); }
+bool TFolder::DB_Delete() {
+  if (TTeamKeys::IsTeam(FolderID)) return TeamDelete("T_FOLDER", FolderID);
+  return TEntityDB::DeleteByKey("t_Folder", "FolderID", FolderID);
+}
 
 bool TFolderList::LoadRecords_All() { return LoadRecords("select * from t_Folder order by FolderID"); }
 

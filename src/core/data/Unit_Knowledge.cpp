@@ -5,6 +5,8 @@
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_SortText.h"
+#include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 
 std::int32_t TKnowledge::BoardID() const { return FolderList ? FolderList->GetBoardID_ByFolderID(FolderID) : 0; }
 
@@ -12,16 +14,22 @@ int TKnowledge::GetAttachmentCount() const { return AttachmentCount(AttachmentFi
 
 std::string TKnowledge::MakeHintText_Files() const { return MakeAttachmentHintText(AttachmentFilePath); }
 
+// A reply in a team folder is the team server's.
 bool TKnowledge::DB_Insert() {
+  if (TTeamKeys::IsTeam(FolderID)) return TeamInsert(*this, "T_KNOWLEDGE", "KnowledgeID", KnowledgeID);
   KnowledgeID = TEntityDB::InsertWithNewKey(*this, "t_Knowledge", "KnowledgeID", "all,-KnowledgeID");
   return KnowledgeID > 0;
 }
 
 bool TKnowledge::DB_Update() {
+  if (TTeamKeys::IsTeam(KnowledgeID)) return TeamUpdate(*this, "T_KNOWLEDGE", "KnowledgeID", KnowledgeID);
   return TEntityDB::UpdateByKey(*this, "t_Knowledge", "KnowledgeID", KnowledgeID, "all,-KnowledgeID");
 }
 
-bool TKnowledge::DB_Delete() { return TEntityDB::DeleteByKey("t_Knowledge", "KnowledgeID", KnowledgeID); }
+bool TKnowledge::DB_Delete() {
+  if (TTeamKeys::IsTeam(KnowledgeID)) return TeamDelete("T_KNOWLEDGE", KnowledgeID);
+  return TEntityDB::DeleteByKey("t_Knowledge", "KnowledgeID", KnowledgeID);
+}
 
 bool TKnowledgeList::LoadRecords_All() { return LoadRecords("select * from t_Knowledge order by KnowledgeID"); }
 

@@ -270,6 +270,10 @@ void TTeamSync::Run() {
       // Subscribed before the catch-up: nothing falls between the two.
       Events.Start();
       CatchUp(Server, Copy);
+      // A role not granted is dropped silently: the one taken says.
+      FListener.TeamEditor(
+          TxStr::SameText(TxStr::Trim(TFbSession(Server).Scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE").AsString()),
+                          TTeamSchema::EditorRole));
       Online(true, {});
       for (;;) {
         const TFbEventWait::TOutcome Outcome = Events.Wait(std::chrono::seconds(60));

@@ -81,6 +81,9 @@ class TTeamSync {
     // When the copy was last in step with the server: told after the
     // copy's rows, and after every catch-up.
     virtual void TeamCopyAt(const TTeamClock&) {}
+    // Whether this login took the editor role (a lead): told before each
+    // time it comes online.
+    virtual void TeamEditor(bool) {}
   };
 
   TTeamSync(TTeamLogin ALogin, std::string ACopyPath, TListener& AListener);

@@ -10,6 +10,7 @@
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/db/zAnyDB.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
@@ -77,14 +78,30 @@ std::int32_t TKnowledgeCommands::CopyItem(TWnd AOwner, const TKnowledge& ASource
 
 bool TKnowledgeCommands::RefusedForTeam(TWnd AOwner, std::initializer_list<std::int32_t> AKeys) {
   for (const std::int32_t Key : AKeys) {
-    if (!TTeamKeys::IsTeam(Key)) continue;
-    if (AOwner != 0) TxWin::MsgBox(AOwner, TTeamKeys::ReadOnlyText, "团队回复", MsgBoxFlag::IconInformation);
+    if (MayWriteRow(Key)) continue;
+    const TTeamStore* Store = ActiveTeamStore();
+    const std::string Why = Store != nullptr ? Store->WhyNot() : TTeamKeys::ReadOnlyText;
+    if (AOwner != 0) TxWin::MsgBox(AOwner, Why, "团队回复", MsgBoxFlag::IconInformation);
     return true;
   }
   return false;
 }
 
+bool TKnowledgeCommands::RefusedAcrossTeam(TWnd AOwner, std::int32_t ASourceKey, std::int32_t ATargetKey) {
+  if (ASourceKey <= 0 || ATargetKey <= 0 || TTeamKeys::IsTeam(ASourceKey) == TTeamKeys::IsTeam(ATargetKey))
+    return false;
+  if (AOwner != 0) TxWin::MsgBox(AOwner, TTeamKeys::CopyOnlyText, "团队回复", MsgBoxFlag::IconInformation);
+  return true;
+}
+
 void TKnowledgeCommands::ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat) {
+  // A team write says why itself ("" when the lead chose to keep the
+  // server's row).
+  if (TTeamStore* Store = ActiveTeamStore())
+    if (const std::optional<std::string> Problem = Store->TakeProblem()) {
+      if (!Problem->empty()) TxWin::MsgBox(AOwner, AWhat + "#13#10#13#10" + *Problem, "团队回复", MsgBoxFlag::IconStop);
+      return;
+    }
   const TAnyDB* DB = ActiveAnyDB();
   const std::string Reason = DB != nullptr ? DB->LastExceptionMessage : std::string();
   TxWin::MsgBox(AOwner, AWhat + (Reason.empty() ? "" : "#13#10#13#10" + Reason), "数据库", MsgBoxFlag::IconStop);
@@ -185,7 +202,8 @@ bool TKnowledgeCommands::DeleteItem(TWnd AOwner, std::int32_t AKnowledgeID) {
 }
 
 bool TKnowledgeCommands::SetItemFolder(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t AFolderID) {
-  if (RefusedForTeam(AOwner, {AKnowledgeID, AFolderID})) return false;
+  if (RefusedForTeam(AOwner, {AKnowledgeID, AFolderID}) || RefusedAcrossTeam(AOwner, AKnowledgeID, AFolderID))
+    return false;
   TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   if (Item == nullptr) return false;
   const std::int32_t Old = Item->FolderID;
@@ -221,7 +239,8 @@ bool TKnowledgeCommands::SaveBoardOrder(TWnd AOwner, std::int32_t ABoardID, cons
 }
 
 std::int32_t TKnowledgeCommands::MoveItemToBoard(TWnd AOwner, std::int32_t AKnowledgeID, std::int32_t ATargetBoardID) {
-  if (RefusedForTeam(AOwner, {AKnowledgeID, ATargetBoardID})) return 0;
+  if (RefusedForTeam(AOwner, {AKnowledgeID, ATargetBoardID}) || RefusedAcrossTeam(AOwner, AKnowledgeID, ATargetBoardID))
+    return 0;
   const TKnowledge* Item = KnowledgeList->Find_ByKnowledgeID(AKnowledgeID);
   const TFolder* Folder = Item != nullptr ? FolderList->Find_ByFolderID(Item->FolderID) : nullptr;
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
@@ -242,7 +261,8 @@ std::int32_t TKnowledgeCommands::CopyItemToBoard(TWnd AOwner, std::int32_t AKnow
 }
 
 std::int32_t TKnowledgeCommands::MoveFolderToBoard(TWnd AOwner, std::int32_t AFolderID, std::int32_t ATargetBoardID) {
-  if (RefusedForTeam(AOwner, {AFolderID, ATargetBoardID})) return 0;
+  if (RefusedForTeam(AOwner, {AFolderID, ATargetBoardID}) || RefusedAcrossTeam(AOwner, AFolderID, ATargetBoardID))
+    return 0;
   TFolder* Folder = FolderList->Find_ByFolderID(AFolderID);
   if (Folder == nullptr || ATargetBoardID <= 0) return 0;
   const std::int32_t Old = Folder->BoardID;

@@ -73,9 +73,12 @@ class TKnowledgeCommands {
 
   // The database's message after a failed write, shown to the agent.
   static void ReportDatabaseFailure(TWnd AOwner, const std::string& AWhat);
-  // The team's rows are changed on the team server only: an edit that would
-  // touch one (any of AKeys a team key) is refused and told.
+  // The team's rows are changed on the team server only, by a lead: an
+  // edit that would touch one (any of AKeys) while no lead's store takes
+  // it is refused and told why.
   static bool RefusedForTeam(TWnd AOwner, std::initializer_list<std::int32_t> AKeys);
+  // A team row and an own one change places only as copies.
+  static bool RefusedAcrossTeam(TWnd AOwner, std::int32_t ASourceKey, std::int32_t ATargetKey);
 
  private:
   std::int32_t FolderOfSameName(TWnd AOwner, std::int32_t ABoardID, const std::string& AFolderName);

@@ -1,16 +1,65 @@
 #include "gui/app/zTeamLink.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <utility>
 
+#include "core/data/Unit_TeamKeys.h"
+#include "core/db/DmDB_Unit.h"
 #include "core/platform/zPlatform.h"
+#include "core/platform/zUserDialogs.h"
 #include "core/settings/Unit_SettingPart_Team.h"
 #include "core/team/Unit_TeamAnnounce.h"
 #include "core/team/Unit_TeamKnowledge.h"
 #include "core/team/Unit_TeamPassword.h"
 #include "core/team/Unit_TeamServer.h"
+#include "core/team/Unit_TeamWrite.h"
+#include "core/util/xStr.h"
+#include "core/util/xWin.h"
+#include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
+#include "gui/common/zWidgetHandle.h"
 #include "gui/panel/FormRightAssistant_Unit.h"
+
+namespace {
+
+std::string Replace(std::string AText, const std::string& AMark, const std::string& AValue) {
+  const auto At = AText.find(AMark);
+  return At == std::string::npos ? AText : AText.replace(At, AMark.size(), AValue);
+}
+
+// What the lead reads of a row to tell two versions apart.
+std::string Face(const TTeamStore::TFields& AFields) {
+  for (const char* Name : {"PHRASE", "FOLDERNAME", "BOARDNAME"})
+    for (const auto& [Field, Value] : AFields)
+      if (TxStr::SameText(Field, Name)) return Value.AsString();
+  return {};
+}
+
+constexpr const char* ChangedMeanwhile =
+    "这条团队回复刚刚被别人修改了。#13#10#13#10服务器上的：%s#13#10你的：%m#13#10#13#10用你的修改覆盖服务器上的吗？"
+    "选“否”则保留服务器上的。";
+constexpr const char* DeletedMeanwhile = "这条团队回复已经被别人删除了。";
+constexpr const char* DeleteChangedMeanwhile = "这条团队回复刚刚被别人修改了：#13#10#13#10%s#13#10#13#10仍然删除吗？";
+
+}  // namespace
+
+class TTeamLink::TCommandScope {
+ public:
+  explicit TCommandScope(TTeamLink& ALink) : FLink(ALink) { ++FLink.FCommands; }
+  ~TCommandScope() {
+    if (--FLink.FCommands > 0 || FLink.FDeferred.empty()) return;
+    // After the command has returned to the event loop.
+    QTimer::singleShot(0, &FLink, [Link = &FLink] {
+      for (const TTeamChangeSet& Changes : std::exchange(Link->FDeferred, {})) Link->Take(Changes);
+    });
+  }
+  TCommandScope(const TCommandScope&) = delete;
+  TCommandScope& operator=(const TCommandScope&) = delete;
+
+ private:
+  TTeamLink& FLink;
+};
 
 TTeamLink::TTeamLink(const TSettingPart_Team& ASettings, const std::string& ADataPath, TFormRightAssistant& APanel)
     : FPanel(APanel), FCopyPath(ADataPath + TTeamCopy::FileName) {
@@ -22,14 +71,17 @@ TTeamLink::TTeamLink(const TSettingPart_Team& ASettings, const std::string& ADat
     QMetaObject::invokeMethod(
         this, [this, Login] { StartSync(Login); }, Qt::QueuedConnection);
   });
+  SetActiveTeamStore(this);
 }
 
 TTeamLink::~TTeamLink() {
+  if (ActiveTeamStore() == this) SetActiveTeamStore(nullptr);
   if (FStarter.joinable()) FStarter.join();
   if (FSync) FSync->Stop();
 }
 
 void TTeamLink::StartSync(const TTeamLogin& ALogin) {
+  FLogin = ALogin;
   TTeamSync::TListener& Listener = *this;
   FSync = std::make_unique<TTeamSync>(ALogin, FCopyPath, Listener);
   FSync->RetryEvery = RetryEvery;
@@ -49,6 +101,7 @@ void TTeamLink::TeamOnline(bool AOnline, const std::string&) {
       [this, AOnline] {
         FOnline = AOnline;
         ShowStatus();
+        FPanel.TeamWritesChanged();
       },
       Qt::QueuedConnection);
 }
@@ -63,7 +116,23 @@ void TTeamLink::TeamCopyAt(const TTeamClock& AAt) {
       Qt::QueuedConnection);
 }
 
+void TTeamLink::TeamEditor(bool AEditor) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, AEditor] {
+        FEditor = AEditor;
+        FPanel.TeamWritesChanged();
+      },
+      Qt::QueuedConnection);
+}
+
 void TTeamLink::Take(const TTeamChangeSet& AChanges) {
+  if (FCommands > 0) {
+    FDeferred.push_back(AChanges);
+    return;
+  }
+  for (const TTeamRow& Row : AChanges.Put) FStamps[{TxStr::UpperCaseAscii(Row.Table), Row.Key}] = Row.Stamp;
+  for (const auto& [Table, Key] : AChanges.Removed) FStamps.erase({TxStr::UpperCaseAscii(Table), Key});
   const TTeamChangeSet Taken = PutTeamRowsIntoLists(AChanges);
   AnnounceTeamChanges(Taken, FPanel.Changes());
 }
@@ -74,4 +143,151 @@ void TTeamLink::ShowStatus() {
     FPanel.SetTeamStatus(Q(TeamSyncedText(*FCopyAt)));
   else if (!*FOnline)
     FPanel.SetTeamStatus(Q(TeamOfflineText(FCopyAt.has_value() ? &*FCopyAt : nullptr)));
+}
+
+std::string TTeamLink::WhyNot() const {
+  if (!FOnline.value_or(false) || !FLogin) return TTeamKeys::OfflineText;
+  if (!FEditor) return TTeamKeys::ReadOnlyText;
+  // One write at a time: the GUI serves events while one waits.
+  if (FWriting) return "上一次修改还在保存，请稍候。";
+  return {};
+}
+
+template <class F>
+auto TTeamLink::OnWriter(F AWrite) {
+  FWriting = true;
+  auto Result = RunOffGuiThread([this, Login = *FLogin, Write = std::move(AWrite)]() mutable {
+    try {
+      if (!FWriter) {
+        auto Connection = std::make_unique<TFbConnection>();
+        Login.Apply(*Connection);
+        Connection->Open();
+        FWriter = std::move(Connection);
+      }
+      TTeamWriter Writer(*FWriter, Login);
+      return Write(Writer);
+    } catch (const TFbError& E) {
+      FWriter.reset();
+      using TResult = decltype(Write(std::declval<TTeamWriter&>()));
+      TResult Failed{};
+      Failed.first = {TTeamWriteResult::twFailed, DescribeTeamError(E, Login), 0};
+      return Failed;
+    }
+  });
+  FWriting = false;
+  // A write the server took or refused leaves the connection usable; one
+  // that failed otherwise is made anew next time.
+  if (Result.first.Result == TTeamWriteResult::twFailed) FWriter.reset();
+  return Result;
+}
+
+double TTeamLink::StampOf(const std::string& ATable, std::int32_t AKey) const {
+  const auto It = FStamps.find({TxStr::UpperCaseAscii(ATable), AKey});
+  return It != FStamps.end() ? It->second : 0;
+}
+
+void TTeamLink::Confirmed(const std::optional<TTeamRow>& ARow, const std::string& ATable, std::int32_t AKey) {
+  TTeamChangeSet Change;
+  if (ARow)
+    Change.Put.push_back(*ARow);
+  else
+    Change.Removed.emplace_back(TxStr::UpperCaseAscii(ATable), AKey);
+  Take(Change);
+}
+
+std::int32_t TTeamLink::Insert(const std::string& ATable, const TFields& AFields) {
+  const TCommandScope Scope(*this);
+  if (const std::string Why = WhyNot(); !Why.empty()) {
+    FProblem = Why;
+    return 0;
+  }
+  const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
+    const TTeamWriteOutcome Done = AWriter.Insert(ATable, AFields);
+    std::optional<TTeamRow> Current;
+    if (Done.Result == TTeamWriteResult::twDone) Current = AWriter.Current(ATable, Done.Key);
+    return std::make_pair(Done, Current);
+  });
+  if (Outcome.Result != TTeamWriteResult::twDone) {
+    FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
+    return 0;
+  }
+  // Only the stamp here: the command that asked puts the new row into the
+  // lists itself, and tells it.
+  if (Row) FStamps[{TxStr::UpperCaseAscii(ATable), Outcome.Key}] = Row->Stamp;
+  return Outcome.Key;
+}
+
+bool TTeamLink::Update(const std::string& ATable, std::int32_t AKey, const TFields& AFields) {
+  const TCommandScope Scope(*this);
+  if (const std::string Why = WhyNot(); !Why.empty()) {
+    FProblem = Why;
+    return false;
+  }
+  double Seen = StampOf(ATable, AKey);
+  for (;;) {
+    const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
+      const TTeamWriteOutcome Done = AWriter.Update(ATable, AKey, Seen, AFields);
+      return std::make_pair(Done,
+                            Done.Result == TTeamWriteResult::twFailed || Done.Result == TTeamWriteResult::twNotEditor
+                                ? std::optional<TTeamRow>()
+                                : AWriter.Current(ATable, AKey));
+    });
+    if (Outcome.Result == TTeamWriteResult::twDone) {
+      if (Row) FStamps[{TxStr::UpperCaseAscii(ATable), AKey}] = Row->Stamp;
+      return true;
+    }
+    if (Outcome.Result != TTeamWriteResult::twChangedMeanwhile) {
+      FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
+      return false;
+    }
+    if (!Row) {
+      FProblem = DeletedMeanwhile;
+      Confirmed(std::nullopt, ATable, AKey);
+      return false;
+    }
+    // Both texts, and the lead's choice: overwrite, or keep the server's.
+    std::string Question = Replace(ChangedMeanwhile, "%s", Face(Row->Fields));
+    Question = Replace(Question, "%m", Face(AFields));
+    if (TxWin::MsgBox(WidgetHandle(&FPanel), Question, "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) !=
+        MsgBoxResult::Yes) {
+      FProblem = "";
+      Confirmed(Row, ATable, AKey);
+      return false;
+    }
+    Seen = Row->Stamp;
+  }
+}
+
+bool TTeamLink::Delete(const std::string& ATable, std::int32_t AKey) {
+  const TCommandScope Scope(*this);
+  if (const std::string Why = WhyNot(); !Why.empty()) {
+    FProblem = Why;
+    return false;
+  }
+  double Seen = StampOf(ATable, AKey);
+  for (;;) {
+    const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
+      const TTeamWriteOutcome Done = AWriter.Delete(ATable, AKey, Seen);
+      return std::make_pair(Done, Done.Result == TTeamWriteResult::twChangedMeanwhile ? AWriter.Current(ATable, AKey)
+                                                                                      : std::optional<TTeamRow>());
+    });
+    if (Outcome.Result == TTeamWriteResult::twDone) {
+      FStamps.erase({TxStr::UpperCaseAscii(ATable), AKey});
+      return true;
+    }
+    if (Outcome.Result != TTeamWriteResult::twChangedMeanwhile) {
+      FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
+      return false;
+    }
+    // Gone already: what the lead wanted.
+    if (!Row) return true;
+    const std::string Question = Replace(DeleteChangedMeanwhile, "%s", Face(Row->Fields));
+    if (TxWin::MsgBox(WidgetHandle(&FPanel), Question, "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) !=
+        MsgBoxResult::Yes) {
+      FProblem = "";
+      Confirmed(Row, ATable, AKey);
+      return false;
+    }
+    Seen = Row->Stamp;
+  }
 }

@@ -12,7 +12,7 @@
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Sys.h"
-#include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/util/xFile.h"
 #include "core/util/xStr.h"
 #include "gui/common/zQtText.h"
@@ -150,9 +150,9 @@ void TFrameKnowledge::CreateActionsAndMenus() {
 }
 
 void TFrameKnowledge::ApplyTeamReadOnly() {
-  // A team board is changed on the team server only; sending and copying
-  // to an own board stay.
-  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  // A team board is changed on the team server only, by a lead; sending
+  // and copying to an own board stay.
+  const bool Editable = MayWriteRow(FBoardID);
   for (QAction* Action :
        {ActionFolder_Add, ActionFolder_Modify, ActionFolder_Delete, ActionFolder_MoveToOtherBoard,
         ActionKnowledge_AddPhrase, ActionKnowledge_AddImage, ActionKnowledge_AddAttachment, ActionKnowledge_Modify,
@@ -184,7 +184,7 @@ void TFrameKnowledge::PreparePopupMenuKnowledge(QTreeWidgetItem* ANode) {
   ActionSendAttachment->setVisible(!Phrase);
   ActionLocateFile->setVisible(!Phrase);
   const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  const bool Editable = MayWriteRow(FBoardID);
   ActionNode_MoveUp->setEnabled(Move.UpEnabled && Editable);
   ActionNode_MoveDown->setEnabled(Move.DownEnabled && Editable);
   const std::int32_t Board = Item->BoardID();
@@ -198,7 +198,7 @@ void TFrameKnowledge::PreparePopupMenuFolder(QTreeWidgetItem* ANode) {
   const TFolder* Folder = FolderOf(ANode);
   if (Folder == nullptr) return;
   const TMoveMenuState Move = MoveMenuState(IndexInParent(ANode), NextSibling(ANode) != nullptr);
-  const bool Editable = !TTeamKeys::IsTeam(FBoardID);
+  const bool Editable = MayWriteRow(FBoardID);
   ActionNode_MoveUp->setEnabled(Move.UpEnabled && Editable);
   ActionNode_MoveDown->setEnabled(Move.DownEnabled && Editable);
   BuildSubMenuItems_MoveCopyToOtherBoard(SubMenuFolderMove, ActionFolder_MoveToOtherBoard, Folder->BoardID);
@@ -215,7 +215,7 @@ void TFrameKnowledge::BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QActi
     Sub->setCheckable(true);
     Sub->setActionGroup(Group);
     Sub->setChecked(Entry.IsCurrent);
-    Sub->setEnabled(!Entry.IsCurrent && !TTeamKeys::IsTeam(Entry.BoardID));
+    Sub->setEnabled(!Entry.IsCurrent && MayWriteRow(Entry.BoardID));
     const std::int32_t BoardID = Entry.BoardID;
     connect(Sub, &QAction::triggered, this, [this, AMod, BoardID] { Sub_MoveOrCopyToOtherBoard(AMod, BoardID); });
   }

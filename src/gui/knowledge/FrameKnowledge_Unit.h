@@ -105,10 +105,10 @@ class TFrameKnowledge : public QWidget {
   // Menus as they open for a node (also used by tests without showing).
   void PreparePopupMenuKnowledge(QTreeWidgetItem* ANode);
   void PreparePopupMenuFolder(QTreeWidgetItem* ANode);
-  // Editing off on a team board; the notice when something tries anyway.
-  void ApplyTeamReadOnly();
   bool RefusedOnTeamBoard();
   QMenu* PopupMenuFor(QTreeWidgetItem* ANode);
+  // Editing off on a team board unless a lead may write it now.
+  void ApplyTeamReadOnly();
   void BuildSubMenuItems_MoveCopyToOtherBoard(QMenu* AMenu, QAction* AMod, std::int32_t ACurrentBoardID);
   // The public-list menus, built anew on every click from the system record.
   void FillMenu_PublicPhrases();

@@ -27,6 +27,7 @@
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zDataFile.h"
 #include "core/detection/Unit_ChatAssistant.h"
@@ -276,7 +277,7 @@ void TFormRightAssistant::CreateMenus() {
   const auto [MenuModify, MenuDelete] = AddBoardItems(Board, QStringLiteral("Menu"));
   // A team board is changed on the team server only.
   connect(Board, &QMenu::aboutToShow, this, [this, Modify = MenuModify, Delete = MenuDelete] {
-    const bool Own = !TTeamKeys::IsTeam(FActiveBoardID);
+    const bool Own = MayWriteRow(FActiveBoardID);
     Modify->setEnabled(Own);
     Delete->setEnabled(Own);
   });
@@ -585,7 +586,7 @@ void TFormRightAssistant::OnButtonClicked(int AIndex) {
 
 void TFormRightAssistant::OnButtonRightReleased(int AIndex, const QPoint& AGlobalPos) {
   if (AIndex >= 0) ButtonGroup1->SetItemIndex(AIndex);
-  const bool Own = AIndex >= 0 && !TTeamKeys::IsTeam(GetBoardID_ByButtonIndex(AIndex));
+  const bool Own = AIndex >= 0 && MayWriteRow(GetBoardID_ByButtonIndex(AIndex));
   FModifyBoardAction->setEnabled(Own);
   FDeleteBoardAction->setEnabled(Own);
   MenuForBoard->popup(AGlobalPos);
@@ -635,6 +636,10 @@ void TFormRightAssistant::BoardRemoved(std::int32_t ABoardID) {
     SetActiveBoardID(First);
   else
     ButtonGroup1->SetItemIndexQuietly(-1);
+}
+
+void TFormRightAssistant::TeamWritesChanged() {
+  for (TFrameKnowledge* Frame : frmList.Items()) Frame->ApplyTeamReadOnly();
 }
 
 void TFormRightAssistant::SetTeamStatus(const QString& AText) {

@@ -94,6 +94,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   TKnowledgeChanges& Changes() { return FChanges; }
   // The line that says where the team boards come from; hidden while empty.
   void SetTeamStatus(const QString& AText);
+  // A lead's writes to the team's rows became possible or impossible.
+  void TeamWritesChanged();
   QString TeamStatus() const;
   // Brings the panel forward with the keys in the search field (Ctrl+F, the
   // global shortcut).
