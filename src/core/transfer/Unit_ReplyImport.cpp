@@ -278,6 +278,19 @@ int TImportPlan::PictureCount() const {
   return static_cast<int>(Pictures.size());
 }
 
+std::string TImportPlan::SourceLine() const {
+  const std::string Header = Columns.HeaderLine > 0 ? "，第" + std::to_string(Columns.HeaderLine) + "行是标题行"
+                                                    : "，没有标题行：前三列依次是版块、文件夹、回复";
+  return "来源：" + SourceDescription + Header;
+}
+
+std::string TImportPlan::CountsLine() const {
+  const auto N = [](int AValue) { return std::to_string(AValue); };
+  return "新建版块 " + N(NewBoards()) + " 个，使用已有版块 " + N(ReusedBoards()) + " 个；新建文件夹 " +
+         N(NewFolders()) + " 个，使用已有文件夹 " + N(ReusedFolders()) + " 个；添加回复 " + N(ReplyCount()) +
+         " 条（图片 " + N(PictureCount()) + " 张）；跳过 " + N(static_cast<int>(Skipped.size())) + " 行。";
+}
+
 int TReplyImport::CharCount(const std::string& AText) {
   int N = 0;
   for (const char C : AText)

@@ -89,6 +89,9 @@ struct TImportPlan {
   int ReusedFolders() const;
   int ReplyCount() const;
   int PictureCount() const;
+  // The preview's words: where the rows come from, and what will be added.
+  std::string SourceLine() const;
+  std::string CountsLine() const;
   // Nothing to add.
   bool Empty() const { return NewBoards() == 0 && NewFolders() == 0 && ReplyCount() == 0; }
 };

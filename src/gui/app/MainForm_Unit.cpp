@@ -19,7 +19,12 @@
 #include "core/app/Unit_Copyright.h"
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_StartUp.h"
+#include "core/db/zDatabaseCare.h"
+#include "core/util/xDateTime.h"
 #include "gui/common/zAppIcon.h"
+#include "gui/common/zBackgroundWork.h"
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
@@ -31,6 +36,7 @@
 #include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
 #include "core/platform/zWindowSystem.h"
 #include "gui/settings/FormSetting_Unit.h"
 #include "core/ui/Unit_WindowPlacement.h"
@@ -187,6 +193,40 @@ void TMainForm::FinishStartup() {
   TrayIcon1->setVisible(true);
   if (FormRightAssistant != nullptr) FormRightAssistant->ShowAfterStartup();
   tmrDetectChatWindow->start();
+  if (DatabaseCareEnabled) StartDatabaseCare();
+}
+
+void TMainForm::StartDatabaseCare() {
+  if (App == nullptr) return;
+  FDatabaseCareDone = false;
+  if (!FCare) FCare = std::make_unique<TBackgroundWork>(this);
+  const std::string FdbPath = App->fdbFilePath;
+  const std::string Folder = FOptions.BackupFolder;
+  TBackgroundWork* Work = FCare.get();
+  Work->Start([this, Work, FdbPath, Folder] {
+    const TDatabaseCareResult Result = TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow());
+    Work->Post([this, Result] { DatabaseCareFinished(Result); });
+  });
+}
+
+void TMainForm::DatabaseCareFinished(const TDatabaseCareResult& AResult) {
+  if (FShutDown) return;
+  if (AResult.Validation.Damaged) {
+    const std::string Newest = TStartUp::NewestBackup(FOptions.BackupFolder);
+    const std::string Text = TDatabaseCare::DamagedText(App->fdbFilePath, AResult.Validation, Newest);
+    if (Newest.empty()) {
+      TProcedure::MsgBox(0, Text, "数据库文件损坏", MsgBoxFlag::IconStop);
+    } else if (TProcedure::MsgBox(0, Text, "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) ==
+                   MsgBoxResult::Yes &&
+               FormRightAssistant != nullptr) {
+      FormRightAssistant->Sub_RestoreFrom(Newest, true);
+    }
+  } else if (!AResult.BackupProblem.empty()) {
+    // Told once per start; the log in the backup folder keeps the details.
+    TProcedure::MsgBox(0, AResult.BackupProblem + "#13#10#13#10备份文件夹：" + FOptions.BackupFolder, "自动备份",
+                       MsgBoxFlag::IconWarning);
+  }
+  FDatabaseCareDone = true;
 }
 
 void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
@@ -250,6 +290,8 @@ void TMainForm::Shutdown() {
   // A check waiting on the server ends first: its answer would come to
   // windows and settings that are about to go.
   FUpdate->Stop();
+  // The check and the backup end before the database goes.
+  if (FCare) FCare->Stop();
   tmrDetectChatWindow->stop();
   tmrStatus->stop();
   TrayIcon1->hide();

@@ -7,6 +7,8 @@
 #include "core/detection/Unit_ChatWindowDetector.h"
 
 class QLabel;
+class TBackgroundWork;
+struct TDatabaseCareResult;
 class QMenu;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -55,6 +57,11 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   bool IsCreateFinished() const { return FIsCreateFinished; }
   // How long the start screen stays; tests shorten it.
   int SplashMilliSeconds = 2000;
+  // The check of the database file and the day's backup after the start,
+  // on a thread of their own; tests that do not look at them switch them off.
+  bool DatabaseCareEnabled = true;
+  // The last check's outcome has been handled (told when it needed telling).
+  bool DatabaseCareDone() const { return FDatabaseCareDone; }
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -62,6 +69,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
 
  private:
   void CreateTrayMenu();
+  void StartDatabaseCare();
+  void DatabaseCareFinished(const TDatabaseCareResult& AResult);
   void EndForUpdate();
   void Shutdown();
   // Every dialog and menu on the screen closed as Cancel.
@@ -80,6 +89,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   TStartUpOptions FOptions;
   std::unique_ptr<TChatWindowDetector> FDetector;
   TUpdate_UI* FUpdate;
+  std::unique_ptr<TBackgroundWork> FCare;
+  bool FDatabaseCareDone = false;
   bool FShutDown = false;
   bool FIsCreateFinished = false;
 };
