@@ -47,8 +47,7 @@ bool ConnectAndUpgrade(bool AShowError, const std::string& ABackupFolder) {
   if (!ABackupFolder.empty() && Connection != nullptr &&
       !TAnyDB_Firedac::FieldExists(*Connection, "t_Sys", "QuickPhrasesText")) {
     std::string Problem;
-    TAutoBackup::Make(*AnyDB, App->fdbFilePath, ABackupFolder, TBackupKind::bkUpgrade, TxDateTime::LocalNow(),
-                      Problem);
+    TAutoBackup::Make(*AnyDB, App->fdbFilePath, ABackupFolder, TBackupKind::bkUpgrade, TxDateTime::LocalNow(), Problem);
   }
   TDataFile::Try_AlterDatabaseStructure_001(*AnyDB);
   return true;
