@@ -108,8 +108,13 @@ TEST_F(RepliesIoTest, CancellingThePreviewAddsNothing) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   const std::string File = WriteInput("replies.csv", "版块,文件夹,回复\n售后,退换,x\n");
   Panel()->AskImportPath = [File] { return File; };
-  WhenDialogOpens([](QWidget* ADialog) { ClickOn(ADialog, "btnCancel"); });
+  bool Shown = false;
+  WhenDialogOpens([&Shown](QWidget* ADialog) {
+    Shown = qobject_cast<TDlgImportReplies*>(ADialog) != nullptr;
+    ClickOn(ADialog, "btnCancel");
+  });
   Choose(Panel(), "MenuImportReplies");
+  EXPECT_TRUE(Shown);
   EXPECT_EQ(Buttons(), 4);
   EXPECT_EQ(KnowledgeList->Count(), 37u);
   EXPECT_TRUE(BackupNames().empty());

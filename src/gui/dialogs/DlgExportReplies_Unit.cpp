@@ -16,7 +16,7 @@
 #include "gui/common/zWidgetHandle.h"
 
 TDlgExportReplies::TDlgExportReplies(QWidget* AOwner, const std::string& ACurrentBoardName, const std::string& AFolder)
-    : TBaseDlgOKCancel(AOwner, 460, 290), FFolder(AFolder) {
+    : TBaseDlgOKCancel(AOwner, 460, 240), FFolder(AFolder) {
   setObjectName(QStringLiteral("DlgExportReplies"));
   setWindowTitle(QStringLiteral("导出回复"));
   auto* Scope = new QGroupBox(QStringLiteral("导出范围"), this);
