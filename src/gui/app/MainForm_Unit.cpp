@@ -21,6 +21,8 @@
 #include "core/app/zVarMan.h"
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_StartUp.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
 #include "core/db/zDatabaseCare.h"
 #include "core/util/xDateTime.h"
 #include "gui/common/zAppIcon.h"
@@ -184,6 +186,13 @@ void TMainForm::StartUpdateCheck() { FUpdate->Update_ByWebBrowser_Ask(); }
 void TMainForm::Sub_UpdateSoftware() { FUpdate->Update_ByManualClick(); }
 
 void TMainForm::EndForUpdate() {
+  // The new version may change the database at its first start: the file
+  // as this version leaves it is kept first.
+  if (App != nullptr && AnyDB != nullptr && AnyDB->IsConnected() && !FOptions.BackupFolder.empty()) {
+    std::string Problem;
+    TAutoBackup::Make(*AnyDB, App->fdbFilePath, FOptions.BackupFolder, TBackupKind::bkUpgrade, TxDateTime::LocalNow(),
+                      Problem);
+  }
   // Not from inside the menu or the panel that asked: they go with the exit.
   QTimer::singleShot(0, this, [this] { ActionSystem_ExitExecute(); });
 }

@@ -119,11 +119,9 @@ void TFormRightAssistant::Sub_ExportReplies() {
 
 void TFormRightAssistant::Sub_RestoreDataFile() {
   const std::vector<TBackupEntry> Backups = TAutoBackup::List(BackupFolder);
+  // Without a backup in the folder the steps by hand are all there is to say.
   if (Backups.empty()) {
-    TProcedure::MsgBox(
-        Handle(),
-        "备份文件夹里还没有备份：#13#10" + BackupFolder + "#13#10#13#10" + TDataFile::RestoreInstructionsText(), "",
-        MsgBoxFlag::IconInformation);
+    TProcedure::MsgBox(Handle(), TDataFile::RestoreInstructionsText(), "", MsgBoxFlag::IconInformation);
     return;
   }
   const std::string Chosen = TDlgRestoreBackup_UI::Show(this, Backups);
