@@ -229,6 +229,41 @@ TEST_F(TReplyImportTest, NoMoreThanTenBoards) {
             (std::vector<std::string>{"8:版块已达10个，不能再建新版块：B7", "9:版块已达10个，不能再建新版块：B8"}));
 }
 
+TEST_F(TReplyImportTest, AWorkbookWithMergedCellsAFormulaAndAVeryLongCell) {
+  // A merged title above the header; the board merged down three rows (only
+  // its first cell is stored); a reply made by a formula; a cell too long.
+  const std::string Long(40000, 'x');
+  const std::string Data =
+      "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>售后回复</x:t></x:is></x:c></x:row>"
+      "<x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B2\" t=\"s\"><x:v>1</x:v></x:c>"
+      "<x:c r=\"C2\" t=\"s\"><x:v>2</x:v></x:c></x:row>"
+      "<x:row r=\"3\"><x:c r=\"A3\" t=\"s\"><x:v>3</x:v></x:c><x:c r=\"B3\" t=\"inlineStr\"><x:is><x:t>退换</x:t></x:is></x:c>"
+      "<x:c r=\"C3\" t=\"inlineStr\"><x:is><x:t>七天无理由</x:t></x:is></x:c></x:row>"
+      "<x:row r=\"4\"><x:c r=\"C4\" t=\"str\"><x:f>\"运费\"&amp;\"自理\"</x:f><x:v>运费自理</x:v></x:c></x:row>"
+      "<x:row r=\"5\"><x:c r=\"C5\" t=\"inlineStr\"><x:is><x:t>" +
+      Long + "</x:t></x:is></x:c></x:row>";
+  const std::string Shared = "<si><t>板块名称</t></si><si><t>分类</t></si><si><t>话术</t></si><si><t>售后</t></si>";
+  auto Parts = XlsxParts(Data, Shared);
+  for (auto& [Name, Text] : Parts)
+    if (Name == "xl/worksheets/data.xml")
+      Text.insert(Text.find("</x:worksheet>"),
+                  "<x:mergeCells count=\"2\"><x:mergeCell ref=\"A1:C1\"/><x:mergeCell ref=\"A3:A5\"/></x:mergeCells>");
+  const std::string Path = Inputs.FilePath("merged.xlsx");
+  ASSERT_TRUE(WriteHandMadeXlsx(Path, Parts));
+  TImportSource Source;
+  std::string Problem;
+  ASSERT_TRUE(TReplyImport::ReadFile(Path, Source, Problem)) << Problem;
+  const TImportPlan Plan = TReplyImport::MakePlan(Source, Places);
+  EXPECT_EQ(Plan.SourceDescription, "Excel工作簿（.xlsx）");
+  EXPECT_EQ(Plan.Columns.HeaderLine, 2);
+  ASSERT_EQ(Plan.Boards.size(), 1u);
+  EXPECT_EQ(Plan.Boards[0].Name, "售后");
+  ASSERT_EQ(Plan.Boards[0].Folders.size(), 1u);
+  ASSERT_EQ(Plan.Boards[0].Folders[0].Replies.size(), 2u);
+  EXPECT_EQ(Plan.Boards[0].Folders[0].Replies[1].Text, "运费自理");
+  EXPECT_EQ(Reasons(Plan), std::vector<std::string>{"5:回复文字超过500个字（有40000个字）"});
+}
+
 TEST_F(TReplyImportTest, GbkCsvIsReadAndSaidSo) {
   std::string Gbk;
   ASSERT_TRUE(TxCodePage::Utf8ToGbk("版块,文件夹,回复\r\n玩具批发,玩具汽车,\"您好，\r\n这款车可以充电\"\r\n", Gbk));
