@@ -614,6 +614,8 @@ bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TI
       bool Changed = Existing == nullptr;
       for (const TImportFolder& F : B.Folders) {
         std::int32_t FolderID = F.ExistingID;
+        if (FolderID != 0 && FolderList->Find_ByFolderID(FolderID) == nullptr)
+          return Fail("文件夹已经不存在：" + F.Name);
         if (FolderID == 0) {
           FolderID = NextFolder++;
           NewFolders.push_back({FolderID, BoardID, F.Name});
