@@ -52,6 +52,7 @@ TStartUpOptions TGuiFixture::Options() const {
 TStartUpResult TGuiFixture::Start() {
   MainForm = std::make_unique<TMainForm>(VarMan, Options());
   MainForm->SplashMilliSeconds = 0;
+  MainForm->DatabaseCareEnabled = DatabaseCare;
   return MainForm->FormCreate();
 }
 

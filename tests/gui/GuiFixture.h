@@ -56,6 +56,10 @@ class TGuiFixture : public ::testing::Test {
   // back and the record emptied afterwards.
   std::vector<std::string> ExpectedActions(const std::function<void()>& ASend);
 
+  // The check of the database and the day's backup after the start: off
+  // unless a test looks at them.
+  bool DatabaseCare = false;
+
   TScriptedDesktop Desktop;
   TScriptedDialogs Dialogs;
   TTempDir ProgramFolder;

@@ -37,7 +37,12 @@
 #include "gui/dialogs/DlgBoard_Unit.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgPhrase_Unit.h"
+#include "gui/dialogs/DlgExportReplies_Unit.h"
+#include "gui/dialogs/DlgImportReplies_Unit.h"
 #include "gui/dialogs/DlgRenameImageFile_Unit.h"
+#include "gui/dialogs/DlgRestoreBackup_Unit.h"
+#include "core/db/zAutoBackup.h"
+#include "core/transfer/Unit_ReplyImport.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/lists/DlgInputText_Unit.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
@@ -211,6 +216,29 @@ int main(int argc, char** argv) {
     Save(&Attachments, "dlg-public-attachments");
     TDlgQuickPhrases Quick(FormRightAssistant, FormRightAssistant->Commands());
     Save(&Quick, "dlg-quick-phrases");
+  }
+
+  {
+    // The "数据" menu's windows: an import's preview, the export, the restore.
+    const std::string Csv = Folder.WriteFile("回复.csv", "版块,文件夹,回复,图片\n精品男装,常用回复,欢迎再来,\n售后,退换,"
+                                                         "七天无理由退换,\n,,,\n售后,退换,看图,不存在.png\n");
+    TImportSource Source;
+    std::string Problem;
+    TReplyImport::ReadFile(Csv, Source, Problem);
+    TDlgImportReplies Import(FormRightAssistant, TReplyImport::MakePlan(Source, {Folder.FilePath("images/"), ""}));
+    Save(&Import, "dlg-import-replies");
+    TDlgExportReplies Export(FormRightAssistant, "精品男装", "/home/agent/桌面/");
+    Save(&Export, "dlg-export-replies");
+    std::vector<TBackupEntry> Backups;
+    for (const char* Name : {"备份_20260305-140000_导入前.fdb", "备份_20260305-090000_每日.fdb",
+                             "备份_20260304-091500_每日.fdb", "备份_20260301-180000.fdb"}) {
+      TBackupEntry Entry;
+      TAutoBackup::ParseFileName(Name, Entry);
+      Entry.Path = std::string("/home/agent/backup/") + Name;
+      Backups.push_back(Entry);
+    }
+    TDlgRestoreBackup Restore(FormRightAssistant, Backups);
+    Save(&Restore, "dlg-restore-backup");
   }
 
   {

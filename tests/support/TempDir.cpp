@@ -30,6 +30,8 @@ std::string TTempDir::FilePath(const std::string& AName) const {
 
 std::string TTempDir::WriteFile(const std::string& AName, const std::string& AContent) const {
   const std::string Path = FilePath(AName);
+  std::error_code Ignored;
+  std::filesystem::create_directories(TxFile::PathFromUtf8(Path).parent_path(), Ignored);
   std::ofstream File(TxFile::PathFromUtf8(Path), std::ios::binary);
   File << AContent;
   return Path;

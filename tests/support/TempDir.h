@@ -14,7 +14,7 @@ class TTempDir {
   const std::filesystem::path& Path() const { return FPath; }
   // UTF-8 path of a file in the folder.
   std::string FilePath(const std::string& AName) const;
-  // Writes AContent to the file and returns its UTF-8 path.
+  // Writes AContent to the file (its folders made) and returns its UTF-8 path.
   std::string WriteFile(const std::string& AName, const std::string& AContent) const;
 
  private:

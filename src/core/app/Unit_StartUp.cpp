@@ -14,6 +14,7 @@
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
 #include "core/db/zDataFile.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
@@ -37,9 +38,17 @@ bool SameFolder(const std::string& A, const std::string& B) {
   return fs::equivalent(TxFile::PathFromUtf8(A), TxFile::PathFromUtf8(B), Error) || A == B;
 }
 
-bool ConnectAndUpgrade(bool AShowError) {
+bool ConnectAndUpgrade(bool AShowError, const std::string& ABackupFolder) {
   AnyDB->SetConnectionParams_Local_UTF8(App->fdbFilePath);
   if (!AnyDB->OpenConnection(AShowError)) return false;
+  // An upgrade changes the file: it is backed up first. A failed backup is
+  // logged; the upgrade still runs, as the program needs it.
+  TFbConnection* Connection = AnyDB->Connection();
+  if (!ABackupFolder.empty() && Connection != nullptr &&
+      !TAnyDB_Firedac::FieldExists(*Connection, "t_Sys", "QuickPhrasesText")) {
+    std::string Problem;
+    TAutoBackup::Make(*AnyDB, App->fdbFilePath, ABackupFolder, TBackupKind::bkUpgrade, TxDateTime::LocalNow(), Problem);
+  }
   TDataFile::Try_AlterDatabaseStructure_001(*AnyDB);
   return true;
 }
@@ -115,7 +124,7 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
       return false;
     default: break;
   }
-  if (ConnectAndUpgrade(false)) return true;
+  if (ConnectAndUpgrade(false, ABackupFolder)) return true;
   if (!TAnyDB_Firedac::IsDamagedFileError(AnyDB->LastExceptionMessage)) {
     TProcedure::MsgBox(0, AnyDB->LastConnectionMessage, "数据库连接失败", MsgBoxFlag::IconStop);
     return false;
@@ -137,7 +146,7 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
       fs::copy_file(TxFile::PathFromUtf8(Backup), Part, fs::copy_options::overwrite_existing, Error);
       if (!Error) fs::create_hard_link(Part, TxFile::PathFromUtf8(App->fdbFilePath), Error);
       fs::remove(Part, Error);
-      return ConnectAndUpgrade(true);
+      return ConnectAndUpgrade(true, ABackupFolder);
     }
   }
   const int Answer =
@@ -150,7 +159,7 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
                        MsgBoxFlag::IconStop);
     return false;
   }
-  return ConnectAndUpgrade(true);
+  return ConnectAndUpgrade(true, ABackupFolder);
 }
 
 void TStartUp::LoadAll() {

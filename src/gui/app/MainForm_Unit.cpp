@@ -19,20 +19,27 @@
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_Copyright.h"
 #include "core/app/Unit_Procedure.h"
+#include "core/app/Unit_StartUp.h"
 #include "core/app/zVarMan.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
+#include "core/db/zDatabaseCare.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
 #include "core/detection/Unit_WindowInfo.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
 #include "core/platform/zWindowSystem.h"
 #include "core/settings/Unit_SettingField.h"
 #include "core/settings/Unit_SettingPart_Team.h"
 #include "core/ui/Unit_WindowPlacement.h"
+#include "core/util/xDateTime.h"
 #include "gui/about/DlgAbout_Unit.h"
 #include "gui/about/DlgSplash_Unit.h"
 #include "gui/app/zTeamLink.h"
 #include "gui/common/zAppIcon.h"
+#include "gui/common/zBackgroundWork.h"
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
@@ -196,6 +203,13 @@ void TMainForm::StartUpdateCheck() { FUpdate->Update_ByWebBrowser_Ask(); }
 void TMainForm::Sub_UpdateSoftware() { FUpdate->Update_ByManualClick(); }
 
 void TMainForm::EndForUpdate() {
+  // The new version may change the database at its first start: the file
+  // as this version leaves it is kept first.
+  if (App != nullptr && AnyDB != nullptr && AnyDB->IsConnected() && !FOptions.BackupFolder.empty()) {
+    std::string Problem;
+    TAutoBackup::Make(*AnyDB, App->fdbFilePath, FOptions.BackupFolder, TBackupKind::bkUpgrade, TxDateTime::LocalNow(),
+                      Problem);
+  }
   // Not from inside the menu or the panel that asked: they go with the exit.
   QTimer::singleShot(0, this, [this] { ActionSystem_ExitExecute(); });
 }
@@ -213,6 +227,7 @@ void TMainForm::FinishStartup() {
   qApp->installEventFilter(this);
   // The first look at once: a chat window already in front sends no news.
   tmrDetectChatWindow->start(0);
+  if (DatabaseCareEnabled) StartDatabaseCare();
 }
 
 void TMainForm::StartTeamLink() {
@@ -220,6 +235,39 @@ void TMainForm::StartTeamLink() {
   const TSettingField* Setting = FindActiveSetting();
   if (Setting == nullptr || !Setting->Team->Configured() || App == nullptr || FormRightAssistant == nullptr) return;
   FTeamLink = std::make_unique<TTeamLink>(*Setting->Team, App->DataPath, *FormRightAssistant);
+}
+
+void TMainForm::StartDatabaseCare() {
+  if (App == nullptr) return;
+  FDatabaseCareDone = false;
+  if (!FCare) FCare = std::make_unique<TBackgroundWork>(this);
+  const std::string FdbPath = App->fdbFilePath;
+  const std::string Folder = FOptions.BackupFolder;
+  TBackgroundWork* Work = FCare.get();
+  Work->Start([this, Work, FdbPath, Folder] {
+    const TDatabaseCareResult Result = TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow());
+    Work->Post([this, Result] { DatabaseCareFinished(Result); });
+  });
+}
+
+void TMainForm::DatabaseCareFinished(const TDatabaseCareResult& AResult) {
+  if (FShutDown) return;
+  if (AResult.Validation.Damaged) {
+    const std::string Newest = TStartUp::NewestBackup(FOptions.BackupFolder);
+    const std::string Text = TDatabaseCare::DamagedText(App->fdbFilePath, AResult.Validation, Newest);
+    if (Newest.empty()) {
+      TProcedure::MsgBox(0, Text, "数据库文件损坏", MsgBoxFlag::IconStop);
+    } else if (TProcedure::MsgBox(0, Text, "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) ==
+                   MsgBoxResult::Yes &&
+               FormRightAssistant != nullptr) {
+      FormRightAssistant->Sub_RestoreFrom(Newest, true);
+    }
+  } else if (!AResult.BackupProblem.empty()) {
+    // Told once per start; the log in the backup folder keeps the details.
+    TProcedure::MsgBox(0, AResult.BackupProblem + "#13#10#13#10备份文件夹：" + FOptions.BackupFolder, "自动备份",
+                       MsgBoxFlag::IconWarning);
+  }
+  FDatabaseCareDone = true;
 }
 
 void TMainForm::SetDetectTimerEnabled(bool AEnabled) {
@@ -311,6 +359,8 @@ void TMainForm::Shutdown() {
   // A check waiting on the server ends first: its answer would come to
   // windows and settings that are about to go.
   FUpdate->Stop();
+  // The check and the backup end before the database goes.
+  if (FCare) FCare->Stop();
   // The team's thread ends before the lists and the panel it fills go.
   TFormSetting_UI::OnTeamChanged = nullptr;
   FTeamLink.reset();

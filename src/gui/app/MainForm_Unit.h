@@ -8,6 +8,8 @@
 #include "core/detection/Unit_ChatWindowDetector.h"
 
 class QLabel;
+class TBackgroundWork;
+struct TDatabaseCareResult;
 class QMenu;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -60,6 +62,11 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   bool IsCreateFinished() const { return FIsCreateFinished; }
   // How long the start screen stays; tests shorten it.
   int SplashMilliSeconds = 2000;
+  // The check of the database file and the day's backup after the start,
+  // on a thread of their own; tests that do not look at them switch them off.
+  bool DatabaseCareEnabled = true;
+  // The last check's outcome has been handled (told when it needed telling).
+  bool DatabaseCareDone() const { return FDatabaseCareDone; }
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -76,6 +83,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   bool FDetectPending = false;
   std::chrono::steady_clock::time_point FPanelHiddenAt{};
   bool FHearsChanges = false;
+  void StartDatabaseCare();
+  void DatabaseCareFinished(const TDatabaseCareResult& AResult);
   void EndForUpdate();
   void Shutdown();
   // Every dialog and menu on the screen closed as Cancel.
@@ -96,6 +105,8 @@ class TMainForm : public QWidget, public TDetectionHost, public TStartUpHost {
   TUpdate_UI* FUpdate;
   // The team boards, when the settings name a team server.
   std::unique_ptr<TTeamLink> FTeamLink;
+  std::unique_ptr<TBackgroundWork> FCare;
+  bool FDatabaseCareDone = false;
   bool FShutDown = false;
   bool FIsCreateFinished = false;
 };

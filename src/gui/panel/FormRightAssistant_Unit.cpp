@@ -128,6 +128,8 @@ class TFormRightAssistant::TChangesToWidgets final : public TKnowledgeChanges {
     }
     const TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(ABoardID) : nullptr;
     if (Board != nullptr && FPanel.ButtonGroup1->Count() < TBoardCommands::MaxBoardCount) FPanel.Button_AddOne(*Board);
+    // The first board of an empty panel (a restored database) is shown.
+    if (Board != nullptr && FPanel.FActiveBoardID == 0) FPanel.SetActiveBoardID(ABoardID);
   }
   void BoardRemoved(std::int32_t ABoardID) override { FPanel.BoardRemoved(ABoardID); }
   void PictureRenamed(const std::string&, const std::string&) override {
@@ -319,6 +321,11 @@ void TFormRightAssistant::CreateMenus() {
       ->setObjectName(QStringLiteral("MenuBackupDataFile"));
   Data->addAction(QStringLiteral("恢复数据文件"), this, &TFormRightAssistant::Sub_RestoreDataFile)
       ->setObjectName(QStringLiteral("MenuRestoreDataFile"));
+  Data->addSeparator();
+  Data->addAction(QStringLiteral("导入回复…"), this, &TFormRightAssistant::Sub_ImportReplies)
+      ->setObjectName(QStringLiteral("MenuImportReplies"));
+  Data->addAction(QStringLiteral("导出回复…"), this, &TFormRightAssistant::Sub_ExportReplies)
+      ->setObjectName(QStringLiteral("MenuExportReplies"));
 
   QMenu* Help = MainMenu1->addMenu(QStringLiteral("帮助"));
   Help->setObjectName(QStringLiteral("MenuHelp"));
@@ -711,10 +718,6 @@ void TFormRightAssistant::Sub_BackupDataFile() {
     TPlatform::System().ShowFileInFolder(Target.Path);
   else
     TPlatform::System().OpenFolder(Target.Path);
-}
-
-void TFormRightAssistant::Sub_RestoreDataFile() {
-  TProcedure::MsgBox(Handle(), TDataFile::RestoreInstructionsText(), "", MsgBoxFlag::IconInformation);
 }
 
 void TFormRightAssistant::Sub_OpenProgramFolder() { TPlatform::System().ShowFileInFolder(App->ExeFilePath); }

@@ -125,6 +125,13 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   void Sub_LocateDataFile();
   void Sub_BackupDataFile();
   void Sub_RestoreDataFile();
+  // Replies in from a spreadsheet (with the preview first) and out to one
+  // (FormRightAssistant_Data.cpp).
+  void Sub_ImportReplies();
+  void Sub_ExportReplies();
+  // Puts the backup in the place of the open database and shows what it
+  // holds; a damaged file is set aside instead of backed up first.
+  bool Sub_RestoreFrom(const std::string& ABackupPath, bool ACurrentIsDamaged);
   void Sub_OpenProgramFolder();
   void Sub_CreateDesktopShortcut();
   // The public lists, the quick phrases (the bar rebuilt after a save) and
@@ -151,6 +158,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   std::function<bool()> IsCtrlDown;
   // Asks where to write a backup; tests answer it instead of a dialog.
   std::function<std::string(const std::string& AProposed)> AskBackupPath;
+  // Asks for the file to import; tests answer it instead of a dialog.
+  std::function<std::string()> AskImportPath;
 
   // The bottom page's address once loaded (tests read it).
   QString LastPageUrl() const { return FLastPageUrl; }

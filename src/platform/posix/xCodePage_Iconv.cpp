@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <utility>
 
-#include "platform/posix/xCodePage_Cp936Extra.h"
 #include "core/util/xCodePage.h"
+#include "platform/posix/xCodePage_Cp936Extra.h"
 
 namespace {
 
@@ -45,7 +47,42 @@ class TGbkEncoder {
   std::mutex FMutex;
 };
 
+// One whole conversion; false at the first byte sequence that does not convert.
+bool Convert(const char* ATo, const char* AFrom, std::string_view AIn, std::string& AOut) {
+  AOut.clear();
+  iconv_t Handle = iconv_open(ATo, AFrom);
+  if (Handle == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string In(AIn);
+  char* InPtr = In.data();
+  std::size_t InLeft = In.size();
+  std::string Out(In.size() * 2 + 16, '\0');
+  std::size_t Used = 0;
+  bool Ok = true;
+  while (InLeft > 0) {
+    char* OutPtr = Out.data() + Used;
+    std::size_t OutLeft = Out.size() - Used;
+    const std::size_t Result = iconv(Handle, &InPtr, &InLeft, &OutPtr, &OutLeft);
+    Used = Out.size() - OutLeft;
+    if (Result != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) {
+      Ok = false;
+      break;
+    }
+    Out.resize(Out.size() * 2);
+  }
+  iconv_close(Handle);
+  if (!Ok) return false;
+  Out.resize(Used);
+  AOut = std::move(Out);
+  return true;
+}
+
 }  // namespace
+
+// CP936 is Windows' GBK (with the euro sign at 0x80), what Chinese Windows writes.
+bool TxCodePage::GbkToUtf8(std::string_view AGbk, std::string& AUtf8) { return Convert("UTF-8", "CP936", AGbk, AUtf8); }
+
+bool TxCodePage::Utf8ToGbk(std::string_view AUtf8, std::string& AGbk) { return Convert("CP936", "UTF-8", AUtf8, AGbk); }
 
 int posix::IconvGbkByteCount(char32_t ACodePoint) {
   if (ACodePoint < 0x80) return 1;

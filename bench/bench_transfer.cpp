@@ -1,0 +1,129 @@
+// Replies in and out at the size of a large team's knowledge: importing
+// 10,000 rows of a CSV file (read, planned, added in one transaction),
+// exporting 10,000 replies to a workbook and to an archive, and the
+// engine's check of a database that holds them.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/data/Unit_Folder.h"
+#include "core/data/Unit_Knowledge.h"
+#include "core/data/Unit_Sys.h"
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zDataFile.h"
+#include "core/db/zFbValidation.h"
+#include "core/transfer/Unit_ReplyExport.h"
+#include "core/transfer/Unit_ReplyImport.h"
+#include "core/ui/Unit_KnowledgeChanges.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int Replies = 10000;
+
+// A program folder with a new database emptied of its samples, and the
+// knowledge in memory.
+struct TKnowledgeBase {
+  TKnowledgeBase() : FdbPath(Folder.FilePath("knowledge.fdb")) {
+    TDataFile::ProvisionIfMissing(FdbPath);
+    DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+    DB.SetConnectionParams_Local_UTF8(FdbPath);
+    DB.OpenConnection(false);
+    for (const char* Sql : {"DELETE FROM T_KNOWLEDGE", "DELETE FROM T_FOLDER", "DELETE FROM T_BOARD",
+                            "UPDATE T_SYS SET BOARDSORTTEXT = NULL"})
+      TAnyDB_Firedac::ExecSqlOnConnection(*DB.Connection(), Sql);
+    SetActiveAnyDB(&DB);
+    Sys = &SysObject;
+    BoardList = &Boards;
+    FolderList = &Folders;
+    KnowledgeList = &Items;
+    Places = {Folder.FilePath("images") + "/", Folder.FilePath("files") + "/"};
+  }
+  ~TKnowledgeBase() {
+    Sys = nullptr;
+    BoardList = nullptr;
+    FolderList = nullptr;
+    KnowledgeList = nullptr;
+    SetActiveAnyDB(nullptr);
+    DB.CloseConnection();
+  }
+  TScriptedDialogs Dialogs;
+  TTempDir Folder;
+  std::string FdbPath;
+  TDmDB Dm;
+  TAnyDB_Firedac_Firebird DB;
+  TSys SysObject;
+  TBoardList Boards;
+  TFolderList Folders;
+  TKnowledgeList Items;
+  TImportPlaces Places;
+};
+
+// 10 boards of 20 folders of 50 replies, with line breaks and commas.
+std::string ReplyCsv() {
+  std::string Csv = "版块,文件夹,回复\r\n";
+  for (int I = 0; I < Replies; ++I)
+    Csv += "版块" + std::to_string(I / 1000) + ",文件夹" + std::to_string(I / 50 % 20) + ",\"亲，这是第" +
+           std::to_string(I) + "条回复，\r\n包邮，七天无理由退换。\"\r\n";
+  return Csv;
+}
+
+bool Import(TKnowledgeBase& AKb, const std::string& AFile) {
+  TImportSource Source;
+  std::string Problem;
+  if (!TReplyImport::ReadFile(AFile, Source, Problem)) return false;
+  const TImportPlan Plan = TReplyImport::MakePlan(Source, AKb.Places);
+  TImportResult Result;
+  TKnowledgeChanges Nobody;
+  return TReplyImport::Apply(Plan, AKb.DB, AKb.Places, Nobody, Result, Problem) &&
+         Result.NewKnowledgeIDs.size() == Replies;
+}
+
+void BM_Import10000Rows(benchmark::State& AState) {
+  const std::string Csv = ReplyCsv();
+  for (auto _ : AState) {
+    AState.PauseTiming();
+    auto Kb = std::make_unique<TKnowledgeBase>();
+    const std::string File = Kb->Folder.WriteFile("replies.csv", Csv);
+    AState.ResumeTiming();
+    if (!Import(*Kb, File)) AState.SkipWithError("import failed");
+    AState.PauseTiming();
+    Kb.reset();
+    AState.ResumeTiming();
+  }
+  AState.SetItemsProcessed(AState.iterations() * Replies);
+}
+BENCHMARK(BM_Import10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Export10000Replies(benchmark::State& AState) {
+  TKnowledgeBase Kb;
+  if (!Import(Kb, Kb.Folder.WriteFile("replies.csv", ReplyCsv()))) AState.SkipWithError("import failed");
+  const auto Format = AState.range(0) == 0 ? TExportFormat::efXlsx : TExportFormat::efZip;
+  const std::string Target = Kb.Folder.FilePath(Format == TExportFormat::efXlsx ? "out.xlsx" : "out.zip");
+  for (auto _ : AState) {
+    TExportResult Result;
+    std::string Problem;
+    if (!TReplyExport::Write(Target, Format, 0, Result, Problem) || Result.Replies != Replies)
+      AState.SkipWithError("export failed");
+  }
+  AState.SetLabel(Format == TExportFormat::efXlsx ? "xlsx" : "zip");
+  AState.SetItemsProcessed(AState.iterations() * Replies);
+}
+BENCHMARK(BM_Export10000Replies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Validate10000Replies(benchmark::State& AState) {
+  TKnowledgeBase Kb;
+  if (!Import(Kb, Kb.Folder.WriteFile("replies.csv", ReplyCsv()))) AState.SkipWithError("import failed");
+  for (auto _ : AState) {
+    const TValidationReport Report = TFbValidation::Run(Kb.FdbPath);
+    if (!Report.Ran || Report.Damaged) AState.SkipWithError("validation failed");
+  }
+}
+BENCHMARK(BM_Validate10000Replies)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "core/db/zDatabaseCare.h"
+
+#include <chrono>
+
+#include "core/db/DmDB_Unit.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
+
+std::string TDatabaseCare::DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder,
+                                       const std::tm& ANow, std::string& AProblem) {
+  if (TAutoBackup::DailyDone(TAutoBackup::List(ABackupFolder), ANow)) return {};
+  TDmDB Dm;
+  TAnyDB_Firedac_Firebird DB;
+  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+  DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
+  if (!DB.OpenConnection(false)) {
+    AProblem = "自动备份失败：数据库打不开。" + DB.LastExceptionMessage;
+    TAutoBackup::Log(ABackupFolder, ANow, AProblem);
+    return {};
+  }
+  const std::string Made = TAutoBackup::Make(DB, AFdbFilePath, ABackupFolder, TBackupKind::bkDaily, ANow, AProblem);
+  DB.CloseConnection();
+  return Made;
+}
+
+TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const std::string& ABackupFolder,
+                                       const std::tm& ANow) {
+  TDatabaseCareResult Result;
+  const auto Start = std::chrono::steady_clock::now();
+  Result.Validation = TFbValidation::Run(AFdbFilePath);
+  Result.ValidationMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+  const std::string Took = "（用时 " + std::to_string(static_cast<long>(Result.ValidationMilliseconds)) + " 毫秒）";
+  if (Result.Validation.Damaged) {
+    TAutoBackup::Log(
+        ABackupFolder, ANow,
+        "数据库检查发现 " + std::to_string(Result.Validation.ErrorCount) + " 处错误" + Took + "：" + AFdbFilePath);
+    for (const std::string& Line : Result.Validation.Lines) TAutoBackup::Log(ABackupFolder, ANow, "  " + Line);
+    if (!Result.Validation.Problem.empty()) TAutoBackup::Log(ABackupFolder, ANow, "  " + Result.Validation.Problem);
+    return Result;
+  }
+  if (!Result.Validation.Ran)
+    TAutoBackup::Log(ABackupFolder, ANow, "数据库检查没有运行：" + Result.Validation.Problem);
+  else
+    TAutoBackup::Log(ABackupFolder, ANow, "数据库检查没有发现错误" + Took);
+  Result.DailyBackup = DailyBackup(AFdbFilePath, ABackupFolder, ANow, Result.BackupProblem);
+  return Result;
+}
+
+std::string TDatabaseCare::DamagedText(const std::string& AFdbFilePath, const TValidationReport& AReport,
+                                       const std::string& ANewestBackup) {
+  std::string Text = "数据库文件检查发现了损坏（" + std::to_string(AReport.ErrorCount) +
+                     " 处错误），里面的回复可能已经读不全了：#13#10" + AFdbFilePath + "#13#10#13#10";
+  if (ANewestBackup.empty()) return Text + "没有找到可以恢复的备份。请尽快用“导出回复”保存还能读到的回复。";
+  return Text + "要用最新的备份恢复吗？#13#10" + ANewestBackup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。";
+}

@@ -1,0 +1,144 @@
+// The "数据" menu's replies in and out and its restore.
+#include <QApplication>
+#include <QFileDialog>
+
+#include "core/app/Unit_App.h"
+#include "core/app/Unit_KnowledgeRestore.h"
+#include "core/app/Unit_Procedure.h"
+#include "core/app/zVarMan.h"
+#include "core/data/Unit_Board.h"
+#include "core/data/Unit_DataGlobals.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
+#include "core/db/zDataFile.h"
+#include "core/platform/zPlatform.h"
+#include "core/platform/zSystemServices.h"
+#include "core/platform/zUserDialogs.h"
+#include "core/transfer/Unit_ReplyExport.h"
+#include "core/transfer/Unit_ReplyImport.h"
+#include "core/util/xDateTime.h"
+#include "gui/common/zQtText.h"
+#include "gui/dialogs/DlgExportReplies_Unit.h"
+#include "gui/dialogs/DlgImportReplies_Unit.h"
+#include "gui/dialogs/DlgRestoreBackup_Unit.h"
+#include "gui/panel/FormRightAssistant_Unit.h"
+
+namespace {
+
+// A wait cursor while a file is read or written.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Pictures go where the picture chooser puts them; files of an export
+// archive into "files" beside them.
+TImportPlaces ImportPlaces() {
+  const char Separator = App->DataPath.empty() ? '/' : App->DataPath.back();
+  return {App->imagesFolderPath, App->DataPath + "files" + Separator};
+}
+
+}  // namespace
+
+void TFormRightAssistant::Sub_ImportReplies() {
+  std::string Path;
+  if (AskImportPath) {
+    Path = AskImportPath();
+  } else {
+    Path = U(QFileDialog::getOpenFileName(this, QStringLiteral("导入回复"), Q(TPlatform::System().DesktopFolder()),
+                                          QStringLiteral("回复表格 (*.xlsx *.csv *.zip);;所有文件 (*)")));
+  }
+  if (Path.empty()) return;
+  TImportSource Source;
+  std::string Problem;
+  TImportPlan Plan;
+  {
+    TWaitCursor Wait;
+    if (TReplyImport::ReadFile(Path, Source, Problem)) Plan = TReplyImport::MakePlan(Source, ImportPlaces());
+  }
+  if (!Problem.empty()) {
+    TProcedure::MsgBox(Handle(), "不能导入这个文件：#13#10" + Path + "#13#10#13#10" + Problem, "导入回复",
+                       MsgBoxFlag::IconStop);
+    return;
+  }
+  if (!TDlgImportReplies_UI::Show(this, Plan)) return;
+
+  TImportResult Result;
+  bool Done = false;
+  {
+    TWaitCursor Wait;
+    std::string BackupProblem;
+    if (TAutoBackup::Make(*AnyDB, App->fdbFilePath, BackupFolder, TBackupKind::bkImport, TxDateTime::LocalNow(),
+                          BackupProblem)
+            .empty()) {
+      Problem = BackupProblem;
+    } else {
+      Done = TReplyImport::Apply(Plan, *AnyDB, ImportPlaces(), FChanges, Result, Problem);
+    }
+  }
+  if (!Done) {
+    TProcedure::MsgBox(Handle(), "导入没有完成，回复没有改变。#13#10#13#10" + Problem, "导入回复",
+                       MsgBoxFlag::IconStop);
+    return;
+  }
+  TProcedure::MsgBox(Handle(),
+                     "导入完成：新建版块 " + std::to_string(Result.NewBoardIDs.size()) + " 个，新建文件夹 " +
+                         std::to_string(Result.NewFolderIDs.size()) + " 个，添加回复 " +
+                         std::to_string(Result.NewKnowledgeIDs.size()) + " 条。",
+                     "导入回复", MsgBoxFlag::IconInformation);
+}
+
+void TFormRightAssistant::Sub_ExportReplies() {
+  const TBoard* Current = BoardList != nullptr ? BoardList->Find_ByBoardID(FActiveBoardID) : nullptr;
+  TDlgExportReplies_UI::TChoice Choice;
+  if (!TDlgExportReplies_UI::Show(this, Current != nullptr ? Current->BoardName : std::string(),
+                                  TPlatform::System().DesktopFolder(), Choice))
+    return;
+  TExportResult Result;
+  std::string Problem;
+  bool Done = false;
+  {
+    TWaitCursor Wait;
+    Done = TReplyExport::Write(Choice.FilePath, Choice.Format, Choice.AllBoards ? 0 : FActiveBoardID, Result, Problem);
+  }
+  if (!Done) {
+    TProcedure::MsgBox(Handle(), "导出失败：#13#10" + Choice.FilePath + "#13#10#13#10" + Problem, "导出回复",
+                       MsgBoxFlag::IconStop);
+    return;
+  }
+  std::string Text = "已导出 " + std::to_string(Result.Boards) + " 个版块、" + std::to_string(Result.Folders) +
+                     " 个文件夹、" + std::to_string(Result.Replies) + " 条回复到#13#10" + Choice.FilePath;
+  if (!Result.Missing.empty())
+    Text += "#13#10#13#10有 " + std::to_string(Result.Missing.size()) +
+            " 个图片或文件找不到，没有放进压缩包，例如：#13#10" + Result.Missing.front();
+  TProcedure::MsgBox(Handle(), Text, "导出回复", MsgBoxFlag::IconInformation);
+}
+
+void TFormRightAssistant::Sub_RestoreDataFile() {
+  const std::vector<TBackupEntry> Backups = TAutoBackup::List(BackupFolder);
+  // Without a backup in the folder the steps by hand are all there is to say.
+  if (Backups.empty()) {
+    TProcedure::MsgBox(Handle(), TDataFile::RestoreInstructionsText(), "", MsgBoxFlag::IconInformation);
+    return;
+  }
+  const std::string Chosen = TDlgRestoreBackup_UI::Show(this, Backups);
+  if (Chosen.empty()) return;
+  if (Sub_RestoreFrom(Chosen, false))
+    TProcedure::MsgBox(Handle(), "已用备份恢复数据库：#13#10" + Chosen, "恢复数据文件", MsgBoxFlag::IconInformation);
+}
+
+bool TFormRightAssistant::Sub_RestoreFrom(const std::string& ABackupPath, bool ACurrentIsDamaged) {
+  // Orders still held only by the trees are stored before the file goes.
+  if (!ACurrentIsDamaged) SaveSortText_Folder();
+  std::string Problem;
+  bool Done = false;
+  {
+    TWaitCursor Wait;
+    Done = TKnowledgeRestore::Restore(ABackupPath, BackupFolder, ACurrentIsDamaged, FChanges, Problem);
+  }
+  if (!Done) TProcedure::MsgBox(Handle(), Problem, "恢复数据文件", MsgBoxFlag::IconStop);
+  return Done;
+}
