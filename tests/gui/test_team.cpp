@@ -172,9 +172,9 @@ TEST_F(TeamBoardTest, OfflineTheCopyShowsAndSaysSoAndTheServerComingBackBringsTh
   LeadConnection.reset();
   Server->Stop();
 
-  // The next start: the boards from the copy at once, the status honest.
+  // The next start follows the stored settings: the boards from the copy
+  // at once, the status honest.
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
-  MainForm->StartTeamLink();
   ASSERT_TRUE(WaitFor([&] { return Panel()->Button_Find(Board) >= 0; }));
   ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("团队服务器连接不上，使用 ")); }))
       << Status().toStdString();
@@ -316,16 +316,18 @@ TEST_F(TeamBoardTest, ALeadEditsTeamRowsOnTheServerAndChoosesWhenSomeoneChangedO
 TEST_F(TeamBoardTest, ALeadOfflineIsToldWhyTeamRowsCannotBeChanged) {
   ASSERT_NO_FATAL_FAILURE(StartAsAgent("lena"));
   ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply) != nullptr && MayWriteRow(Board); }));
+  TFrameKnowledge* Frame = ChooseTeamBoard();
+  ASSERT_NE(Frame, nullptr);
+  EXPECT_TRUE(Find<QAction>(Frame, "ActionKnowledge_Delete")->isEnabled());
   Server->Stop();
-  ASSERT_TRUE(WaitFor([&] { return !MayWriteRow(Board); }));
+  // The open tree follows: its editing goes off.
+  ASSERT_TRUE(WaitFor([&] { return !Find<QAction>(Frame, "ActionKnowledge_Delete")->isEnabled(); }));
+  EXPECT_FALSE(MayWriteRow(Board));
   Dialogs.Clear();
   EXPECT_FALSE(Panel()->Commands().DeleteItem(Panel()->Handle(), Reply));
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, TTeamKeys::OfflineText);
   EXPECT_NE(KnowledgeList->Find_ByKnowledgeID(Reply), nullptr);
-  TFrameKnowledge* Frame = ChooseTeamBoard();
-  ASSERT_NE(Frame, nullptr);
-  EXPECT_FALSE(Find<QAction>(Frame, "ActionKnowledge_Delete")->isEnabled());
 }
 
 }  // namespace
