@@ -11,9 +11,9 @@
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Sys.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/settings/Unit_SettingField.h"
 #include "gui/settings/FormSetting_Unit.h"
 #include "gui/settings/FrameGeneralSetting_Unit.h"
-#include "core/settings/Unit_SettingField.h"
 
 namespace {
 
@@ -62,11 +62,16 @@ TEST_F(SettingsWindowTest, OpensOnTheGeneralPageWithTheStoredSettingsAndTheRealA
     EXPECT_FALSE(Tree->isVisible());
     EXPECT_FALSE(Find<QWidget>(AForm, "pnlSpliter")->isVisible());
     EXPECT_EQ(Pages->currentWidget(), Find<QWidget>(AForm, "SheetGeneral"));
-    EXPECT_EQ(Pages->count(), 6);
-    for (int I = 0; I < Pages->count(); ++I) EXPECT_EQ(Pages->isTabVisible(I), I == 0);
-    // The hidden tree: "选项" with "常规", "软件" with the five messengers.
+    EXPECT_EQ(Pages->count(), 7);
+    // "常规" and the added chat windows keep their tabs.
+    const int ChatWindows = Pages->indexOf(Find<QWidget>(AForm, "SheetChatWindows"));
+    for (int I = 0; I < Pages->count(); ++I) EXPECT_EQ(Pages->isTabVisible(I), I == 0 || I == ChatWindows);
+    // The hidden tree: "选项" with "常规" and "其他聊天窗口", "软件" with the
+    // five messengers.
     ASSERT_EQ(Tree->topLevelItemCount(), 2);
     EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("选项"));
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(Tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("其他聊天窗口"));
     EXPECT_EQ(Tree->topLevelItem(1)->childCount(), 5);
     // The entry exists, so the box is ticked, whatever memory held.
     EXPECT_TRUE(Box(AForm, "cbxIsAutoStartup")->isChecked());

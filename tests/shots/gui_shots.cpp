@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -36,7 +37,9 @@
 #include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
 #include "core/platform/zPlatform.h"
+#include "core/settings/Unit_SettingField.h"
 #include "gui/settings/FormSetting_Unit.h"
+#include "gui/settings/FrameChatWindowsSetting_Unit.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -178,6 +181,30 @@ int main(int argc, char** argv) {
     Save(&Splash, "splash");
     TFormSetting Setting(FormRightAssistant);
     Save(&Setting, "dlg-settings");
+  }
+  {
+    // The page of added chat windows: a browser console, a messenger, an
+    // entry that could not be read; the console selected.
+    ActiveSetting().ChatWindows->SetEntries(
+        {{TUserChatWindow{.Name = "千店客服工作台",
+                          .ProcessName = "chrome.exe",
+                          .ClassName = "Chrome_WidgetWin_1",
+                          .CaptionMatch = TCaptionMatch::cmContains,
+                          .CaptionText = "千店客服工作台",
+                          .CanSendFiles = false},
+          ""},
+         {TUserChatWindow{.Name = "Telegram", .ProcessName = "Telegram.exe", .ClassName = "Qt*QWindowIcon"}, ""},
+         {std::nullopt, "name=旧的;program=x.exe;key=F5"}});
+    TFormSetting Setting(FormRightAssistant);
+    Setting.show();
+    Child<QTabWidget>(&Setting, "PageControl1")->setCurrentWidget(Child<QWidget>(&Setting, "SheetChatWindows"));
+    Save(&Setting, "dlg-settings-chat-windows");
+    TFormChatWindowPickNotice Notice(nullptr);
+    Notice.ShowSeconds("还有 4 秒");
+    Save(&Notice, "notice-pick-chat-window");
+    ActiveSetting().ChatWindows->SetEntries({});
+  }
+  {
     TDlgInputText Input(FormRightAssistant);
     Input.setWindowTitle(QStringLiteral("添加常用回复"));
     Input.SetText("亲，在的，请问有什么可以帮您？");

@@ -11,6 +11,8 @@
 #include "gui/common/zWidgetHandle.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/platform/zUserDialogs.h"
+#include "core/detection/Unit_AssistantPanel.h"
+#include "gui/settings/FrameChatWindowsSetting_Unit.h"
 #include "gui/settings/FrameGeneralSetting_Unit.h"
 #include "core/settings/Unit_SettingField.h"
 #include "gui/settings/zMenuTreeBuilder_PageControl.h"
@@ -71,6 +73,11 @@ TFormSetting::TFormSetting(QWidget* AOwner)
   FillPage(SheetGeneral, frmGeneral);
   frmQQ = new TFrameQQSetting(SheetQQ);
   FillPage(SheetQQ, frmQQ);
+  SheetChatWindows =
+      AddPage(PageControl1, QStringLiteral("SheetChatWindows"), Q(TChatWindowsPage::Caption), QStringLiteral("选项"));
+  // Both callers own the window by the panel: "试一下" docks it.
+  frmChatWindows = new TFrameChatWindowsSetting(SheetChatWindows, dynamic_cast<TAssistantPanel*>(AOwner));
+  FillPage(SheetChatWindows, frmChatWindows);
   PageControl1->setCurrentWidget(SheetGeneral);
 }
 
@@ -83,7 +90,13 @@ void TFormSetting::Init_ShowTabs(const std::string& ATabsText) {
 }
 
 void TFormSetting::AccessControls_AllFrames(TReadOrWriteForAccessControl AOperation) {
-  if (TSettingField* Setting = FindActiveSetting()) frmGeneral->AccessControls(AOperation, *Setting);
+  TSettingField* Setting = FindActiveSetting();
+  if (Setting == nullptr) return;
+  frmGeneral->AccessControls(AOperation, *Setting);
+  if (AOperation == TReadOrWriteForAccessControl::rwDisplayToControl)
+    frmChatWindows->Display(Setting->ChatWindows->Entries());
+  else
+    Setting->ChatWindows->SetEntries(frmChatWindows->Page().Entries());
 }
 
 void TFormSetting::BuildTree() {
@@ -114,6 +127,8 @@ void TFormSetting::FormActivate() {
   FIsActivated = true;
   AccessControls_AllFrames(TReadOrWriteForAccessControl::rwDisplayToControl);
   BuildTree();
+  // The tree stays hidden: the added chat windows keep their tab beside "常规".
+  PageControl1->setTabVisible(PageControl1->indexOf(SheetChatWindows), true);
 }
 
 void TFormSetting::showEvent(QShowEvent* AEvent) {
@@ -124,10 +139,20 @@ void TFormSetting::showEvent(QShowEvent* AEvent) {
 bool TFormSetting::CanAccept() {
   TSettingField* Setting = FindActiveSetting();
   if (Setting == nullptr) return false;
+  const std::string Wrong = frmChatWindows->Page().CheckAll();
+  if (!Wrong.empty()) {
+    PageControl1->setCurrentWidget(SheetChatWindows);
+    TProcedure::MsgBox(WidgetHandle(this), Wrong, TChatWindowsPage::Caption, MsgBoxFlag::IconWarning);
+    return false;
+  }
+  // Stored together with the rest; a failed store puts the old rows back.
+  const std::vector<TStoredChatWindow> Before = Setting->ChatWindows->Entries();
+  Setting->ChatWindows->SetEntries(frmChatWindows->Page().Entries());
   if (TGeneralSettings::Store(frmGeneral->Values(), *Setting, [](bool AValue) {
         if (App != nullptr) App->SetAutoRun(AValue);
       }))
     return true;
+  Setting->ChatWindows->SetEntries(Before);
   const std::string Why = AnyDB != nullptr ? AnyDB->LastExceptionMessage : std::string();
   TProcedure::MsgBox(WidgetHandle(this), "设置没有保存到数据库。#13#10#13#10" + Why, "数据库", MsgBoxFlag::IconStop);
   return false;

@@ -6,6 +6,7 @@
 
 class QTabWidget;
 class QTreeWidget;
+class TFrameChatWindowsSetting;
 class TFrameGeneralSetting;
 class TFrameQQSetting;
 
@@ -39,6 +40,8 @@ class TFormSetting : public TBaseDlgOKCancel {
   QWidget* SheetQQ;
   TFrameGeneralSetting* frmGeneral;
   TFrameQQSetting* frmQQ;
+  QWidget* SheetChatWindows;
+  TFrameChatWindowsSetting* frmChatWindows;
 
   bool FIsActivated = false;
 };
