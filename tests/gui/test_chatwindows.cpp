@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -141,6 +142,10 @@ TEST_F(ChatWindowsPageTest, TheStoredRowsAreListedAMalformedEntryAsSuchAndKeptBy
     TypeInto(AForm, "edtChatName", QStringLiteral("电报"));
     ChooseItem(AForm, "cboChatSendKey", QStringLiteral("Ctrl + Enter"));
     QTest::mouseClick(Find<QCheckBox>(AForm, "cbxCanSendFiles"), Qt::LeftButton);
+    auto* Width = Find<QSpinBox>(AForm, "spnMinWidth");
+    Width->setFocus();
+    QTest::keyClick(Width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Width, "640");
     EXPECT_EQ(L->topLevelItem(0)->text(0), QStringLiteral("电报"));
     EXPECT_EQ(L->topLevelItem(0)->text(3), QStringLiteral("Ctrl + Enter，不发文件"));
     ClickOn(AForm, "btnOK");
@@ -152,6 +157,7 @@ TEST_F(ChatWindowsPageTest, TheStoredRowsAreListedAMalformedEntryAsSuchAndKeptBy
   EXPECT_FALSE(Entries[0].Row->IsUsed);
   EXPECT_FALSE(Entries[0].Row->CanSendFiles);
   EXPECT_EQ(Entries[0].Row->SendKey, TMessageKey::mkCtrlEnter);
+  EXPECT_EQ(Entries[0].Row->MinWidth, 640);
   EXPECT_EQ(Entries[1].StoredText, "name=坏的;key=F5");
   Exit();
   const auto Rows = RowsAfterExit("select SettingText from t_Sys");
