@@ -5,6 +5,7 @@
 // which zenity prints when it is closed. The agent's clipboard stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -37,6 +38,7 @@
 #include "gui/panel/FormRightAssistant_Unit.h"
 #include "gui/settings/FormSetting_Unit.h"
 #include "platform/x11/zX11Platform.h"
+#include "support/LocalHttpServer.h"
 // Xlib last: its macros would break the headers above.
 #include "X11Desktop.h"
 
@@ -79,13 +81,15 @@ class E2eChatWindows : public TGuiFixture {
     return QTest::qWaitFor(APredicate, AMs);
   }
 
-  // The mapped client window whose WM_CLASS class is AClass.
-  std::optional<Window> FindClient(const std::string& AClass) {
+  // The mapped client window whose WM_CLASS class is AClass and whose
+  // caption holds ACaption.
+  std::optional<Window> FindClient(const std::string& AClass, const std::string& ACaption = "") {
     std::optional<Window> Found;
-    FindIn(DefaultRootWindow(GDesktop->Dpy), 0, AClass, Found);
+    FindIn(DefaultRootWindow(GDesktop->Dpy), 0, AClass, ACaption, Found);
     return Found;
   }
-  void FindIn(Window AWnd, int ADepth, const std::string& AClass, std::optional<Window>& AFound) {
+  void FindIn(Window AWnd, int ADepth, const std::string& AClass, const std::string& ACaption,
+              std::optional<Window>& AFound) {
     Window RootReturn = 0, Parent = 0;
     Window* Children = nullptr;
     unsigned Count = 0;
@@ -99,10 +103,11 @@ class E2eChatWindows : public TGuiFixture {
         if (Hint.res_class != nullptr) XFree(Hint.res_class);
       }
       XWindowAttributes A{};
-      if (Class == AClass && XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable)
+      if (Class == AClass && XGetWindowAttributes(GDesktop->Dpy, Children[i], &A) != 0 && A.map_state == IsViewable &&
+          Caption(Children[i]).find(ACaption) != std::string::npos)
         AFound = Children[i];
       else if (ADepth < 2)
-        FindIn(Children[i], ADepth + 1, AClass, AFound);
+        FindIn(Children[i], ADepth + 1, AClass, ACaption, AFound);
     }
     if (Children != nullptr) XFree(Children);
   }
@@ -130,7 +135,106 @@ class E2eChatWindows : public TGuiFixture {
     return "<no text>";
   }
 
+  std::string Caption(Window AWnd) {
+    Display* Dpy = GDesktop->Dpy;
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    std::string Text;
+    if (XGetWindowProperty(Dpy, AWnd, XInternAtom(Dpy, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(Dpy, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
+        Data != nullptr && Format == 8)
+      Text.assign(reinterpret_cast<char*>(Data), Count);
+    if (Data != nullptr) XFree(Data);
+    return Text;
+  }
+
+  // The agent's own clipboard, owned by another program for the test.
+  void OwnClipboard(const std::string& AText) {
+    const fs::path Ready = Folder.Path() / "copy.ready";
+    Copy =
+        std::make_unique<TChild>(std::vector<std::string>{FAKE_MESSENGER, "copy", Ready.string(), AText, "/dev/null"});
+    ASSERT_TRUE(Pump([&] { return fs::exists(Ready); }));
+  }
+
+  // The settings window from the panel's menu, its page of added chat
+  // windows, "添加…", a real click at AAt during the countdown; ACheck looks
+  // at the proposal, then "试一下" must dock the panel beside AChat, and OK.
+  void AddByPointing(Window AChat, TPoint AAt, const std::function<void(TFormSetting*)>& ACheck) {
+    TWindowSystem& Ws = TPlatform::Windows();
+    bool Opened = false;
+    WhenDialogOpens([&](QWidget* ADialog) {
+      auto* Form = qobject_cast<TFormSetting*>(ADialog);
+      ASSERT_NE(Form, nullptr);
+      Opened = true;
+      auto* Pages = Find<QTabWidget>(Form, "PageControl1");
+      QTabBar* Tabs = Pages->tabBar();
+      QTest::mouseClick(Tabs, Qt::LeftButton, {},
+                        Tabs->tabRect(Pages->indexOf(Find<QWidget>(Form, "SheetChatWindows"))).center());
+      ClickOn(Form, "btnAddChatWindow");
+      ClickScreen(AAt.X, AAt.Y);
+      // Without a window manager nobody gives a clicked window the focus (our
+      // dialog keeps it): the test does what a window manager would.
+      if (!UseWindowManager()) Ws.SetForegroundWindow(AChat);
+      EXPECT_TRUE(Pump([&] { return Find<QPushButton>(Form, "btnAddChatWindow")->isEnabled(); }));
+      ACheck(Form);
+      // "试一下": the panel stands beside the window at once.
+      ClickOn(Form, "btnTryChatWindow");
+      const TRect Seen = GDesktop->VisibleRect(AChat);
+      EXPECT_TRUE(Pump([&] {
+        const QRect P = Panel()->frameGeometry();
+        return Panel()->isVisible() && P.left() == Seen.Right + 8 && P.top() == Seen.Top + 6;
+      })) << "the panel did not dock beside the window";
+      ClickOn(Form, "btnOK");
+      if (Form->isVisible()) Form->reject();
+    });
+    Find<QAction>(Find<QMenu>(Panel(), "MenuSetting"), "MenuSettings")->trigger();
+    ASSERT_TRUE(Opened);
+    ASSERT_EQ(ActiveSetting().ChatWindows->Entries().size(), 1u);
+  }
+
+  // The window in front again: the saved row docks the panel.
+  void WaitDockedByRow(Window AChat, const std::string& AName) {
+    TWindowSystem& Ws = TPlatform::Windows();
+    ASSERT_TRUE(Pump([&] {
+      if (Ws.GetForegroundWindow() != AChat) Ws.SetForegroundWindow(AChat);
+      return CurrentChatAssistant != nullptr && ChatWindowParams.CurrentWnd == AChat && Panel()->isVisible() &&
+             CurrentChatAssistant->ClassName() == "TChatAssistant_UserRow（" + AName + "）";
+    })) << "the saved row did not dock the panel";
+  }
+
+  // The window with the panel beside it, as the agent sees them.
+  void Shot(Window AChat, const char* AName) {
+    const char* Shots = std::getenv("QUILLET_SHOT_DIR");
+    if (Shots == nullptr) return;
+    QTest::qWait(500);
+    const TRect C = GDesktop->VisibleRect(AChat);
+    const QRect P = Panel()->frameGeometry();
+    const QRect Area = QRect(QPoint(C.Left, C.Top), QPoint(C.Right, C.Bottom)).united(P).adjusted(-16, -16, 16, 16);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+        .save(QString::fromUtf8(Shots) + "/" + QString::fromUtf8(AName) + ".png");
+  }
+
+  // The tree's green button on the first reply ("你好").
+  void SendFirstReply() {
+    TFrameKnowledge* Frame = Panel()->ActiveFrame();
+    auto* Tree = Find<QTreeWidget>(Frame, "tvMain");
+    QTreeWidgetItem* Reply = Frame->FindNode_ByKnowledgeID(2);
+    ASSERT_NE(Reply, nullptr);
+    ASSERT_EQ(Reply->text(0), QStringLiteral("你好"));
+    const QPoint Over = Tree->visualItemRect(Reply).center();
+    QMouseEvent Move(QEvent::MouseMove, Over, Tree->viewport()->mapToGlobal(Over), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Tree->viewport(), &Move);
+    auto* Send = Find<TQuickSendButton>(Frame, "FButtonSend");
+    ASSERT_TRUE(Send->isVisibleTo(Frame));
+    QTest::mouseClick(Send->Picture(), Qt::LeftButton);
+  }
+
   TTempDir Folder;
+  std::unique_ptr<TChild> Copy;
   std::unique_ptr<TX11Platform> Platform;
   std::unique_ptr<QSocketNotifier> Notifier;
   int Dumps = 0;
@@ -149,76 +253,19 @@ TEST_F(E2eChatWindows, AGtkTextWindowPickedByAClickTakesAReplyAndTheAgentsClipbo
   XMoveWindow(GDesktop->Dpy, *Chat, 20, 40);
   XFlush(GDesktop->Dpy);
   ASSERT_TRUE(Pump([&] { return GDesktop->VisibleRect(*Chat).Left < 100; }));
-  // The agent's own clipboard, owned by another program.
-  const fs::path Ready = Folder.Path() / "copy.ready";
-  TChild Copy({FAKE_MESSENGER, "copy", Ready.string(), "客户的订单号 20231122", "/dev/null"});
-  ASSERT_TRUE(Pump([&] { return fs::exists(Ready); }));
+  ASSERT_NO_FATAL_FAILURE(OwnClipboard("客户的订单号 20231122"));
 
-  bool Opened = false;
-  WhenDialogOpens([&](QWidget* ADialog) {
-    auto* Form = qobject_cast<TFormSetting*>(ADialog);
-    ASSERT_NE(Form, nullptr);
-    Opened = true;
-    auto* Pages = Find<QTabWidget>(Form, "PageControl1");
-    QTabBar* Tabs = Pages->tabBar();
-    QTest::mouseClick(Tabs, Qt::LeftButton, {},
-                      Tabs->tabRect(Pages->indexOf(Find<QWidget>(Form, "SheetChatWindows"))).center());
-    ClickOn(Form, "btnAddChatWindow");
-    // The agent clicks into zenity's text during the countdown.
-    const TRect At = GDesktop->VisibleRect(*Chat);
-    ClickScreen(At.Left + 150, At.Top + 120);
-    // Without a window manager nobody gives a clicked window the focus (our
-    // dialog keeps it): the test does what a window manager would.
-    if (!UseWindowManager()) Ws.SetForegroundWindow(*Chat);
-    ASSERT_TRUE(Pump([&] { return Find<QPushButton>(Form, "btnAddChatWindow")->isEnabled(); }));
-    EXPECT_EQ(Find<QLineEdit>(Form, "edtChatProgram")->text(), QStringLiteral("zenity"));
-    EXPECT_EQ(Find<QLineEdit>(Form, "edtChatClass")->text(), QStringLiteral("Zenity"));
-    EXPECT_EQ(Find<QComboBox>(Form, "cboCaptionMatch")->currentText(), QStringLiteral("任意标题"));
-    EXPECT_TRUE(Find<QCheckBox>(Form, "cbxCanSendFiles")->isChecked());
-    // "试一下": the panel stands beside zenity at once.
-    ClickOn(Form, "btnTryChatWindow");
-    const TRect Seen = GDesktop->VisibleRect(*Chat);
-    EXPECT_TRUE(Pump([&] {
-      const QRect P = Panel()->frameGeometry();
-      return Panel()->isVisible() && P.left() == Seen.Right + 8 && P.top() == Seen.Top + 6;
-    })) << "the panel did not dock beside zenity";
-    ClickOn(Form, "btnOK");
-  });
-  Find<QAction>(Find<QMenu>(Panel(), "MenuSetting"), "MenuSettings")->trigger();
-  ASSERT_TRUE(Opened);
-  ASSERT_EQ(ActiveSetting().ChatWindows->Entries().size(), 1u);
+  const TRect At = GDesktop->VisibleRect(*Chat);
+  ASSERT_NO_FATAL_FAILURE(AddByPointing(*Chat, {At.Left + 150, At.Top + 120}, [](TFormSetting* AForm) {
+    EXPECT_EQ(Find<QLineEdit>(AForm, "edtChatProgram")->text(), QStringLiteral("zenity"));
+    EXPECT_EQ(Find<QLineEdit>(AForm, "edtChatClass")->text(), QStringLiteral("Zenity"));
+    EXPECT_EQ(Find<QComboBox>(AForm, "cboCaptionMatch")->currentText(), QStringLiteral("任意标题"));
+    EXPECT_TRUE(Find<QCheckBox>(AForm, "cbxCanSendFiles")->isChecked());
+  }));
+  ASSERT_NO_FATAL_FAILURE(WaitDockedByRow(*Chat, "zenity"));
+  Shot(*Chat, "panel-docked-zenity");
 
-  // zenity in front again: the saved row docks the panel.
-  ASSERT_TRUE(Pump([&] {
-    if (Ws.GetForegroundWindow() != *Chat) Ws.SetForegroundWindow(*Chat);
-    return CurrentChatAssistant != nullptr && ChatWindowParams.CurrentWnd == *Chat && Panel()->isVisible() &&
-           CurrentChatAssistant->ClassName() == "TChatAssistant_UserRow（zenity）";
-  })) << "the saved row did not dock the panel";
-
-  if (const char* Shots = std::getenv("QUILLET_SHOT_DIR")) {
-    // zenity with the panel beside it, as the agent sees them.
-    QTest::qWait(500);
-    const TRect C = GDesktop->VisibleRect(*Chat);
-    const QRect P = Panel()->frameGeometry();
-    const QRect Area = QRect(QPoint(C.Left, C.Top), QPoint(C.Right, C.Bottom)).united(P).adjusted(-16, -16, 16, 16);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
-        .save(QString::fromUtf8(Shots) + QStringLiteral("/panel-docked-zenity.png"));
-  }
-
-  // The tree's green button on the first reply ("你好").
-  TFrameKnowledge* Frame = Panel()->ActiveFrame();
-  auto* Tree = Find<QTreeWidget>(Frame, "tvMain");
-  QTreeWidgetItem* Reply = Frame->FindNode_ByKnowledgeID(2);
-  ASSERT_NE(Reply, nullptr);
-  const QString ReplyText = Reply->text(0);
-  const QPoint Over = Tree->visualItemRect(Reply).center();
-  QMouseEvent Move(QEvent::MouseMove, Over, Tree->viewport()->mapToGlobal(Over), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(Tree->viewport(), &Move);
-  auto* Send = Find<TQuickSendButton>(Frame, "FButtonSend");
-  ASSERT_TRUE(Send->isVisibleTo(Frame));
-  QTest::mouseClick(Send->Picture(), Qt::LeftButton);
+  ASSERT_NO_FATAL_FAILURE(SendFirstReply());
   QTest::qWait(300);
   EXPECT_EQ(ClipboardText(), "客户的订单号 20231122");
 
@@ -229,10 +276,74 @@ TEST_F(E2eChatWindows, AGtkTextWindowPickedByAClickTakesAReplyAndTheAgentsClipbo
   ASSERT_TRUE(Pump([&] { return !Zenity.Running(); })) << "zenity did not close";
   const std::string Text = ReadFile(Printed);
   std::cout << "zenity printed: " << Text << std::flush;
-  EXPECT_NE(Text.find("你好"), std::string::npos) << Text;
   // Enter was pressed after the paste: a line break follows the reply.
   EXPECT_NE(Text.find("你好\n"), std::string::npos) << Text;
-  (void)ReplyText;
+}
+
+// A web console in Debian's chromium (a real window, not headless): a page
+// from a server on 127.0.0.1 whose text box posts its text on Enter.
+TEST_F(E2eChatWindows, ABrowserConsoleTabPickedByAClickPostsTheReplyToItsServer) {
+  if (std::system("command -v chromium > /dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
+  // The page is a file (the test server hands out downloads only); its
+  // text box posts to the server, as a console posts to its shop.
+  TLocalHttpServer Server;
+  Server.Set("/reply", "ok");
+  Server.Set("/ready", "ok");
+  const fs::path Page = Folder.Path() / "console.html";
+  std::ofstream(Page) << "<!DOCTYPE html><html><head><meta charset='utf-8'><title>千店客服工作台</title></head><body>"
+                         "<textarea id='box' autofocus style='width:90%;height:200px'></textarea><script>"
+                         "const box=document.getElementById('box');fetch('"
+                      << Server.Url("/ready")
+                      << "',{mode:'no-cors'});"
+                         "box.addEventListener('keydown',e=>{if(e.key==='Enter'&&!e.shiftKey){e.preventDefault();"
+                         "fetch('"
+                      << Server.Url("/reply")
+                      << "?text='+encodeURIComponent(box.value),{method:'POST',mode:'no-cors'});box.value='';}});"
+                         "</script></body></html>";
+  const fs::path Profile = Folder.Path() / "chromium";
+  // Chromium's sandbox refuses to run as root (CI containers); its chatter
+  // on stderr stays out of the test's output.
+  TChild Browser({"sh", "-c",
+                  std::string("exec chromium ") + (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" +
+                      Profile.string() +
+                      "' --no-first-run --no-default-browser-check --disable-gpu --password-store=basic "
+                      "--disable-features=Translate,MediaRouter --window-position=20,40 --window-size=760,560 '" +
+                      "file://" + Page.string() + "' 2>/dev/null"});
+  std::optional<Window> Chat;
+  ASSERT_TRUE(Pump([&] { return (Chat = FindClient("Chromium", "千店客服工作台")).has_value(); }, 30000))
+      << "chromium did not show the console; its window: "
+      << (FindClient("Chromium") ? Caption(*FindClient("Chromium")) : std::string("none"));
+  // The page has run its script: it can take keys.
+  ASSERT_TRUE(Pump(
+      [&] {
+        const auto Seen = Server.Requests();
+        return std::find(Seen.begin(), Seen.end(), "/ready") != Seen.end();
+      },
+      30000))
+      << "the console page did not load";
+  ASSERT_NO_FATAL_FAILURE(OwnClipboard("客户的收货地址"));
+
+  const TRect At = GDesktop->VisibleRect(*Chat);
+  ASSERT_NO_FATAL_FAILURE(AddByPointing(*Chat, {At.Left + 300, At.Top + 300}, [](TFormSetting* AForm) {
+    EXPECT_EQ(Find<QLineEdit>(AForm, "edtChatProgram")->text(), QStringLiteral("chromium"));
+    EXPECT_EQ(Find<QComboBox>(AForm, "cboCaptionMatch")->currentText(), QStringLiteral("标题包含"));
+    EXPECT_EQ(Find<QLineEdit>(AForm, "edtChatCaption")->text(), QStringLiteral("千店客服工作台"));
+    EXPECT_FALSE(Find<QCheckBox>(AForm, "cbxCanSendFiles")->isChecked());
+  }));
+  ASSERT_NO_FATAL_FAILURE(WaitDockedByRow(*Chat, "千店客服工作台"));
+  Shot(*Chat, "panel-docked-chromium");
+
+  ASSERT_NO_FATAL_FAILURE(SendFirstReply());
+  EXPECT_TRUE(Pump([&] {
+    const auto Seen = Server.Requests();
+    return std::find(Seen.begin(), Seen.end(), "/reply?text=%E4%BD%A0%E5%A5%BD") != Seen.end();
+  })) << "the console's server got no reply; it got: "
+      << [&] {
+           std::string All;
+           for (const auto& R : Server.Requests()) All += R + " ";
+           return All;
+         }();
+  EXPECT_EQ(ClipboardText(), "客户的收货地址");
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ class ChatWindowsPageTest : public TGuiFixture {
       QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center());
       ASSERT_EQ(Pages->currentWidget(), Sheet);
       AWork(Form);
+      // A step that failed inside leaves the window open: close it, or the
+      // test would wait for ever.
+      if (Form->isVisible()) Form->reject();
     });
     const bool Result = TFormSetting_UI::Show(Panel());
     EXPECT_TRUE(Opened);
