@@ -143,8 +143,15 @@ TEST_F(ChatWindowsPageTest, TheStoredRowsAreListedAMalformedEntryAsSuchAndKeptBy
     ClickRow(AForm, 0);
     EXPECT_TRUE(Find<QWidget>(AForm, "pnlChatWindowEditor")->isEnabled());
     TypeInto(AForm, "edtChatName", QStringLiteral("电报"));
+    // Each change shows in the list at once.
     ChooseItem(AForm, "cboChatSendKey", QStringLiteral("Ctrl + Enter"));
+    EXPECT_EQ(L->topLevelItem(0)->text(3), QStringLiteral("Ctrl + Enter"));
     QTest::mouseClick(Find<QCheckBox>(AForm, "cbxCanSendFiles"), Qt::LeftButton);
+    EXPECT_EQ(L->topLevelItem(0)->text(3), QStringLiteral("Ctrl + Enter，不发文件"));
+    ChooseItem(AForm, "cboCaptionMatch", QStringLiteral("标题包含"));
+    EXPECT_EQ(L->topLevelItem(0)->text(2), QStringLiteral("Qt*QWindowIcon，标题包含“”"));
+    TypeInto(AForm, "edtChatCaption", QStringLiteral("客户"));
+    EXPECT_EQ(L->topLevelItem(0)->text(2), QStringLiteral("Qt*QWindowIcon，标题包含“客户”"));
     auto* Width = Find<QSpinBox>(AForm, "spnMinWidth");
     Width->setFocus();
     QTest::keyClick(Width, Qt::Key_A, Qt::ControlModifier);
@@ -161,6 +168,8 @@ TEST_F(ChatWindowsPageTest, TheStoredRowsAreListedAMalformedEntryAsSuchAndKeptBy
   EXPECT_FALSE(Entries[0].Row->CanSendFiles);
   EXPECT_EQ(Entries[0].Row->SendKey, TMessageKey::mkCtrlEnter);
   EXPECT_EQ(Entries[0].Row->MinWidth, 640);
+  EXPECT_EQ(Entries[0].Row->CaptionMatch, TCaptionMatch::cmContains);
+  EXPECT_EQ(Entries[0].Row->CaptionText, "客户");
   EXPECT_EQ(Entries[1].StoredText, "name=坏的;key=F5");
   Exit();
   const auto Rows = RowsAfterExit("select SettingText from t_Sys");
