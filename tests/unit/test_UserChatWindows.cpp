@@ -64,6 +64,7 @@ TEST(UserChatWindowText, WhatIsNoRowIsTold) {
       "just words",
       "name=;program=a.exe",                   // no name
       "name=甲",                               // neither program nor class
+      "name=甲;class=*",                       // every window
       "name=甲;program=a.exe;caption=starts",  // unknown caption kind
       "name=甲;program=a.exe;caption=exact",   // a caption kind without its text
       "name=甲;program=a.exe;key=F5",          // unknown send key
@@ -449,6 +450,9 @@ TEST(ChatWindowsPage, ListsEditsAndChecksTheRows) {
 
   const std::pair<TUserChatWindow, std::string> Checks[] = {
       {{.Name = "甲"}, "请填写程序或窗口类，否则每个窗口都会被当成聊天窗口。"},
+      {{.Name = "甲", .ClassName = " ** "}, "请填写程序或窗口类，否则每个窗口都会被当成聊天窗口。"},
+      {{.Name = "甲", .CaptionMatch = TCaptionMatch::cmContains, .CaptionText = "客服"}, ""},
+      {{.Name = "甲", .ClassName = "*", .CaptionMatch = TCaptionMatch::cmContains, .CaptionText = "客服"}, ""},
       {{.Name = "甲", .ClassName = "X", .CaptionMatch = TCaptionMatch::cmExact},
        "请填写标题里的文字，或选“任意标题”。"},
       {{.Name = "甲", .ProcessName = "a.exe", .MinWidth = -1}, "最小宽度和高度不能是负数。"},

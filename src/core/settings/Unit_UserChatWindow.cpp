@@ -86,6 +86,12 @@ std::optional<bool> Flag(const std::string& AText) {
 
 }  // namespace
 
+bool NamesSomeWindows(const TUserChatWindow& ARow) {
+  if (!TxStr::Trim(ARow.ProcessName).empty()) return true;
+  if (TxStr::Trim(ARow.ClassName).find_first_not_of('*') != std::string::npos) return true;
+  return ARow.CaptionMatch != TCaptionMatch::cmAny;
+}
+
 std::string UserChatWindowToText(const TUserChatWindow& ARow) {
   std::string Text;
   auto Add = [&Text](const char* AName, std::string_view AValue) {
@@ -132,13 +138,13 @@ std::optional<TUserChatWindow> UserChatWindowFromText(std::string_view AText) {
   Row.Name = *Name;
   Row.ProcessName = Field("program").value_or("");
   Row.ClassName = Field("class").value_or("");
-  if (TxStr::Trim(Row.ProcessName).empty() && TxStr::Trim(Row.ClassName).empty()) return std::nullopt;
 
   const auto Caption = ValueOf(CaptionKinds, Field("caption").value_or("any"));
   if (!Caption) return std::nullopt;
   Row.CaptionMatch = static_cast<TCaptionMatch>(*Caption);
   Row.CaptionText = Field("text").value_or("");
   if (Row.CaptionMatch != TCaptionMatch::cmAny && Row.CaptionText.empty()) return std::nullopt;
+  if (!NamesSomeWindows(Row)) return std::nullopt;
 
   const auto Key = ValueOf(SendKeys, Field("key").value_or("enter"));
   if (!Key) return std::nullopt;

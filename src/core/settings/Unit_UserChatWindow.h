@@ -43,8 +43,12 @@ struct TStoredChatWindow {
   bool operator==(const TStoredChatWindow&) const = default;
 };
 
+// False when the row would take every window: no program, a class of stars
+// or none, and any caption.
+bool NamesSomeWindows(const TUserChatWindow& ARow);
+
 // The one-line stored form of a row and its reading. Empty when the text is
-// no row: a name, a program or class, a known caption kind (with its text
+// no row: a name, something that names windows (NamesSomeWindows), a known caption kind (with its text
 // unless "any") and a known send key are required; numbers and flags must
 // be readable; unknown fields are left for later versions.
 std::string UserChatWindowToText(const TUserChatWindow& ARow);

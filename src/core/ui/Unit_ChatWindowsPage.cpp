@@ -81,8 +81,7 @@ bool TChatWindowsPage::Delete(int AIndex) {
 
 std::string TChatWindowsPage::Check(const TUserChatWindow& ARow) {
   if (TxStr::Trim(ARow.Name).empty()) return "请填写名称。";
-  if (TxStr::Trim(ARow.ProcessName).empty() && TxStr::Trim(ARow.ClassName).empty())
-    return "请填写程序或窗口类，否则每个窗口都会被当成聊天窗口。";
+  if (!NamesSomeWindows(ARow)) return "请填写程序或窗口类，否则每个窗口都会被当成聊天窗口。";
   if (ARow.CaptionMatch != TCaptionMatch::cmAny && ARow.CaptionText.empty())
     return "请填写标题里的文字，或选“任意标题”。";
   if (ARow.MinWidth < 0 || ARow.MinHeight < 0) return "最小宽度和高度不能是负数。";
