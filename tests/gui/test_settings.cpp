@@ -63,14 +63,18 @@ TEST_F(SettingsWindowTest, OpensOnTheGeneralPageWithTheStoredSettingsAndTheRealA
     EXPECT_FALSE(Find<QWidget>(AForm, "pnlSpliter")->isVisible());
     EXPECT_EQ(Pages->currentWidget(), Find<QWidget>(AForm, "SheetGeneral"));
     EXPECT_EQ(Pages->count(), 7);
-    // The general page, and the team's beside it.
-    for (int I = 0; I < Pages->count(); ++I) EXPECT_EQ(Pages->isTabVisible(I), I <= 1);
-    EXPECT_EQ(Pages->widget(1), Find<QWidget>(AForm, "SheetTeam"));
-    // The hidden tree: "选项" with "常规" and "团队", "软件" with the five
-    // messengers.
+    // The general page, the team's and the added chat windows keep their
+    // tabs.
+    const int Team = Pages->indexOf(Find<QWidget>(AForm, "SheetTeam"));
+    const int ChatWindows = Pages->indexOf(Find<QWidget>(AForm, "SheetChatWindows"));
+    EXPECT_EQ(Team, 1);
+    for (int I = 0; I < Pages->count(); ++I) EXPECT_EQ(Pages->isTabVisible(I), I == 0 || I == Team || I == ChatWindows);
+    // The hidden tree: "选项" with "常规", "团队" and "其他聊天窗口", "软件"
+    // with the five messengers.
     ASSERT_EQ(Tree->topLevelItemCount(), 2);
     EXPECT_EQ(Tree->topLevelItem(0)->text(0), QStringLiteral("选项"));
-    EXPECT_EQ(Tree->topLevelItem(0)->childCount(), 2);
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(Tree->topLevelItem(0)->child(2)->text(0), QStringLiteral("其他聊天窗口"));
     EXPECT_EQ(Tree->topLevelItem(1)->childCount(), 5);
     // The entry exists, so the box is ticked, whatever memory held.
     EXPECT_TRUE(Box(AForm, "cbxIsAutoStartup")->isChecked());

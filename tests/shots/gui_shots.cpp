@@ -24,10 +24,13 @@
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
+#include "core/db/zAutoBackup.h"
 #include "core/platform/zPlatform.h"
+#include "core/settings/Unit_SettingField.h"
 #include "core/team/Unit_TeamAnnounce.h"
 #include "core/team/Unit_TeamKnowledge.h"
 #include "core/team/Unit_TeamStatus.h"
+#include "core/transfer/Unit_ReplyImport.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/ui/Unit_KnowledgeSearch.h"
 #include "gui/about/DlgAbout_Unit.h"
@@ -35,14 +38,12 @@
 #include "gui/app/MainForm_Unit.h"
 #include "gui/common/Unit_Procedure_UI.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
-#include "gui/dialogs/DlgFolder_Unit.h"
-#include "gui/dialogs/DlgPhrase_Unit.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
+#include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgImportReplies_Unit.h"
+#include "gui/dialogs/DlgPhrase_Unit.h"
 #include "gui/dialogs/DlgRenameImageFile_Unit.h"
 #include "gui/dialogs/DlgRestoreBackup_Unit.h"
-#include "core/db/zAutoBackup.h"
-#include "core/transfer/Unit_ReplyImport.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/lists/DlgInputText_Unit.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
@@ -50,6 +51,7 @@
 #include "gui/panel/FrameQuickPhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
 #include "gui/settings/FormSetting_Unit.h"
+#include "gui/settings/FrameChatWindowsSetting_Unit.h"
 #include "gui/update/DlgDownloadUpdateZipFile_Unit.h"
 #include "gui/update/DlgReplaceMaster_Unit.h"
 #include "support/ScriptedDesktop.h"
@@ -198,6 +200,30 @@ int main(int argc, char** argv) {
     Child<QLabel>(&Setting, "lblTeamTestResult")->setText(QStringLiteral("连接成功：以客服身份登录，团队回复只读。"));
     Save(&Setting, "dlg-settings-team");
     Setting.hide();
+  }
+  {
+    // The page of added chat windows: a browser console, a messenger, an
+    // entry that could not be read; the console selected.
+    ActiveSetting().ChatWindows->SetEntries(
+        {{TUserChatWindow{.Name = "千店客服工作台",
+                          .ProcessName = "chrome.exe",
+                          .ClassName = "Chrome_WidgetWin_1",
+                          .CaptionMatch = TCaptionMatch::cmContains,
+                          .CaptionText = "千店客服工作台",
+                          .CanSendFiles = false},
+          ""},
+         {TUserChatWindow{.Name = "Telegram", .ProcessName = "Telegram.exe", .ClassName = "Qt*QWindowIcon"}, ""},
+         {std::nullopt, "name=旧的;program=x.exe;key=F5"}});
+    TFormSetting Setting(FormRightAssistant);
+    Setting.show();
+    Child<QTabWidget>(&Setting, "PageControl1")->setCurrentWidget(Child<QWidget>(&Setting, "SheetChatWindows"));
+    Save(&Setting, "dlg-settings-chat-windows");
+    TFormChatWindowPickNotice Notice(nullptr);
+    Notice.ShowSeconds("还有 4 秒");
+    Save(&Notice, "notice-pick-chat-window");
+    ActiveSetting().ChatWindows->SetEntries({});
+  }
+  {
     TDlgInputText Input(FormRightAssistant);
     Input.setWindowTitle(QStringLiteral("添加常用回复"));
     Input.SetText("亲，在的，请问有什么可以帮您？");
@@ -220,8 +246,9 @@ int main(int argc, char** argv) {
 
   {
     // The "数据" menu's windows: an import's preview, the export, the restore.
-    const std::string Csv = Folder.WriteFile("回复.csv", "版块,文件夹,回复,图片\n精品男装,常用回复,欢迎再来,\n售后,退换,"
-                                                         "七天无理由退换,\n,,,\n售后,退换,看图,不存在.png\n");
+    const std::string Csv = Folder.WriteFile("回复.csv",
+                                             "版块,文件夹,回复,图片\n精品男装,常用回复,欢迎再来,\n售后,退换,"
+                                             "七天无理由退换,\n,,,\n售后,退换,看图,不存在.png\n");
     TImportSource Source;
     std::string Problem;
     TReplyImport::ReadFile(Csv, Source, Problem);

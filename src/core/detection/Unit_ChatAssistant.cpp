@@ -53,6 +53,20 @@ bool MatchesClassPattern(std::string_view AText, std::string_view APattern) {
   return P == APattern.size();
 }
 
+bool MatchesCaption(const std::string& ACaption, TCaptionMatch AMatch, const std::string& AText) {
+  if (AMatch == TCaptionMatch::cmAny) return true;
+  const std::string Caption = TxStr::LowerCaseAscii(ACaption);
+  const std::string Text = TxStr::LowerCaseAscii(AText);
+  switch (AMatch) {
+    case TCaptionMatch::cmExact: return Caption == Text;
+    case TCaptionMatch::cmContains: return Caption.find(Text) != std::string::npos;
+    case TCaptionMatch::cmEndsWith:
+      return Caption.size() >= Text.size() && Caption.compare(Caption.size() - Text.size(), Text.size(), Text) == 0;
+    case TCaptionMatch::cmAny: break;
+  }
+  return true;
+}
+
 void ReportClipboardBusy() {
   TPlatform::Dialogs().MessageBox(0, "剪贴板正被其它程序占用，没有发送。请稍后再试。", "", MsgBoxFlag::IconWarning);
 }
@@ -66,6 +80,7 @@ bool TChatWindowRule::Accepts(const TForegroundWindowParams& AParams) const {
   if (TxStr::IsMatchOne_Right(AParams.CurrentCaption, ExcludedEndings)) return false;
   if (!Captions.empty() && !TxStr::IsMatchOne_All(AParams.CurrentCaption, Captions)) return false;
   if (!CaptionEndings.empty() && !TxStr::IsMatchOne_Right(AParams.CurrentCaption, CaptionEndings)) return false;
+  if (!MatchesCaption(AParams.CurrentCaption, CaptionMatch, CaptionText)) return false;
   if (Style && AParams.CurrentStyle != *Style) return false;
   if (StyleEx && AParams.CurrentStyleEx != *StyleEx) return false;
   if (AParams.Width() < MinWidth || AParams.Height() < MinHeight) return false;
@@ -101,6 +116,7 @@ const TSettingPart_Software* TChatAssistant::SettingPart() const {
     case TAssistantName::anAliIM: return Setting->AliIM;
     case TAssistantName::anAliWorkBench: return Setting->AliWorkBench;
     case TAssistantName::anWeChat: return Setting->WeChat;
+    case TAssistantName::anOther: return nullptr;
     case TAssistantName::anQQ: break;
   }
   return Setting->QQ;
@@ -179,6 +195,7 @@ bool TChatAssistant::SendTextAndImage(const std::string& AText, const std::strin
 }
 
 bool TChatAssistant::SendFile(const std::string& AFilePath) {
+  if (!CanSendFiles()) return false;
   TClipboard& Clipboard = TPlatform::Clipboard();
   TSystemServices& System = TPlatform::System();
   TClipboardData Backup = PrepareToPaste();
@@ -193,6 +210,29 @@ bool TChatAssistant::SendFile(const std::string& AFilePath) {
   SendMessageKey(ResolveDefaultKey(GetMessageKey_ForSendFile()));
   Backup.RestoreToClipboard(Clipboard);
   return true;
+}
+
+TChatWindowRule TChatAssistant_UserRow::RuleOf(const TUserChatWindow& ARow) {
+  TChatWindowRule Rule;
+  Rule.ClassName = TxStr::Trim(ARow.ClassName).empty() ? "*" : TxStr::Trim(ARow.ClassName);
+  Rule.ProcessName = TxStr::Trim(ARow.ProcessName);
+  Rule.CaptionMatch = ARow.CaptionMatch;
+  Rule.CaptionText = ARow.CaptionText;
+  Rule.MinWidth = ARow.MinWidth;
+  Rule.MinHeight = ARow.MinHeight;
+  Rule.ExcludeOwned = ARow.ExcludeOwned;
+  Rule.MustBeVisible = ARow.MustBeVisible;
+  Rule.DefaultKey = ARow.SendKey;
+  return Rule;
+}
+
+void TChatAssistant_UserRow::SetRow(const TUserChatWindow& ARow) {
+  FRow = ARow;
+  FRule = RuleOf(ARow);
+}
+
+TMessageKey TChatAssistant_UserRow::GetMessageKey_ForSendText() const {
+  return FRow.PressSendKey ? FRow.SendKey : TMessageKey::mkNone;
 }
 
 void TChatAssistantList::InitAssistantList() {
@@ -212,5 +252,52 @@ TChatAssistant* TChatAssistantList::GetMatchedAssistant(const TForegroundWindowP
     return nullptr;
   for (const auto& Assistant : FItems)
     if (Assistant->IsUsed() && Assistant->CheckIsChatWindow(AForegroundWindowParams)) return Assistant.get();
+  // The agent's rows only after every built-in one.
+  for (const auto& Assistant : UserItems())
+    if (Assistant->IsUsed() && Assistant->CheckIsChatWindow(AForegroundWindowParams)) return Assistant.get();
   return nullptr;
+}
+
+const std::vector<std::unique_ptr<TChatAssistant_UserRow>>& TChatAssistantList::UserItems() const {
+  SyncUserItems();
+  return FUserItems;
+}
+
+void TChatAssistantList::SyncUserItems() const {
+  const TSettingField* Setting = FindActiveSetting();
+  const TSettingPart_ChatWindows* Part = Setting != nullptr ? Setting->ChatWindows : nullptr;
+  if (Part == FSyncedPart && (Part == nullptr || Part->Revision() == FSyncedRevision)) return;
+  FSyncedPart = Part;
+  FSyncedRevision = Part != nullptr ? Part->Revision() : 0;
+
+  std::vector<const TUserChatWindow*> Rows;
+  if (Part != nullptr)
+    for (const TStoredChatWindow& Entry : Part->Entries())
+      if (Entry.Row) Rows.push_back(&*Entry.Row);
+  // Adapters stay where they are and take the new rows: the docked one
+  // must not vanish under CurrentChatAssistant.
+  for (std::size_t I = 0; I < Rows.size(); ++I) {
+    if (I < FUserItems.size())
+      FUserItems[I]->SetRow(*Rows[I]);
+    else
+      FUserItems.push_back(std::make_unique<TChatAssistant_UserRow>(*Rows[I]));
+  }
+  while (FUserItems.size() > Rows.size()) {
+    if (CurrentChatAssistant == FUserItems.back().get()) {
+      // Kept until the next match replaces it; it recognises nothing now.
+      TUserChatWindow Gone = FUserItems.back()->Row();
+      Gone.IsUsed = false;
+      FUserItems.back()->SetRow(Gone);
+      FRetired.push_back(std::move(FUserItems.back()));
+    }
+    FUserItems.pop_back();
+  }
+}
+
+TChatAssistant* TChatAssistantList::TrialAssistant(const TUserChatWindow& ARow) {
+  if (FTrial == nullptr)
+    FTrial = std::make_unique<TChatAssistant_UserRow>(ARow);
+  else
+    FTrial->SetRow(ARow);
+  return FTrial.get();
 }

@@ -10,10 +10,12 @@
 #include "core/detection/Unit_MessageSendKey.h"
 #include "core/detection/zClipboardData.h"
 #include "core/platform/zGeometry.h"
+#include "core/settings/Unit_UserChatWindow.h"
 
 class TSettingPart_Software;
 
-enum class TAssistantName : std::int32_t { anQQ, anQQCRM, anAliIM, anAliWorkBench, anWeChat };
+// anOther: a chat window the agent added.
+enum class TAssistantName : std::int32_t { anQQ, anQQCRM, anAliIM, anAliWorkBench, anWeChat, anOther };
 
 // What a messenger's chat window looks like. All given conditions must hold;
 // class names, program names and list items ignore ASCII case, style words
@@ -30,6 +32,9 @@ struct TChatWindowRule {
   // The caption must be one of these / end with one of these (comma-separated).
   std::string Captions;
   std::string CaptionEndings;
+  // One caption text, not a list: a browser tab's title may hold commas.
+  TCaptionMatch CaptionMatch = TCaptionMatch::cmAny;
+  std::string CaptionText;
   // Program file of the window's process ("Weixin.exe"): many programs share
   // a toolkit's class name.
   std::string ProcessName;
@@ -71,9 +76,11 @@ class TChatAssistant {
 
   // Without settings in force (no system record) no adapter is switched on
   // and no send key is pressed.
-  bool IsUsed() const;
-  TMessageKey GetMessageKey_ForSendText() const;
-  TMessageKey GetMessageKey_ForSendFile() const;
+  virtual bool IsUsed() const;
+  virtual TMessageKey GetMessageKey_ForSendText() const;
+  virtual TMessageKey GetMessageKey_ForSendFile() const;
+  // False where a pasted file list uploads nothing (a browser's page).
+  virtual bool CanSendFiles() const { return true; }
   // The key pressed for AKey: mkDefault becomes the default key of the row
   // that takes the docked chat window (ChatWindowParams).
   TMessageKey ResolveDefaultKey(TMessageKey AKey) const;
@@ -87,7 +94,8 @@ class TChatAssistant {
   // Pastes, then presses the messenger's send key.
   bool SendTextAndImage(const std::string& AText, const std::string& AImageFilePath);
   // Pastes the file as a file list, then presses the file send key. False
-  // when the clipboard refused the file list (nothing is pasted then).
+  // when the clipboard refused the file list (nothing is pasted then) or the
+  // chat window takes no files.
   bool SendFile(const std::string& AFilePath);
 
  protected:
@@ -120,15 +128,61 @@ class TChatAssistant_ByRule : public TChatAssistant {
   const char* FClassName;
 };
 
-// The five adapters in their order of trial.
+// A chat window the agent added: one adapter class for all of them, each
+// object holding its row. The panel docks as beside any messenger but QQ.
+class TChatAssistant_UserRow : public TChatAssistant_ByRule {
+ public:
+  explicit TChatAssistant_UserRow(const TUserChatWindow& ARow)
+      : TChatAssistant_ByRule({&FRule}, TAssistantName::anOther, "TChatAssistant_UserRow") {
+    SetRow(ARow);
+  }
+  TChatAssistant_UserRow(const TChatAssistant_UserRow&) = delete;
+  TChatAssistant_UserRow& operator=(const TChatAssistant_UserRow&) = delete;
+
+  void SetRow(const TUserChatWindow& ARow);
+  const TUserChatWindow& Row() const { return FRow; }
+  // The recognition row of a user row.
+  static TChatWindowRule RuleOf(const TUserChatWindow& ARow);
+
+  std::string ClassName() const override { return "TChatAssistant_UserRow（" + FRow.Name + "）"; }
+  bool IsUsed() const override { return FRow.IsUsed; }
+  TMessageKey GetMessageKey_ForSendText() const override;
+  TMessageKey GetMessageKey_ForSendFile() const override { return GetMessageKey_ForSendText(); }
+  bool CanSendFiles() const override { return FRow.CanSendFiles; }
+
+ private:
+  TUserChatWindow FRow;
+  TChatWindowRule FRule;
+};
+
+class TSettingPart_ChatWindows;
+
+// The five messengers' adapters in their order of trial, then one for each
+// chat window the agent added.
 class TChatAssistantList {
  public:
   void InitAssistantList();
   // The first switched-on adapter that recognises the snapshot, or nullptr.
+  // The agent's rows are taken anew from the settings in force when they
+  // changed.
   TChatAssistant* GetMatchedAssistant(const TForegroundWindowParams& AForegroundWindowParams) const;
 
   const std::vector<std::unique_ptr<TChatAssistant>>& Items() const { return FItems; }
+  // The agent's rows now in force, after the built-in adapters.
+  const std::vector<std::unique_ptr<TChatAssistant_UserRow>>& UserItems() const;
+
+  // Docks beside AWindow as ARow would, before the row is saved: the trial
+  // adapter lives as long as the list, so the panel may stay docked with it.
+  TChatAssistant* TrialAssistant(const TUserChatWindow& ARow);
 
  private:
+  void SyncUserItems() const;
+
   std::vector<std::unique_ptr<TChatAssistant>> FItems;
+  mutable std::vector<std::unique_ptr<TChatAssistant_UserRow>> FUserItems;
+  mutable const TSettingPart_ChatWindows* FSyncedPart = nullptr;
+  mutable std::uint64_t FSyncedRevision = 0;
+  // Adapters of removed rows the panel was docked with.
+  mutable std::vector<std::unique_ptr<TChatAssistant_UserRow>> FRetired;
+  std::unique_ptr<TChatAssistant_UserRow> FTrial;
 };

@@ -9,4 +9,5 @@ enum class TMessageKey : std::int32_t {
   mkCtrlEnter = 2,
   mkAltS = 3,
   mkNone = 4,  // no key
+  mkCtrlS = 5,  // chat windows the agent adds only
 };

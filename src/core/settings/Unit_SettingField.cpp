@@ -10,7 +10,8 @@ TSettingField::TSettingField()
       AliIM(CreatePartByClass<TSettingPart_Software_AliIM>()),
       AliWorkBench(CreatePartByClass<TSettingPart_Software_AliWorkBench>()),
       Update(CreatePartByClass<TSettingPart_Update>()),
-      Team(CreatePartByClass<TSettingPart_Team>()) {}
+      Team(CreatePartByClass<TSettingPart_Team>()),
+      ChatWindows(CreatePartByClass<TSettingPart_ChatWindows>()) {}
 
 namespace {
 TSettingField* GActiveSetting = nullptr;

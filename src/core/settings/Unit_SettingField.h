@@ -1,4 +1,5 @@
 #pragma once
+#include "core/settings/Unit_SettingPart_ChatWindows.h"
 #include "core/settings/Unit_SettingPart_General.h"
 #include "core/settings/Unit_SettingPart_Software.h"
 #include "core/settings/Unit_SettingPart_Team.h"
@@ -18,6 +19,7 @@ class TSettingField : public TIniField {
   TSettingPart_Software_AliWorkBench* AliWorkBench;
   TSettingPart_Update* Update;
   TSettingPart_Team* Team;
+  TSettingPart_ChatWindows* ChatWindows;
 };
 
 // The settings in force for this process: those of the system record,

@@ -11,7 +11,13 @@ class TSettingPart_Software : public TIniPart {
   bool IsUsed = true;
   std::int32_t MessageKey = 0;
 
-  TMessageKey MessageKeyT() const { return static_cast<TMessageKey>(MessageKey); }
+  // Only the messengers' own keys: a stored ordinal beyond them presses
+  // nothing, as it always did.
+  TMessageKey MessageKeyT() const {
+    return MessageKey >= 0 && MessageKey <= static_cast<std::int32_t>(TMessageKey::mkNone)
+               ? static_cast<TMessageKey>(MessageKey)
+               : TMessageKey::mkNone;
+  }
   void SetMessageKeyT(TMessageKey AKey) { MessageKey = static_cast<std::int32_t>(AKey); }
 
   virtual std::string SectionName() const = 0;

@@ -42,6 +42,16 @@ std::string TMemIniDoc::Text() const {
   return Result;
 }
 
+std::vector<std::pair<std::string, std::string>> TMemIniDoc::ReadSection(std::string_view ASection) const {
+  std::vector<std::pair<std::string, std::string>> Result;
+  for (const TSection& Section : FSections) {
+    if (!TxStr::SameText(Section.Name, ASection)) continue;
+    for (const TKey& Key : Section.Keys) Result.emplace_back(Key.Name, Key.Value);
+    break;
+  }
+  return Result;
+}
+
 const std::string* TMemIniDoc::FindValue(std::string_view ASection, std::string_view AKey) const {
   for (const TSection& Section : FSections) {
     if (!TxStr::SameText(Section.Name, ASection)) continue;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // An INI text held in memory. Section and key names are compared without
@@ -19,6 +20,8 @@ class TMemIniDoc {
   std::string ReadString(std::string_view ASection, std::string_view AKey, const std::string& ADefault) const;
   std::int32_t ReadInteger(std::string_view ASection, std::string_view AKey, std::int32_t ADefault) const;
   bool ReadBool(std::string_view ASection, std::string_view AKey, bool ADefault) const;
+  // Every key of the section with its value, in the text's order.
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view ASection) const;
 
   void WriteString(std::string_view ASection, std::string_view AKey, std::string_view AValue);
   void WriteInteger(std::string_view ASection, std::string_view AKey, std::int32_t AValue);

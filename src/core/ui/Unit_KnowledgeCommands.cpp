@@ -445,6 +445,10 @@ bool TKnowledgeSend::PasteText(const std::string& AText, const std::string& AIma
 bool TKnowledgeSend::SendFile(const std::string& AFilePath, std::string& ARefusal) {
   ARefusal.clear();
   if (CurrentChatAssistant == nullptr) return false;
+  if (!CurrentChatAssistant->CanSendFiles()) {
+    ARefusal = HintChatTakesNoFiles;
+    return false;
+  }
   const std::string Path = TxStr::Trim(AFilePath);
   const bool Exists = TxFile::FileExists(Path);
   const bool IsWeChat = CurrentChatAssistant->AssistantName() == TAssistantName::anWeChat;

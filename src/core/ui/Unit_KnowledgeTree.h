@@ -97,6 +97,8 @@ inline constexpr std::uint64_t WeChatMaxFileBytes = 20000000;
 inline constexpr const char* HintFileMissing = "发送失败，文件不存在！";
 inline constexpr const char* HintWeChatTooLarge = "微信传文件必须小于20M！";
 inline constexpr const char* HintWeChatEmpty = "微信不能发送空文件！";
+// A file list pasted into a web page uploads nothing.
+inline constexpr const char* HintChatTakesNoFiles = "这个聊天窗口不能粘贴文件，没有发送。请用它自己的上传按钮。";
 // "" when the file may go, else the hint to show.
 std::string SendFileRefusal(bool AExists, bool AIsWeChat, std::uint64_t ASize);
 

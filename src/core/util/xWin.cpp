@@ -18,6 +18,7 @@ void TxWin::SendKey_Ctrl_V() { SendKey(VK::Control, VK::V); }
 void TxWin::SendKey_Enter() { SendKey(0, VK::Return); }
 void TxWin::SendKey_Ctrl_Enter() { SendKey(VK::Control, VK::Return); }
 void TxWin::SendKey_Alt_S() { SendKey(VK::Menu, VK::S); }
+void TxWin::SendKey_Ctrl_S() { SendKey(VK::Control, VK::S); }
 
 bool TxWin::CopyOrCutFileToClipboard(const std::string& AFilePath, bool AIsCopy) {
   return TPlatform::Clipboard().WriteFileList({AFilePath}, AIsCopy ? TDropEffect::deCopy : TDropEffect::deMove, true);

@@ -14,6 +14,7 @@ class TxWin {
   static void SendKey_Enter();
   static void SendKey_Ctrl_Enter();
   static void SendKey_Alt_S();
+  static void SendKey_Ctrl_S();
 
   // Puts one file on the clipboard as a shell file list with the drop effect
   // copy or cut. The content is marked temporary. False when the clipboard

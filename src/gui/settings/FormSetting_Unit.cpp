@@ -8,6 +8,7 @@
 #include "core/app/Unit_Procedure.h"
 #include "core/app/zVarMan.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/detection/Unit_AssistantPanel.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zUserDialogs.h"
 #include "core/settings/Unit_SettingField.h"
@@ -16,6 +17,7 @@
 #include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
+#include "gui/settings/FrameChatWindowsSetting_Unit.h"
 #include "gui/settings/FrameGeneralSetting_Unit.h"
 #include "gui/settings/FrameTeamSetting_Unit.h"
 #include "gui/settings/zMenuTreeBuilder_PageControl.h"
@@ -79,6 +81,11 @@ TFormSetting::TFormSetting(QWidget* AOwner)
   FillPage(SheetTeam, frmTeam);
   frmQQ = new TFrameQQSetting(SheetQQ);
   FillPage(SheetQQ, frmQQ);
+  SheetChatWindows =
+      AddPage(PageControl1, QStringLiteral("SheetChatWindows"), Q(TChatWindowsPage::Caption), QStringLiteral("选项"));
+  // Both callers own the window by the panel: "试一下" docks it.
+  frmChatWindows = new TFrameChatWindowsSetting(SheetChatWindows, dynamic_cast<TAssistantPanel*>(AOwner));
+  FillPage(SheetChatWindows, frmChatWindows);
   PageControl1->setCurrentWidget(SheetGeneral);
 }
 
@@ -94,7 +101,12 @@ void TFormSetting::AccessControls_AllFrames(TReadOrWriteForAccessControl AOperat
   TSettingField* Setting = FindActiveSetting();
   if (Setting == nullptr) return;
   frmGeneral->AccessControls(AOperation, *Setting);
-  if (AOperation == TReadOrWriteForAccessControl::rwDisplayToControl) frmTeam->Display(*Setting);
+  if (AOperation == TReadOrWriteForAccessControl::rwDisplayToControl) {
+    frmTeam->Display(*Setting);
+    frmChatWindows->Display(Setting->ChatWindows->Entries());
+  } else {
+    Setting->ChatWindows->SetEntries(frmChatWindows->Page().Entries());
+  }
 }
 
 void TFormSetting::BuildTree() {
@@ -128,6 +140,8 @@ void TFormSetting::FormActivate() {
   FIsActivated = true;
   AccessControls_AllFrames(TReadOrWriteForAccessControl::rwDisplayToControl);
   BuildTree();
+  // The tree stays hidden: the added chat windows keep their tab beside "常规".
+  PageControl1->setTabVisible(PageControl1->indexOf(SheetChatWindows), true);
 }
 
 void TFormSetting::showEvent(QShowEvent* AEvent) {
@@ -138,6 +152,12 @@ void TFormSetting::showEvent(QShowEvent* AEvent) {
 bool TFormSetting::CanAccept() {
   TSettingField* Setting = FindActiveSetting();
   if (Setting == nullptr) return false;
+  const std::string Wrong = frmChatWindows->Page().CheckAll();
+  if (!Wrong.empty()) {
+    PageControl1->setCurrentWidget(SheetChatWindows);
+    TProcedure::MsgBox(WidgetHandle(this), Wrong, TChatWindowsPage::Caption, MsgBoxFlag::IconWarning);
+    return false;
+  }
   // A new team password becomes a token first (the secret store may make
   // us wait); the team's values then go in with the general page's store.
   const TTeamSettings::TValues Team = frmTeam->Values();
@@ -156,6 +176,8 @@ bool TFormSetting::CanAccept() {
   }
   const std::string Before = Setting->BlobText();
   const bool TeamChanged = TTeamSettings::SaveToMemory(Team, Token, *Setting);
+  // The added chat windows are stored together with the rest.
+  Setting->ChatWindows->SetEntries(frmChatWindows->Page().Entries());
   if (TGeneralSettings::Store(frmGeneral->Values(), *Setting, [](bool AValue) {
         if (App != nullptr) App->SetAutoRun(AValue);
       })) {

@@ -7,6 +7,7 @@
 
 class QTabWidget;
 class QTreeWidget;
+class TFrameChatWindowsSetting;
 class TFrameGeneralSetting;
 class TFrameQQSetting;
 class TFrameTeamSetting;
@@ -43,6 +44,8 @@ class TFormSetting : public TBaseDlgOKCancel {
   TFrameGeneralSetting* frmGeneral;
   TFrameTeamSetting* frmTeam;
   TFrameQQSetting* frmQQ;
+  QWidget* SheetChatWindows;
+  TFrameChatWindowsSetting* frmChatWindows;
 
   bool FIsActivated = false;
   bool FTeamChanged = false;
