@@ -62,7 +62,7 @@ TEST_F(SettingsWindowTest, OpensOnTheGeneralPageWithTheStoredSettingsAndTheRealA
     EXPECT_FALSE(Tree->isVisible());
     EXPECT_FALSE(Find<QWidget>(AForm, "pnlSpliter")->isVisible());
     EXPECT_EQ(Pages->currentWidget(), Find<QWidget>(AForm, "SheetGeneral"));
-    EXPECT_EQ(Pages->count(), 7);
+    EXPECT_EQ(Pages->count(), 8);
     // The general page, the team's and the added chat windows keep their
     // tabs.
     const int Team = Pages->indexOf(Find<QWidget>(AForm, "SheetTeam"));

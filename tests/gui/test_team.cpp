@@ -147,7 +147,8 @@ TEST_F(TeamBoardTest, AnAgentSeesTheTeamBoardMarkedAndLiveAndItsEditingIsOff) {
 
 TEST_F(TeamBoardTest, TheAgentsOwnCopyOfATeamReplyIsTheirsToEdit) {
   ASSERT_NO_FATAL_FAILURE(StartAsAgent());
-  ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("团队回复已同步 ")); }));
+  ASSERT_NE(KnowledgeList->Find_ByKnowledgeID(Reply), nullptr);
   TKnowledgeCommands& Commands = Panel()->Commands();
   const std::int32_t OwnBoard = Panel()->GetBoardID_ByButtonIndex(0);
   const std::int32_t Copy = Commands.CopyItemToBoard(0, Reply, OwnBoard);

@@ -146,8 +146,10 @@ void TTeamLink::ShowStatus() {
 }
 
 std::string TTeamLink::WhyNot() const {
+  // An agent is told the real reason even while the server is away.
+  if (FEditor.has_value() && !*FEditor) return TTeamKeys::ReadOnlyText;
   if (!FOnline.value_or(false) || !FLogin) return TTeamKeys::OfflineText;
-  if (!FEditor) return TTeamKeys::ReadOnlyText;
+  if (!FEditor.value_or(false)) return TTeamKeys::ReadOnlyText;
   // One write at a time: the GUI serves events while one waits.
   if (FWriting) return "上一次修改还在保存，请稍候。";
   return {};

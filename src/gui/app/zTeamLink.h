@@ -66,7 +66,8 @@ class TTeamLink final : public QObject, public TTeamStore, private TTeamSync::TL
   std::thread FStarter;
   std::optional<TTeamLogin> FLogin;
   std::optional<bool> FOnline;
-  bool FEditor = false;
+  // Whether the login is a lead's, once the server said so.
+  std::optional<bool> FEditor;
   bool FWriting = false;
   // While a lead's command writes, catch-ups wait: the command puts its own
   // row into the lists (or its old one back) first.
