@@ -107,6 +107,15 @@ TEST_F(KnowledgeSearchTest, RowsReadAsTheTreeWithWhereTheyLive) {
   EXPECT_EQ(Lists[0].Location, SearchLocationPublicPhrases);
   EXPECT_EQ(Found("hd"), (TFound{{Q, 0}}));
   EXPECT_TRUE(Found("  ").empty());
+
+  // A team board's reply names its board as the team's.
+  AddBoard(1000000001, "团队话术");
+  AddFolder(1000000002, 1000000001, "退换");
+  AddItem(1000000003, 1000000002, "七天无理由退换", "");
+  Search.Fill();
+  const auto Team = Search.Query("qtwly", &NoFile);
+  ASSERT_EQ(Team.size(), 1u);
+  EXPECT_EQ(Team[0].Location, "团队·团队话术/退换");
   EXPECT_TRUE(Found("").empty());
 }
 

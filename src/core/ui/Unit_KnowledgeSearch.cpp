@@ -5,6 +5,7 @@
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
+#include "core/data/Unit_TeamKeys.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/ui/Unit_SearchFeed.h"
 #include "core/util/xFile.h"
@@ -132,7 +133,9 @@ std::vector<TSearchRow> TKnowledgeSearch::Query(std::string_view AText, TFileExi
       Row.IsAttachment = Item->ContentTypeT() == TKnowledgeContentType::ctAttachment;
       const TBoard* Board = BoardList != nullptr ? BoardList->Find_ByBoardID(Hit.BoardID) : nullptr;
       const TFolder* Folder = FolderList != nullptr ? FolderList->Find_ByFolderID(Hit.FolderID) : nullptr;
-      Row.Location = (Board != nullptr ? Board->BoardName : std::string()) + "/" +
+      // A team board's reply says so: the agent cannot change it.
+      Row.Location = std::string(TTeamKeys::IsTeam(Hit.BoardID) ? SearchLocationTeamMark : "") +
+                     (Board != nullptr ? Board->BoardName : std::string()) + "/" +
                      (Folder != nullptr ? Folder->FolderName : std::string());
     } else {
       const std::string Phrase = PhraseOfPhraseListLine(PhraseListText(Hit.Kind), Hit.ID);

@@ -34,6 +34,8 @@ using TSearchSendHow = TSendHow;
 inline constexpr const char* SearchPlaceholder = "搜索回复（拼音首字母也可以）";
 inline constexpr const char* SearchLocationPublicPhrases = "常用短语";
 inline constexpr const char* SearchLocationQuickPhrases = "快捷短语";
+// Before the board of a team reply.
+inline constexpr const char* SearchLocationTeamMark = "团队·";
 
 // The panel's search: owns the index over every board's items and both
 // phrase lists, listens to every change of the knowledge (only the entries
