@@ -113,9 +113,10 @@ bool ReadCsvBytes(const std::string& ABytes, TImportSource& ASource, std::string
   return true;
 }
 
+// A folder of our own under the temporary one, its name hard to guess.
 std::string NewUnpackFolder() {
-  std::random_device Seed;
-  std::mt19937_64 Random(Seed() ^
+  std::random_device Entropy;
+  std::mt19937_64 Random(Entropy() ^
                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::error_code Error;
   const fs::path Base = fs::temp_directory_path(Error);
