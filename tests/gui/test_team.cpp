@@ -1,6 +1,7 @@
 // Team boards in the panel, against a private Firebird server: an agent
 // sees them live and cannot change them; offline, the copy shows and says so.
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,9 +10,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "GuiFixture.h"
@@ -312,6 +315,42 @@ TEST_F(TeamBoardTest, ALeadEditsTeamRowsOnTheServerAndChoosesWhenSomeoneChangedO
   ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
   EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, TTeamKeys::CopyOnlyText);
   EXPECT_EQ(OnServer(Reply), "我改的");
+}
+
+// The exit from the tray while a lead's save waits on a server that has
+// stopped answering: the save is given up without a word and the program
+// ends, inside the program's own event loop as it runs for real.
+TEST_F(TeamBoardTest, QuittingWhileALeadsSaveWaitsOnAFrozenServerEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(StartAsAgent("lena"));
+  ASSERT_TRUE(WaitFor([&] { return KnowledgeList->Find_ByKnowledgeID(Reply) != nullptr && MayWriteRow(Board); }));
+  TKnowledgeCommands& Commands = Panel()->Commands();
+  const TWnd Owner = Panel()->Handle();
+  const auto Content = [](const char* AText) {
+    return TKnowledgeCommands::TContent{TKnowledgeContentType::ctPhrase, AText, "", ""};
+  };
+  // The lead's connection for writes is open already.
+  ASSERT_TRUE(Commands.UpdateItem(Owner, Reply, Content("三天内发货（顺丰）")));
+  QAction* Quit = Find<QAction>(TrayMenu(), "N1");
+  Server->Pause();
+  Dialogs.Clear();
+  std::optional<bool> Saved;
+  QEventLoop ProgramLoop;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(300, Quit, &QAction::trigger);
+    Saved = Commands.UpdateItem(Owner, Reply, Content("我改的"));
+  });
+  // Not this loop's quit: the program's exit quits the application's.
+  QTimer Ended;
+  QObject::connect(&Ended, &QTimer::timeout, [&] {
+    if (FormRightAssistant == nullptr) ProgramLoop.quit();
+  });
+  Ended.start(10);
+  QTimer::singleShot(20000, &ProgramLoop, &QEventLoop::quit);
+  ProgramLoop.exec();
+  Server->Resume();
+  EXPECT_EQ(Saved, std::optional<bool>(false));
+  EXPECT_EQ(FormRightAssistant, nullptr);
+  EXPECT_TRUE(Dialogs.MessageBoxes().empty());
 }
 
 TEST_F(TeamBoardTest, ALeadOfflineIsToldWhyTeamRowsCannotBeChanged) {

@@ -41,6 +41,7 @@
 #include "gui/common/zAppIcon.h"
 #include "gui/common/zBackgroundWork.h"
 #include "gui/common/zGuiFont.h"
+#include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
 #include "gui/common/zWidgetHandle.h"
 #include "gui/lists/DlgPublicLists_Unit.h"
@@ -333,11 +334,12 @@ void TMainForm::ActionSystem_ExitExecute() {
   // that frame: freeing the panel under it would free it twice. Open
   // dialogs close as Cancel and the end comes once every such loop has
   // returned; a dialog that keeps reopening does not hold the end up for
-  // long.
+  // long, and a command waiting on the team server stops waiting.
   constexpr int MaxWaitsForDialogs = 300;
   if (QThread::currentThread()->loopLevel() > 1 && FWaitsForDialogs < MaxWaitsForDialogs) {
     ++FWaitsForDialogs;
     CloseOpenDialogs();
+    GiveUpOffGuiWaits();
     QTimer::singleShot(10, this, [this] { ActionSystem_ExitExecute(); });
     return;
   }

@@ -40,6 +40,12 @@ constexpr const char* ChangedMeanwhile =
     "这条团队回复刚刚被别人修改了。#13#10#13#10服务器上的：%s#13#10你的：%m#13#10#13#10用你的修改覆盖服务器上的吗？"
     "选“否”则保留服务器上的。";
 constexpr const char* DeletedMeanwhile = "这条团队回复已经被别人删除了。";
+// Why a write did not happen; "" when the exit gave it up.
+std::string ProblemOf(const TTeamWriteOutcome& AOutcome) {
+  if (AOutcome.Result == TTeamWriteResult::twFailed) return AOutcome.Problem;
+  return AOutcome.Problem.empty() ? TTeamKeys::ReadOnlyText : AOutcome.Problem;
+}
+
 constexpr const char* DeleteChangedMeanwhile = "这条团队回复刚刚被别人修改了：#13#10#13#10%s#13#10#13#10仍然删除吗？";
 
 }  // namespace
@@ -157,30 +163,38 @@ std::string TTeamLink::WhyNot() const {
 
 template <class F>
 auto TTeamLink::OnWriter(F AWrite) {
+  using TResult = decltype(AWrite(std::declval<TTeamWriter&>()));
+  if (!FWriter) FWriter = std::make_shared<TFbConnection>();
   FWriting = true;
-  auto Result = RunOffGuiThread([this, Login = *FLogin, Write = std::move(AWrite)]() mutable {
-    try {
-      if (!FWriter) {
-        auto Connection = std::make_unique<TFbConnection>();
-        Login.Apply(*Connection);
-        Connection->Open();
-        FWriter = std::move(Connection);
-      }
-      TTeamWriter Writer(*FWriter, Login);
-      return Write(Writer);
-    } catch (const TFbError& E) {
-      FWriter.reset();
-      using TResult = decltype(Write(std::declval<TTeamWriter&>()));
-      TResult Failed{};
-      Failed.first = {TTeamWriteResult::twFailed, DescribeTeamError(E, Login), 0};
-      return Failed;
-    }
-  });
+  std::optional<TResult> Result =
+      RunOffGuiThread([Connection = FWriter, Login = *FLogin, Write = std::move(AWrite)]() mutable {
+        try {
+          if (!Connection->Connected()) {
+            Login.Apply(*Connection);
+            Connection->Open();
+          }
+          TTeamWriter Writer(*Connection, Login);
+          return Write(Writer);
+        } catch (const TFbError& E) {
+          TResult Failed{};
+          Failed.first = {TTeamWriteResult::twFailed, DescribeTeamError(E, Login), 0};
+          return Failed;
+        }
+      });
   FWriting = false;
+  if (!Result) {
+    // The exit gave the write up: a call waiting on the server is broken
+    // off, and the connection goes with the write's own thread.
+    FWriter->Abort();
+    FWriter.reset();
+    Result.emplace();
+    Result->first = {TTeamWriteResult::twFailed, "", 0};
+    return *Result;
+  }
   // A write the server took or refused leaves the connection usable; one
   // that failed otherwise is made anew next time.
-  if (Result.first.Result == TTeamWriteResult::twFailed) FWriter.reset();
-  return Result;
+  if (Result->first.Result == TTeamWriteResult::twFailed) FWriter.reset();
+  return *Result;
 }
 
 double TTeamLink::StampOf(const std::string& ATable, std::int32_t AKey) const {
@@ -203,14 +217,14 @@ std::int32_t TTeamLink::Insert(const std::string& ATable, const TFields& AFields
     FProblem = Why;
     return 0;
   }
-  const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
+  const auto [Outcome, Row] = OnWriter([ATable, AFields](TTeamWriter& AWriter) {
     const TTeamWriteOutcome Done = AWriter.Insert(ATable, AFields);
     std::optional<TTeamRow> Current;
     if (Done.Result == TTeamWriteResult::twDone) Current = AWriter.Current(ATable, Done.Key);
     return std::make_pair(Done, Current);
   });
   if (Outcome.Result != TTeamWriteResult::twDone) {
-    FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
+    FProblem = ProblemOf(Outcome);
     return 0;
   }
   // Only the stamp here: the command that asked puts the new row into the
@@ -219,7 +233,8 @@ std::int32_t TTeamLink::Insert(const std::string& ATable, const TFields& AFields
   return Outcome.Key;
 }
 
-bool TTeamLink::Update(const std::string& ATable, std::int32_t AKey, const TFields& AFields) {
+template <class F>
+bool TTeamLink::CheckedWrite(const std::string& ATable, std::int32_t AKey, F AWrite, const TFields* ANew) {
   const TCommandScope Scope(*this);
   if (const std::string Why = WhyNot(); !Why.empty()) {
     FProblem = Why;
@@ -227,29 +242,29 @@ bool TTeamLink::Update(const std::string& ATable, std::int32_t AKey, const TFiel
   }
   double Seen = StampOf(ATable, AKey);
   for (;;) {
-    const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
-      const TTeamWriteOutcome Done = AWriter.Update(ATable, AKey, Seen, AFields);
-      return std::make_pair(Done,
-                            Done.Result == TTeamWriteResult::twFailed || Done.Result == TTeamWriteResult::twNotEditor
-                                ? std::optional<TTeamRow>()
-                                : AWriter.Current(ATable, AKey));
-    });
+    const auto [Outcome, Row] = OnWriter([AWrite, Seen](TTeamWriter& AWriter) { return AWrite(AWriter, Seen); });
     if (Outcome.Result == TTeamWriteResult::twDone) {
-      if (Row) FStamps[{TxStr::UpperCaseAscii(ATable), AKey}] = Row->Stamp;
+      if (ANew == nullptr)
+        FStamps.erase({TxStr::UpperCaseAscii(ATable), AKey});
+      else if (Row)
+        FStamps[{TxStr::UpperCaseAscii(ATable), AKey}] = Row->Stamp;
       return true;
     }
     if (Outcome.Result != TTeamWriteResult::twChangedMeanwhile) {
-      FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
+      FProblem = ProblemOf(Outcome);
       return false;
     }
     if (!Row) {
+      // Gone already: what a delete wanted.
+      if (ANew == nullptr) return true;
       FProblem = DeletedMeanwhile;
       Confirmed(std::nullopt, ATable, AKey);
       return false;
     }
-    // Both texts, and the lead's choice: overwrite, or keep the server's.
-    std::string Question = Replace(ChangedMeanwhile, "%s", Face(Row->Fields));
-    Question = Replace(Question, "%m", Face(AFields));
+    // Both texts, and the lead's choice: go ahead, or keep the server's.
+    std::string Question =
+        Replace(ANew != nullptr ? ChangedMeanwhile : DeleteChangedMeanwhile, "%s", Face(Row->Fields));
+    if (ANew != nullptr) Question = Replace(Question, "%m", Face(*ANew));
     if (TxWin::MsgBox(WidgetHandle(&FPanel), Question, "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) !=
         MsgBoxResult::Yes) {
       FProblem = "";
@@ -260,36 +275,27 @@ bool TTeamLink::Update(const std::string& ATable, std::int32_t AKey, const TFiel
   }
 }
 
+bool TTeamLink::Update(const std::string& ATable, std::int32_t AKey, const TFields& AFields) {
+  // By value: a write the exit gave up still runs on its own thread.
+  return CheckedWrite(
+      ATable, AKey,
+      [ATable, AKey, AFields](TTeamWriter& AWriter, double ASeen) {
+        const TTeamWriteOutcome Done = AWriter.Update(ATable, AKey, ASeen, AFields);
+        return std::make_pair(Done,
+                              Done.Result == TTeamWriteResult::twFailed || Done.Result == TTeamWriteResult::twNotEditor
+                                  ? std::optional<TTeamRow>()
+                                  : AWriter.Current(ATable, AKey));
+      },
+      &AFields);
+}
+
 bool TTeamLink::Delete(const std::string& ATable, std::int32_t AKey) {
-  const TCommandScope Scope(*this);
-  if (const std::string Why = WhyNot(); !Why.empty()) {
-    FProblem = Why;
-    return false;
-  }
-  double Seen = StampOf(ATable, AKey);
-  for (;;) {
-    const auto [Outcome, Row] = OnWriter([&](TTeamWriter& AWriter) {
-      const TTeamWriteOutcome Done = AWriter.Delete(ATable, AKey, Seen);
-      return std::make_pair(Done, Done.Result == TTeamWriteResult::twChangedMeanwhile ? AWriter.Current(ATable, AKey)
-                                                                                      : std::optional<TTeamRow>());
-    });
-    if (Outcome.Result == TTeamWriteResult::twDone) {
-      FStamps.erase({TxStr::UpperCaseAscii(ATable), AKey});
-      return true;
-    }
-    if (Outcome.Result != TTeamWriteResult::twChangedMeanwhile) {
-      FProblem = Outcome.Problem.empty() ? TTeamKeys::ReadOnlyText : Outcome.Problem;
-      return false;
-    }
-    // Gone already: what the lead wanted.
-    if (!Row) return true;
-    const std::string Question = Replace(DeleteChangedMeanwhile, "%s", Face(Row->Fields));
-    if (TxWin::MsgBox(WidgetHandle(&FPanel), Question, "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) !=
-        MsgBoxResult::Yes) {
-      FProblem = "";
-      Confirmed(Row, ATable, AKey);
-      return false;
-    }
-    Seen = Row->Stamp;
-  }
+  return CheckedWrite(
+      ATable, AKey,
+      [ATable, AKey](TTeamWriter& AWriter, double ASeen) {
+        const TTeamWriteOutcome Done = AWriter.Delete(ATable, AKey, ASeen);
+        return std::make_pair(Done, Done.Result == TTeamWriteResult::twChangedMeanwhile ? AWriter.Current(ATable, AKey)
+                                                                                        : std::optional<TTeamRow>());
+      },
+      nullptr);
 }

@@ -52,9 +52,14 @@ class TTeamLink final : public QObject, public TTeamStore, private TTeamSync::TL
   void StartSync(const TTeamLogin& ALogin);
   void ShowStatus();
   // Runs AWrite with the writer's connection (opened when needed) off the
-  // GUI thread; a failure to connect becomes the outcome.
+  // GUI thread; a failure to connect becomes the outcome, and so does the
+  // program's exit meanwhile (an outcome without a problem).
   template <class F>
   auto OnWriter(F AWrite);
+  // An update or delete checked against the row the lead saw; when someone
+  // changed it meanwhile the lead chooses, and AWrite runs again.
+  template <class F>
+  bool CheckedWrite(const std::string& ATable, std::int32_t AKey, F AWrite, const TFields* ANew);
   // The server's row after a write: its stamp kept, and into the lists.
   void Confirmed(const std::optional<TTeamRow>& ARow, const std::string& ATable, std::int32_t AKey);
   double StampOf(const std::string& ATable, std::int32_t AKey) const;
@@ -78,6 +83,7 @@ class TTeamLink final : public QObject, public TTeamStore, private TTeamSync::TL
   std::optional<TTeamClock> FCopyAt;
   // The stamp of every team row as the lead last saw it.
   std::map<std::pair<std::string, std::int32_t>, double> FStamps;
-  // The lead's own connection for writes, used off the GUI thread only.
-  std::unique_ptr<TFbConnection> FWriter;
+  // The lead's own connection for writes, used off the GUI thread only. A
+  // write the exit gave up keeps it until it ends.
+  std::shared_ptr<TFbConnection> FWriter;
 };

@@ -3,21 +3,43 @@
 #include <QTimer>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <thread>
 #include <utility>
 
+namespace OffGuiThread {
+// Counts the program's exits: a wait that sees it change gives up.
+inline int& ExitCount() {
+  static int Count = 0;
+  return Count;
+}
+}  // namespace OffGuiThread
+
+// The program's exit gives up every RunOffGuiThread waiting now on the GUI
+// thread: a server that does not answer must not hold the exit up.
+inline void GiveUpOffGuiWaits() { ++OffGuiThread::ExitCount(); }
+
 // Runs AWork on a thread of its own and serves the GUI's events meanwhile:
-// for work that may wait on a server or the secret store. Its result.
+// for work that may wait on a server or the secret store. Its result, or
+// nothing when the program's exit gave the wait up; the work then ends on
+// its own, unobserved, so it must own everything it touches (no `this`).
 template <class F>
-auto RunOffGuiThread(F AWork) -> decltype(AWork()) {
-  auto Result = std::async(std::launch::async, std::move(AWork));
-  if (Result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+auto RunOffGuiThread(F AWork) -> std::optional<decltype(AWork())> {
+  using TResult = decltype(AWork());
+  std::packaged_task<TResult()> Task(std::move(AWork));
+  std::future<TResult> Result = Task.get_future();
+  std::thread(std::move(Task)).detach();
+  const int Exits = OffGuiThread::ExitCount();
+  const auto Ready = [&] { return Result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+  if (!Ready()) {
     QEventLoop Loop;
     QTimer Poll;
     QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-      if (Result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) Loop.quit();
+      if (Ready() || OffGuiThread::ExitCount() != Exits) Loop.quit();
     });
     Poll.start(10);
     Loop.exec();
   }
+  if (!Ready()) return std::nullopt;
   return Result.get();
 }

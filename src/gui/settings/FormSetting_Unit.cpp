@@ -165,10 +165,13 @@ bool TFormSetting::CanAccept() {
   if (!Team.NewPassword.empty() && App != nullptr) {
     setEnabled(false);
     const std::string KeyPath = App->DataPath + TTeamPassword::KeyFileName;
-    Token = RunOffGuiThread([KeyPath, Password = Team.NewPassword] {
+    const std::optional<std::string> Protected = RunOffGuiThread([KeyPath, Password = Team.NewPassword] {
       return TTeamPassword(KeyPath, &TPlatform::System()).Protect(Password);
     });
     setEnabled(true);
+    // The program is leaving: nothing is stored.
+    if (!Protected) return false;
+    Token = *Protected;
     if (Token.empty()) {
       TProcedure::MsgBox(WidgetHandle(this), TTeamSettings::PasswordNotKept, "团队", MsgBoxFlag::IconStop);
       return false;

@@ -88,10 +88,12 @@ void TFrameTeamSetting::TestConnection() {
   const TTeamSettings::TValues V = Values();
   const std::string KeyPath = App->DataPath + TTeamPassword::KeyFileName;
   const TSettingPart_Team Stored = *Setting->Team;
-  const std::string Answer = RunOffGuiThread([V, KeyPath, Stored] {
+  const std::optional<std::string> Answer = RunOffGuiThread([V, KeyPath, Stored] {
     const TTeamPassword Password(KeyPath, &TPlatform::System());
     return TTeamSettings::Check(TTeamSettings::LoginOf(V, Stored, Password));
   });
-  lblTestResult->setText(Q(Answer));
+  // The program is leaving.
+  if (!Answer) return;
+  lblTestResult->setText(Q(*Answer));
   btnTest->setEnabled(true);
 }
