@@ -29,6 +29,7 @@
 #include "core/platform/zUserDialogs.h"
 #include "core/platform/zWindowSystem.h"
 #include "core/settings/Unit_SettingField.h"
+#include "core/ui/Unit_ChatWindowsPage.h"
 #include "core/util/xCodePage.h"
 #include "core/util/xWnd.h"
 #include "platform/win32/zClipboard_Win32.h"
@@ -42,6 +43,8 @@ using fakemsg::Windows;
 namespace {
 
 const char MutexName[] = "vtm_Quillet_exe";
+// The adapter of the agent's row named 帮助台 (AddUserRows).
+const char HelpDeskAdapter[] = "TChatAssistant_UserRow（帮助台）";
 constexpr int PanelWidth = 260;
 
 TWnd H(HWND AWnd) { return reinterpret_cast<TWnd>(AWnd); }
@@ -248,7 +251,9 @@ class TDriver {
     return reinterpret_cast<HWND>(FakeCommand(fakemsg::CmdWindowHandle, AIndex, ClientWindows[AIndex].Program));
   }
   TFakeLog& ClientLog(int AIndex) { return FClientLogs.at(ClientWindows[AIndex].Program); }
+  // nullptr for a row of the agent's: it keeps its send key in the row.
   TSettingPart_Software* SettingOf(const std::string& AAdapter) {
+    if (AAdapter.starts_with("TChatAssistant_UserRow")) return nullptr;
     if (AAdapter == "TChatAssistant_WeChat") return FSetting.WeChat;
     if (AAdapter == "TChatAssistant_AliWorkBench") return FSetting.AliWorkBench;
     return FSetting.QQ;
@@ -258,6 +263,7 @@ class TDriver {
   bool StartFake();
   bool StartClients();
   void CheckClientWindows();
+  void AddUserRows();
   void CheckClientRecognition();
   void CheckClientSending();
   void CheckWindowSystem();
@@ -1035,6 +1041,13 @@ void TDriver::CheckClientRecognition() {
       {fakemsg::ciQQChat, "TChatAssistant_QQ"},
       {fakemsg::ciQianniuNotice, ""},
       {fakemsg::ciQianniuReception, "TChatAssistant_AliWorkBench"},
+      // The agent's rows (AddUserRows): the caption, the switch and the
+      // program each keep a look-alike out.
+      {fakemsg::ciHelpDeskSettings, ""},
+      {fakemsg::ciHelpDeskChat, HelpDeskAdapter},
+      {fakemsg::ciHelpDeskTickets, ""},
+      {fakemsg::ciHelpDeskChat, HelpDeskAdapter},
+      {fakemsg::ciBrowserHelpDesk, ""},
   };
   for (const auto& C : Cases) {
     const auto& W = ClientWindows[C.Index];
@@ -1055,6 +1068,37 @@ void TDriver::CheckClientRecognition() {
   FSetting.WeChat->IsUsed = false;
   FChecks.ExpectEq(DetectWith(Client(fakemsg::ciWeixinMain)), std::string(), "wechat switched off: not docked");
   FSetting.WeChat->IsUsed = true;
+  // A row switched off on the settings page takes effect at once.
+  TChatWindowsPage Page(FSetting.ChatWindows->Entries());
+  for (const bool On : {false, true}) {
+    Page.SetUsed(0, On);
+    FSetting.ChatWindows->SetEntries(Page.Entries());
+    FChecks.ExpectEq(DetectWith(Client(fakemsg::ciHelpDeskChat)), std::string(On ? HelpDeskAdapter : ""),
+                     std::string("helpdesk: its row switched ") + (On ? "on again: docked" : "off: not docked"));
+  }
+}
+
+// The agent's chat windows as the settings text stores them: one that
+// sends with Ctrl+Enter, one switched off.
+void TDriver::AddUserRows() {
+  FChecks.Section("the agent's own chat windows: rows in the settings text");
+  FChecks.ExpectEq(DetectWith(Client(fakemsg::ciHelpDeskChat)), std::string(), "helpdesk: no messenger's row takes it");
+  FSetting.SetBlobText(FSetting.BlobText() +
+                       "\n[ChatWindows]\n"
+                       "Window1=name=帮助台;on=1;program=HelpDesk.exe;class=HelpDesk*Frame;caption=contains;text=会话;"
+                       "minwidth=400;minheight=400;notowned=1;visible=1;key=ctrl+enter;presskey=1;files=1\n"
+                       "Window2=name=工单;on=0;program=HelpDesk.exe;class=HelpDeskTicketFrame;caption=any;text=;"
+                       "minwidth=0;minheight=0;notowned=1;visible=1;key=enter;presskey=1;files=1\n");
+  const auto& Entries = FSetting.ChatWindows->Entries();
+  FChecks.Expect(Entries.size() == 2 && Entries[0].Row && Entries[1].Row, "both rows are read",
+                 std::to_string(Entries.size()) + " entries");
+  if (Entries.size() == 2 && Entries[0].Row && Entries[1].Row) {
+    FChecks.Expect(Entries[0].Row->IsUsed && Entries[0].Row->SendKey == TMessageKey::mkCtrlEnter,
+                   "the first row is on and sends with Ctrl+Enter");
+    FChecks.Expect(!Entries[1].Row->IsUsed, "the second row is off");
+  }
+  // The messengers' own settings came through the same text unchanged.
+  FChecks.Expect(FSetting.WeChat->IsUsed && FSetting.QQ->IsUsed, "the messengers stay switched on");
 }
 
 void TDriver::CheckClientSending() {
@@ -1072,6 +1116,8 @@ void TDriver::CheckClientSending() {
       {fakemsg::ciQQMain, TMessageKey::mkDefault, "Alt+S", ""},
       {fakemsg::ciQQChat, TMessageKey::mkEnter, "Enter", ""},
       {fakemsg::ciQianniuReception, TMessageKey::mkCtrlEnter, "Ctrl+Enter", ""},
+      // The row's own key; the messengers' setting (Key) is not asked.
+      {fakemsg::ciHelpDeskChat, TMessageKey::mkEnter, "Ctrl+Enter", "Ctrl+Enter"},
   };
   // Keys pressed right after the activation must find the window active in
   // its own program, which takes the activation on its own time.
@@ -1090,7 +1136,7 @@ void TDriver::CheckClientSending() {
     TFakeLog& Log = ClientLog(C.Index);
     const std::string Adapter = DetectWith(Client(C.Index));
     if (!FChecks.Expect(!Adapter.empty(), Tag + ": docked before the send")) continue;
-    SettingOf(Adapter)->SetMessageKeyT(C.Key);
+    if (TSettingPart_Software* Setting = SettingOf(Adapter)) Setting->SetMessageKeyT(C.Key);
     FChecks.Expect(Clipboard().WriteText("坐席自己的内容", false), Tag + ": the agent's clipboard text is set");
     // Leave the chat window first, so the send has to bring it back.
     BringToFront(Client(fakemsg::ciOtherChromium));
@@ -1240,6 +1286,7 @@ int TDriver::Run() {
     CheckVanishingWindow();
     if (StartClients()) {
       CheckClientWindows();
+      AddUserRows();
       CheckClientRecognition();
       CheckClientSending();
     }
