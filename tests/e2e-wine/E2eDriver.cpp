@@ -43,8 +43,9 @@ using fakemsg::Windows;
 namespace {
 
 const char MutexName[] = "vtm_Quillet_exe";
-// The adapter of the agent's row named 帮助台 (AddUserRows).
+// The adapters of the agent's rows (AddUserRows).
 const char HelpDeskAdapter[] = "TChatAssistant_UserRow（帮助台）";
+const char HelpDeskWebAdapter[] = "TChatAssistant_UserRow（网页会话）";
 constexpr int PanelWidth = 260;
 
 TWnd H(HWND AWnd) { return reinterpret_cast<TWnd>(AWnd); }
@@ -1048,6 +1049,7 @@ void TDriver::CheckClientRecognition() {
       {fakemsg::ciHelpDeskTickets, ""},
       {fakemsg::ciHelpDeskChat, HelpDeskAdapter},
       {fakemsg::ciBrowserHelpDesk, ""},
+      {fakemsg::ciHelpDeskWeb, HelpDeskWebAdapter},
   };
   for (const auto& C : Cases) {
     const auto& W = ClientWindows[C.Index];
@@ -1079,7 +1081,8 @@ void TDriver::CheckClientRecognition() {
 }
 
 // The agent's chat windows as the settings text stores them: one that
-// sends with Ctrl+Enter, one switched off.
+// sends with Ctrl+Enter, one switched off, one that sends with Ctrl+S and
+// takes no files (its caption's leading blank escaped).
 void TDriver::AddUserRows() {
   FChecks.Section("the agent's own chat windows: rows in the settings text");
   FChecks.ExpectEq(DetectWith(Client(fakemsg::ciHelpDeskChat)), std::string(), "helpdesk: no messenger's row takes it");
@@ -1088,14 +1091,17 @@ void TDriver::AddUserRows() {
                        "Window1=name=帮助台;on=1;program=HelpDesk.exe;class=HelpDesk*Frame;caption=contains;text=会话;"
                        "minwidth=400;minheight=400;notowned=1;visible=1;key=ctrl+enter;presskey=1;files=1\n"
                        "Window2=name=工单;on=0;program=HelpDesk.exe;class=HelpDeskTicketFrame;caption=any;text=;"
-                       "minwidth=0;minheight=0;notowned=1;visible=1;key=enter;presskey=1;files=1\n");
+                       "minwidth=0;minheight=0;notowned=1;visible=1;key=enter;presskey=1;files=1\n"
+                       "Window3=name=网页会话;on=1;program=HelpDesk.exe;class=HelpDeskWebFrame;caption=endswith;"
+                       "text=%20- 网页版;minwidth=0;minheight=0;notowned=1;visible=1;key=ctrl+s;presskey=1;files=0\n");
   const auto& Entries = FSetting.ChatWindows->Entries();
-  FChecks.Expect(Entries.size() == 2 && Entries[0].Row && Entries[1].Row, "both rows are read",
-                 std::to_string(Entries.size()) + " entries");
-  if (Entries.size() == 2 && Entries[0].Row && Entries[1].Row) {
+  const bool AllRead = Entries.size() == 3 && Entries[0].Row && Entries[1].Row && Entries[2].Row;
+  FChecks.Expect(AllRead, "the three rows are read", std::to_string(Entries.size()) + " entries");
+  if (AllRead) {
     FChecks.Expect(Entries[0].Row->IsUsed && Entries[0].Row->SendKey == TMessageKey::mkCtrlEnter,
                    "the first row is on and sends with Ctrl+Enter");
     FChecks.Expect(!Entries[1].Row->IsUsed, "the second row is off");
+    FChecks.ExpectEq(Entries[2].Row->CaptionText, std::string(" - 网页版"), "the third row's caption text");
   }
   // The messengers' own settings came through the same text unchanged.
   FChecks.Expect(FSetting.WeChat->IsUsed && FSetting.QQ->IsUsed, "the messengers stay switched on");
@@ -1109,6 +1115,7 @@ void TDriver::CheckClientSending() {
     TMessageKey Key;
     const char* TextKey;  // what the text send presses
     const char* FileKey;  // what the file send presses, "" none
+    bool TakesFiles = true;
   };
   const TCase Cases[] = {
       {fakemsg::ciWeixinMain, TMessageKey::mkDefault, "Alt+S", "Alt+S"},
@@ -1118,6 +1125,7 @@ void TDriver::CheckClientSending() {
       {fakemsg::ciQianniuReception, TMessageKey::mkCtrlEnter, "Ctrl+Enter", ""},
       // The row's own key; the messengers' setting (Key) is not asked.
       {fakemsg::ciHelpDeskChat, TMessageKey::mkEnter, "Ctrl+Enter", "Ctrl+Enter"},
+      {fakemsg::ciHelpDeskWeb, TMessageKey::mkEnter, "Ctrl+S", "", false},
   };
   // Keys pressed right after the activation must find the window active in
   // its own program, which takes the activation on its own time.
@@ -1174,7 +1182,8 @@ void TDriver::CheckClientSending() {
     const std::wstring Path = FFilesDir + L"\\资料 " + Widen(Tag) + L".txt";
     WriteBytes(Path, "quillet e2e client file");
     Mark = Log.Count();
-    FChecks.Expect(CurrentChatAssistant->SendFile(Narrow(Path)), Tag + ": SendFile returns true");
+    FChecks.ExpectEq(CurrentChatAssistant->SendFile(Narrow(Path)), C.TakesFiles,
+                     Tag + (C.TakesFiles ? ": SendFile returns true" : ": its row takes no files: SendFile refuses"));
     if (!*C.FileKey) {
       // A key we press ourselves closes the record: nothing may come before it.
       TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
@@ -1183,9 +1192,12 @@ void TDriver::CheckClientSending() {
     Log.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
     const auto Files = Log.Select(Mark, "paste", Tag);
     const auto FileKeys = Log.Select(Mark, "key", Tag);
-    FChecks.Expect(
-        Files.size() == 1 && Files[0][2] == "files" && Files[0].size() > 5 && Unescape(Files[0][5]) == Narrow(Path),
-        Tag + ": the file list arrives", Files.empty() || Files[0].size() < 6 ? "none" : Files[0][5]);
+    if (C.TakesFiles)
+      FChecks.Expect(
+          Files.size() == 1 && Files[0][2] == "files" && Files[0].size() > 5 && Unescape(Files[0][5]) == Narrow(Path),
+          Tag + ": the file list arrives", Files.empty() || Files[0].size() < 6 ? "none" : Files[0][5]);
+    else
+      FChecks.ExpectEq(Files.size(), std::size_t{0}, Tag + ": nothing is pasted");
     const std::string WantKey = *C.FileKey ? C.FileKey : "Enter";
     FChecks.Expect(FileKeys.size() == 1 && FileKeys[0][2] == WantKey,
                    Tag + (*C.FileKey ? ": the file send key" : ": no file send key"),

@@ -85,6 +85,7 @@ enum TClientIndex : int {
   ciHelpDeskChat,
   ciHelpDeskSettings,
   ciHelpDeskTickets,
+  ciHelpDeskWeb,
   ciBrowserHelpDesk,
   ciCount,
 };
@@ -129,6 +130,8 @@ inline constexpr TClientWindow ClientWindows[ciCount] = {
      WS_EX_WINDOWEDGE, 220, 140, 700, 600},
     {"helpdesktickets", L"HelpDesk.exe", L"HelpDeskTicketFrame", L"工单 1024", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
      WS_EX_WINDOWEDGE, 260, 160, 700, 600},
+    {"helpdeskweb", L"HelpDesk.exe", L"HelpDeskWebFrame", L"客户己 - 网页版", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 340, 200, 720, 600},
     // The chat window's class and caption, in another program.
     {"browserhelpdesk", L"Browser.exe", L"HelpDeskChatFrame", L"在线会话 - 客户戊", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
      WS_EX_WINDOWEDGE, 300, 180, 700, 600},
