@@ -29,6 +29,7 @@
 #include "core/platform/zUserDialogs.h"
 #include "core/platform/zWindowSystem.h"
 #include "core/settings/Unit_SettingField.h"
+#include "core/ui/Unit_ChatWindowsPage.h"
 #include "core/util/xCodePage.h"
 #include "core/util/xWnd.h"
 #include "platform/win32/zClipboard_Win32.h"
@@ -42,6 +43,9 @@ using fakemsg::Windows;
 namespace {
 
 const char MutexName[] = "vtm_Quillet_exe";
+// The adapters of the agent's rows (AddUserRows).
+const char HelpDeskAdapter[] = "TChatAssistant_UserRow（帮助台）";
+const char HelpDeskWebAdapter[] = "TChatAssistant_UserRow（网页会话）";
 constexpr int PanelWidth = 260;
 
 TWnd H(HWND AWnd) { return reinterpret_cast<TWnd>(AWnd); }
@@ -248,7 +252,9 @@ class TDriver {
     return reinterpret_cast<HWND>(FakeCommand(fakemsg::CmdWindowHandle, AIndex, ClientWindows[AIndex].Program));
   }
   TFakeLog& ClientLog(int AIndex) { return FClientLogs.at(ClientWindows[AIndex].Program); }
+  // nullptr for a row of the agent's: it keeps its send key in the row.
   TSettingPart_Software* SettingOf(const std::string& AAdapter) {
+    if (AAdapter.starts_with("TChatAssistant_UserRow")) return nullptr;
     if (AAdapter == "TChatAssistant_WeChat") return FSetting.WeChat;
     if (AAdapter == "TChatAssistant_AliWorkBench") return FSetting.AliWorkBench;
     return FSetting.QQ;
@@ -258,6 +264,7 @@ class TDriver {
   bool StartFake();
   bool StartClients();
   void CheckClientWindows();
+  void AddUserRows();
   void CheckClientRecognition();
   void CheckClientSending();
   void CheckWindowSystem();
@@ -1035,6 +1042,14 @@ void TDriver::CheckClientRecognition() {
       {fakemsg::ciQQChat, "TChatAssistant_QQ"},
       {fakemsg::ciQianniuNotice, ""},
       {fakemsg::ciQianniuReception, "TChatAssistant_AliWorkBench"},
+      // The agent's rows (AddUserRows): the caption, the switch and the
+      // program each keep a look-alike out.
+      {fakemsg::ciHelpDeskSettings, ""},
+      {fakemsg::ciHelpDeskChat, HelpDeskAdapter},
+      {fakemsg::ciHelpDeskTickets, ""},
+      {fakemsg::ciHelpDeskChat, HelpDeskAdapter},
+      {fakemsg::ciBrowserHelpDesk, ""},
+      {fakemsg::ciHelpDeskWeb, HelpDeskWebAdapter},
   };
   for (const auto& C : Cases) {
     const auto& W = ClientWindows[C.Index];
@@ -1055,6 +1070,41 @@ void TDriver::CheckClientRecognition() {
   FSetting.WeChat->IsUsed = false;
   FChecks.ExpectEq(DetectWith(Client(fakemsg::ciWeixinMain)), std::string(), "wechat switched off: not docked");
   FSetting.WeChat->IsUsed = true;
+  // A row switched off on the settings page takes effect at once.
+  TChatWindowsPage Page(FSetting.ChatWindows->Entries());
+  for (const bool On : {false, true}) {
+    Page.SetUsed(0, On);
+    FSetting.ChatWindows->SetEntries(Page.Entries());
+    FChecks.ExpectEq(DetectWith(Client(fakemsg::ciHelpDeskChat)), std::string(On ? HelpDeskAdapter : ""),
+                     std::string("helpdesk: its row switched ") + (On ? "on again: docked" : "off: not docked"));
+  }
+}
+
+// The agent's chat windows as the settings text stores them: one that
+// sends with Ctrl+Enter, one switched off, one that sends with Ctrl+S and
+// takes no files (its caption's leading blank escaped).
+void TDriver::AddUserRows() {
+  FChecks.Section("the agent's own chat windows: rows in the settings text");
+  FChecks.ExpectEq(DetectWith(Client(fakemsg::ciHelpDeskChat)), std::string(), "helpdesk: no messenger's row takes it");
+  FSetting.SetBlobText(FSetting.BlobText() +
+                       "\n[ChatWindows]\n"
+                       "Window1=name=帮助台;on=1;program=HelpDesk.exe;class=HelpDesk*Frame;caption=contains;text=会话;"
+                       "minwidth=400;minheight=400;notowned=1;visible=1;key=ctrl+enter;presskey=1;files=1\n"
+                       "Window2=name=工单;on=0;program=HelpDesk.exe;class=HelpDeskTicketFrame;caption=any;text=;"
+                       "minwidth=0;minheight=0;notowned=1;visible=1;key=enter;presskey=1;files=1\n"
+                       "Window3=name=网页会话;on=1;program=HelpDesk.exe;class=HelpDeskWebFrame;caption=endswith;"
+                       "text=%20- 网页版;minwidth=0;minheight=0;notowned=1;visible=1;key=ctrl+s;presskey=1;files=0\n");
+  const auto& Entries = FSetting.ChatWindows->Entries();
+  const bool AllRead = Entries.size() == 3 && Entries[0].Row && Entries[1].Row && Entries[2].Row;
+  FChecks.Expect(AllRead, "the three rows are read", std::to_string(Entries.size()) + " entries");
+  if (AllRead) {
+    FChecks.Expect(Entries[0].Row->IsUsed && Entries[0].Row->SendKey == TMessageKey::mkCtrlEnter,
+                   "the first row is on and sends with Ctrl+Enter");
+    FChecks.Expect(!Entries[1].Row->IsUsed, "the second row is off");
+    FChecks.ExpectEq(Entries[2].Row->CaptionText, std::string(" - 网页版"), "the third row's caption text");
+  }
+  // The messengers' own settings came through the same text unchanged.
+  FChecks.Expect(FSetting.WeChat->IsUsed && FSetting.QQ->IsUsed, "the messengers stay switched on");
 }
 
 void TDriver::CheckClientSending() {
@@ -1065,6 +1115,7 @@ void TDriver::CheckClientSending() {
     TMessageKey Key;
     const char* TextKey;  // what the text send presses
     const char* FileKey;  // what the file send presses, "" none
+    bool TakesFiles = true;
   };
   const TCase Cases[] = {
       {fakemsg::ciWeixinMain, TMessageKey::mkDefault, "Alt+S", "Alt+S"},
@@ -1072,6 +1123,9 @@ void TDriver::CheckClientSending() {
       {fakemsg::ciQQMain, TMessageKey::mkDefault, "Alt+S", ""},
       {fakemsg::ciQQChat, TMessageKey::mkEnter, "Enter", ""},
       {fakemsg::ciQianniuReception, TMessageKey::mkCtrlEnter, "Ctrl+Enter", ""},
+      // The row's own key; the messengers' setting (Key) is not asked.
+      {fakemsg::ciHelpDeskChat, TMessageKey::mkEnter, "Ctrl+Enter", "Ctrl+Enter"},
+      {fakemsg::ciHelpDeskWeb, TMessageKey::mkEnter, "Ctrl+S", "", false},
   };
   // Keys pressed right after the activation must find the window active in
   // its own program, which takes the activation on its own time.
@@ -1090,7 +1144,7 @@ void TDriver::CheckClientSending() {
     TFakeLog& Log = ClientLog(C.Index);
     const std::string Adapter = DetectWith(Client(C.Index));
     if (!FChecks.Expect(!Adapter.empty(), Tag + ": docked before the send")) continue;
-    SettingOf(Adapter)->SetMessageKeyT(C.Key);
+    if (TSettingPart_Software* Setting = SettingOf(Adapter)) Setting->SetMessageKeyT(C.Key);
     FChecks.Expect(Clipboard().WriteText("坐席自己的内容", false), Tag + ": the agent's clipboard text is set");
     // Leave the chat window first, so the send has to bring it back.
     BringToFront(Client(fakemsg::ciOtherChromium));
@@ -1128,7 +1182,8 @@ void TDriver::CheckClientSending() {
     const std::wstring Path = FFilesDir + L"\\资料 " + Widen(Tag) + L".txt";
     WriteBytes(Path, "quillet e2e client file");
     Mark = Log.Count();
-    FChecks.Expect(CurrentChatAssistant->SendFile(Narrow(Path)), Tag + ": SendFile returns true");
+    FChecks.ExpectEq(CurrentChatAssistant->SendFile(Narrow(Path)), C.TakesFiles,
+                     Tag + (C.TakesFiles ? ": SendFile returns true" : ": its row takes no files: SendFile refuses"));
     if (!*C.FileKey) {
       // A key we press ourselves closes the record: nothing may come before it.
       TPlatform::Keyboard().KeyEvent(VK::Return, false, false);
@@ -1137,9 +1192,12 @@ void TDriver::CheckClientSending() {
     Log.WaitFor(Mark, [&](const auto& R) { return R.size() >= 3 && R[0] == "key" && R[1] == Tag; });
     const auto Files = Log.Select(Mark, "paste", Tag);
     const auto FileKeys = Log.Select(Mark, "key", Tag);
-    FChecks.Expect(
-        Files.size() == 1 && Files[0][2] == "files" && Files[0].size() > 5 && Unescape(Files[0][5]) == Narrow(Path),
-        Tag + ": the file list arrives", Files.empty() || Files[0].size() < 6 ? "none" : Files[0][5]);
+    if (C.TakesFiles)
+      FChecks.Expect(
+          Files.size() == 1 && Files[0][2] == "files" && Files[0].size() > 5 && Unescape(Files[0][5]) == Narrow(Path),
+          Tag + ": the file list arrives", Files.empty() || Files[0].size() < 6 ? "none" : Files[0][5]);
+    else
+      FChecks.ExpectEq(Files.size(), std::size_t{0}, Tag + ": nothing is pasted");
     const std::string WantKey = *C.FileKey ? C.FileKey : "Enter";
     FChecks.Expect(FileKeys.size() == 1 && FileKeys[0][2] == WantKey,
                    Tag + (*C.FileKey ? ": the file send key" : ": no file send key"),
@@ -1240,6 +1298,7 @@ int TDriver::Run() {
     CheckVanishingWindow();
     if (StartClients()) {
       CheckClientWindows();
+      AddUserRows();
       CheckClientRecognition();
       CheckClientSending();
     }

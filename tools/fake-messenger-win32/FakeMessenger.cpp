@@ -209,6 +209,10 @@ bool RecordKey(HWND ABox, const std::string& ATag, UINT AMsg, WPARAM AWParam) {
     RecordPaste(ABox, ATag);
     return true;
   }
+  if (AWParam == 'S' && KeyDown(VK_CONTROL)) {
+    LogLine("key\t" + ATag + "\tCtrl+S");
+    return true;
+  }
   if (AWParam != VK_RETURN) return false;
   LogLine("key\t" + ATag + (KeyDown(VK_CONTROL) ? "\tCtrl+Enter" : "\tEnter"));
   return true;

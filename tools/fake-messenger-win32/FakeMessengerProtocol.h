@@ -82,6 +82,11 @@ enum TClientIndex : int {
   ciOtherChromium,
   ciQianniuReception,
   ciQianniuNotice,
+  ciHelpDeskChat,
+  ciHelpDeskSettings,
+  ciHelpDeskTickets,
+  ciHelpDeskWeb,
+  ciBrowserHelpDesk,
   ciCount,
 };
 
@@ -99,8 +104,11 @@ struct TClientWindow {
 inline constexpr DWORD FramelessStyle =
     WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-// The programs the copies run as; the last is a Chromium program that is no messenger.
-inline constexpr const wchar_t* ClientPrograms[] = {L"Weixin.exe", L"QQ.exe", L"Browser.exe", L"AliWorkbench.exe"};
+// The programs the copies run as. Browser.exe is a Chromium program that is
+// no messenger; HelpDesk.exe is no messenger either, its chat window docks
+// only through a row the agent adds.
+inline constexpr const wchar_t* ClientPrograms[] = {L"Weixin.exe", L"QQ.exe", L"Browser.exe", L"AliWorkbench.exe",
+                                                    L"HelpDesk.exe"};
 
 inline constexpr TClientWindow ClientWindows[ciCount] = {
     {"wxmain", L"Weixin.exe", L"Qt51514QWindowIcon", L"微信", FramelessStyle, WS_EX_APPWINDOW, 60, 60, 900, 650},
@@ -115,6 +123,18 @@ inline constexpr TClientWindow ClientWindows[ciCount] = {
      WS_EX_WINDOWEDGE, 160, 100, 800, 640},
     {"qnnotice", L"AliWorkbench.exe", L"StandardFrame", L"新消息通知", WS_POPUP | WS_VISIBLE,
      WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 1180, 780, 380, 380},
+    // A class and captions no messenger's row knows.
+    {"helpdesk", L"HelpDesk.exe", L"HelpDeskChatFrame", L"在线会话 - 客户戊", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 180, 120, 760, 620},
+    {"helpdesksetup", L"HelpDesk.exe", L"HelpDeskChatFrame", L"帮助台设置", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 220, 140, 700, 600},
+    {"helpdesktickets", L"HelpDesk.exe", L"HelpDeskTicketFrame", L"工单 1024", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 260, 160, 700, 600},
+    {"helpdeskweb", L"HelpDesk.exe", L"HelpDeskWebFrame", L"客户己 - 网页版", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 340, 200, 720, 600},
+    // The chat window's class and caption, in another program.
+    {"browserhelpdesk", L"Browser.exe", L"HelpDeskChatFrame", L"在线会话 - 客户戊", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     WS_EX_WINDOWEDGE, 300, 180, 700, 600},
 };
 
 // The WeChat window has no border: its client area is its outer rectangle,
