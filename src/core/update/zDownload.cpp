@@ -1,14 +1,12 @@
 #include "core/update/zDownload.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <system_error>
 
 #include "core/update/Unit_UpdateRules.h"
+#include "core/update/zCurlLibrary.h"
 #include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
@@ -16,19 +14,16 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TCurlDeleter {
-  void operator()(CURL* A) const { curl_easy_cleanup(A); }
+  const TCurlLibrary* Library;
+  void operator()(CURL* A) const { Library->EasyCleanup(A); }
 };
 struct TSlistDeleter {
-  void operator()(curl_slist* A) const { curl_slist_free_all(A); }
+  const TCurlLibrary* Library;
+  void operator()(curl_slist* A) const { Library->SlistFreeAll(A); }
 };
 struct TFileCloser {
   void operator()(std::FILE* A) const { std::fclose(A); }
 };
-
-void GlobalInitOnce() {
-  static std::once_flag Once;
-  std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct TTransfer {
   std::FILE* File = nullptr;
@@ -91,8 +86,9 @@ bool TDownload::Download(const std::string& ARemoteUrl, const std::string& ALoca
     return false;
   };
 
-  GlobalInitOnce();
-  const std::unique_ptr<CURL, TCurlDeleter> Curl(curl_easy_init());
+  const TCurlLibrary* Lib = TCurlLibrary::Load();
+  if (Lib == nullptr) return Fail(CURLE_FAILED_INIT);
+  const std::unique_ptr<CURL, TCurlDeleter> Curl(Lib->EasyInit(), TCurlDeleter{Lib});
   if (!Curl) return Fail(CURLE_FAILED_INIT);
   TTransfer Transfer;
   File.reset(std::fopen(TxFile::PathToUtf8(Part).c_str(), "wb"));
@@ -101,41 +97,41 @@ bool TDownload::Download(const std::string& ARemoteUrl, const std::string& ALoca
   Transfer.OnDownloading = &OnDownloading;
 
   // No cache between us and the server may answer in its stead.
-  curl_slist* Headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-  Headers = curl_slist_append(Headers, "Pragma: no-cache");
-  const std::unique_ptr<curl_slist, TSlistDeleter> HeaderList(Headers);
+  curl_slist* Headers = Lib->SlistAppend(nullptr, "Cache-Control: no-cache");
+  Headers = Lib->SlistAppend(Headers, "Pragma: no-cache");
+  const std::unique_ptr<curl_slist, TSlistDeleter> HeaderList(Headers, TSlistDeleter{Lib});
 
   CURL* C = Curl.get();
-  curl_easy_setopt(C, CURLOPT_URL, ARemoteUrl.c_str());
+  Lib->EasySetopt(C, CURLOPT_URL, ARemoteUrl.c_str());
   // Only the web's own schemes, also after a redirect; certificates are
   // checked (the library's default, kept on purpose).
-  curl_easy_setopt(C, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(C, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(C, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(C, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(C, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(C, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(C, CURLOPT_HTTPHEADER, HeaderList.get());
-  curl_easy_setopt(C, CURLOPT_USERAGENT, "Quillet");
-  curl_easy_setopt(C, CURLOPT_CONNECTTIMEOUT_MS, Timeouts.ConnectMs);
-  if (Timeouts.TotalMs > 0) curl_easy_setopt(C, CURLOPT_TIMEOUT_MS, Timeouts.TotalMs);
+  Lib->EasySetopt(C, CURLOPT_PROTOCOLS_STR, "http,https");
+  Lib->EasySetopt(C, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Lib->EasySetopt(C, CURLOPT_FOLLOWLOCATION, 1L);
+  Lib->EasySetopt(C, CURLOPT_MAXREDIRS, 5L);
+  Lib->EasySetopt(C, CURLOPT_FAILONERROR, 1L);
+  Lib->EasySetopt(C, CURLOPT_NOSIGNAL, 1L);
+  Lib->EasySetopt(C, CURLOPT_HTTPHEADER, HeaderList.get());
+  Lib->EasySetopt(C, CURLOPT_USERAGENT, "Quillet");
+  Lib->EasySetopt(C, CURLOPT_CONNECTTIMEOUT_MS, Timeouts.ConnectMs);
+  if (Timeouts.TotalMs > 0) Lib->EasySetopt(C, CURLOPT_TIMEOUT_MS, Timeouts.TotalMs);
   if (Timeouts.StallSeconds > 0) {
-    curl_easy_setopt(C, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(C, CURLOPT_LOW_SPEED_TIME, Timeouts.StallSeconds);
+    Lib->EasySetopt(C, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Lib->EasySetopt(C, CURLOPT_LOW_SPEED_TIME, Timeouts.StallSeconds);
   }
   if (Timeouts.MaxBytes > 0) {
-    curl_easy_setopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Timeouts.MaxBytes));
+    Lib->EasySetopt(C, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Timeouts.MaxBytes));
     Transfer.MaxBytes = static_cast<std::uint64_t>(Timeouts.MaxBytes);
   }
-  curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(C, CURLOPT_WRITEDATA, &Transfer);
-  curl_easy_setopt(C, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
-  curl_easy_setopt(C, CURLOPT_XFERINFODATA, &Transfer);
-  curl_easy_setopt(C, CURLOPT_NOPROGRESS, 0L);
+  Lib->EasySetopt(C, CURLOPT_WRITEFUNCTION, &WriteBody);
+  Lib->EasySetopt(C, CURLOPT_WRITEDATA, &Transfer);
+  Lib->EasySetopt(C, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+  Lib->EasySetopt(C, CURLOPT_XFERINFODATA, &Transfer);
+  Lib->EasySetopt(C, CURLOPT_NOPROGRESS, 0L);
 
-  const CURLcode Result = curl_easy_perform(C);
+  const CURLcode Result = Lib->EasyPerform(C);
   long Status = 0;
-  curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
+  Lib->EasyGetinfo(C, CURLINFO_RESPONSE_CODE, &Status);
   if (Result != CURLE_OK) return Fail(Result == CURLE_HTTP_RETURNED_ERROR ? Status : static_cast<long>(Result));
   // Written data must reach the disk before the file counts as complete.
   if (Transfer.WriteFailed || std::fclose(File.release()) != 0) return Fail(CURLE_WRITE_ERROR);
