@@ -5,7 +5,8 @@
 // with their own data folders, both panels free on the screen with the team
 // board chosen. Each round the lead adds a reply through the panel's dialog;
 // the time runs from the click on OK to the agent's tree drawing the new
-// row (its pixels change), read from the screen every millisecond.
+// row (its pixels change), read from the screen every millisecond; then
+// the pointer over that row checks that it is the new reply's.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -92,10 +93,16 @@ int main(int argc, char** argv) {
     }
     if (Shown == Clock::time_point{}) return Fail("round " + std::to_string(Round) + ": the row never showed");
     if (!DialogClosed(Desk, Lead.Pid())) return Fail("the dialog stayed open");
+    // What changed is the new reply's row: the pointer over it brings up its
+    // send button there.
+    if (!WaitFor([&, Wiggle = 0]() mutable {
+          Desk.MovePointer({AgentTree.At.X + 120 + (++Wiggle % 2), AgentTree.At.Y + AgentTree.RowMiddle(Round + 1)});
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return Desk.RowsOf(AgentTree.Panel, 4, SendGreen).first == Top;
+        }))
+      return Fail("round " + std::to_string(Round) + ": the change was not the new reply's row");
     Ms.push_back(std::chrono::duration<double, std::milli>(Shown - Ok).count());
     std::printf("round %d: %.1f ms\n", Round + 1, Ms.back());
-    // The lead's tree has the row too before the next round picks it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   std::vector<double> Sorted = Ms;
   std::sort(Sorted.begin(), Sorted.end());
