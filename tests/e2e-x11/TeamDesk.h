@@ -64,6 +64,25 @@ struct TXY {
 constexpr unsigned long SendGreen = 0x00A03C;       // a text reply's send button
 constexpr unsigned long TeamButtonFace = 0xC8E6C8;  // a team board's button, not chosen
 
+// A program run to its end with no output; its exit code, -1 when it could
+// not run or did not end normally.
+inline int RunQuietly(std::vector<std::string> AArgv) {
+  std::vector<char*> Argv;
+  for (std::string& Argument : AArgv) Argv.push_back(Argument.data());
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&Actions, 1, 2);
+  pid_t Pid = 0;
+  const int Result = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  int Ended = 0;
+  if (Result != 0 || waitpid(Pid, &Ended, 0) != Pid || !WIFEXITED(Ended)) return -1;
+  return WEXITSTATUS(Ended);
+}
+
 // One person at the program: a data folder of their own and the program
 // started on it, ended by its PID.
 class TPerson {
@@ -153,9 +172,7 @@ struct TTeam {
       std::vector<std::string> Argv{ATeamTool, "--server",        Server,        "--database",
                                     Database,  "--password-file", Admin.string()};
       Argv.insert(Argv.end(), AWords.begin(), AWords.end());
-      std::string Line;
-      for (const std::string& Word : Argv) Line += "'" + Word + "' ";
-      return std::system((Line + ">/dev/null 2>&1").c_str()) == 0;
+      return RunQuietly(Argv) == 0;
     };
     if (!Tool({"init"})) return "quillet-team init failed";
     if (!Tool({"add-user", LeadName, "--lead", "--new-password-file", Users.string()}))
@@ -188,7 +205,7 @@ struct TTeam {
 
   // The person's first-start data folder with the team settings stored the
   // way the settings window's OK stores them: the password as the token of
-  // the key file in the data folder. AServes: whether the program docks
+  // the key file in the data folder. AServesWeChat: whether the program docks
   // beside WeChat's chat window (the lead's serves no messenger, so that
   // its panel stays free on the screen). Not while a program runs on it.
   static bool Configure(const TPerson& APerson, const TFirebirdServer& AServer, const std::string& AProgram,
