@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -146,6 +147,34 @@ TEST_F(TeamBoardTest, AnAgentSeesTheTeamBoardMarkedAndLiveAndItsEditingIsOff) {
             TTeamWriteResult::twDone);
   ASSERT_TRUE(WaitFor([&] { return Phrases(Frame).size() == 2; }));
   EXPECT_EQ(Phrases(Frame), (std::vector<std::string>{"三天内发货", "已发顺丰"}));
+
+  // The agent has scrolled down and picked a reply when the lead saves
+  // again: the pick and the scroll stay where they were.
+  for (int I = 0; I < 40; ++I)
+    ASSERT_EQ(
+        Lead->Insert("T_KNOWLEDGE", {{"FOLDERID", TAnyVariant(Folder)}, {"PHRASE", "话术" + std::to_string(I)}}).Result,
+        TTeamWriteResult::twDone);
+  ASSERT_TRUE(WaitFor([&] { return Phrases(Frame).size() == 42; }));
+  auto* Tree = Find<QTreeWidget>(Frame, "tvMain");
+  Tree->verticalScrollBar()->setValue(Tree->verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  const QPoint Middle = Tree->viewport()->rect().center();
+  QTreeWidgetItem* Picked = Tree->itemAt(Middle);
+  ASSERT_NE(Picked, nullptr);
+  QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, Middle);
+  ASSERT_EQ(Tree->currentItem(), Picked);
+  const QString PickedText = Picked->text(0);
+  const int Scrolled = Tree->verticalScrollBar()->value();
+  ASSERT_GT(Scrolled, 0);
+  ASSERT_EQ(Lead->Update("T_KNOWLEDGE", Reply, Lead->Current("T_KNOWLEDGE", Reply)->Stamp,
+                         {{"PHRASE", TAnyVariant("三天内发货（顺丰）")}})
+                .Result,
+            TTeamWriteResult::twDone);
+  ASSERT_EQ(Lead->Insert("T_KNOWLEDGE", {{"FOLDERID", TAnyVariant(Folder)}, {"PHRASE", "最后一条"}}).Result,
+            TTeamWriteResult::twDone);
+  ASSERT_TRUE(WaitFor([&] { return Phrases(Frame).size() == 43 && Phrases(Frame)[0] == "三天内发货（顺丰）"; }));
+  EXPECT_EQ(Tree->currentItem() != nullptr ? Tree->currentItem()->text(0) : QString(), PickedText);
+  EXPECT_EQ(Tree->verticalScrollBar()->value(), Scrolled);
 }
 
 TEST_F(TeamBoardTest, TheAgentsOwnCopyOfATeamReplyIsTheirsToEdit) {
