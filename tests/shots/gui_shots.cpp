@@ -33,10 +33,12 @@
 #include "core/transfer/Unit_ReplyImport.h"
 #include "core/ui/Unit_KnowledgeCommands.h"
 #include "core/ui/Unit_KnowledgeSearch.h"
+#include "core/util/xStr.h"
 #include "gui/about/DlgAbout_Unit.h"
 #include "gui/about/DlgSplash_Unit.h"
 #include "gui/app/MainForm_Unit.h"
 #include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zUserDialogs_Qt.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
@@ -307,6 +309,18 @@ int main(int argc, char** argv) {
     Menu->adjustSize();
     Save(Menu, "menu-knowledge-team");
     Menu->hide();
+    // The lead's question when a save meets a reply changed meanwhile, as
+    // the program's own message box shows it.
+    QTimer::singleShot(300, [] {
+      if (QWidget* Box = QApplication::activeModalWidget()) {
+        Save(Box, "msg-team-changed-meanwhile");
+        Box->close();
+      }
+    });
+    TUserDialogs_Qt().MessageBox(
+        FormRightAssistant->Handle(),
+        TxStr::ExpandLineBreakMarks(TeamChangedMeanwhileText("亲，三天内发货哦（周日不发货）", "亲，两天内发货哦")),
+        "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
     // The team board's face and mark beside an own board chosen, enlarged.
     FormRightAssistant->SetActiveBoardID(BoardList->FirstBoardID());
     QWidget* Buttons = Child<QWidget>(FormRightAssistant, "ButtonGroup1");

@@ -127,4 +127,14 @@ TEST(TeamStatusTest, TheLineSaysWhenTheBoardsWereInStepOrWhichCopyShows) {
   EXPECT_EQ(TeamOfflineText(nullptr), "团队服务器连接不上，还没有团队回复的副本");
 }
 
+// Replies may hold anything, placeholders included: each text stays where
+// it belongs.
+TEST(TeamStatusTest, TheLeadsQuestionShowsBothTextsAsTheyAre) {
+  EXPECT_EQ(TeamChangedMeanwhileText("满100%m减10", "满%s减"),
+            "这条团队回复刚刚被别人修改了。#13#10#13#10服务器上的：满100%m减10#13#10你的：满%s减"
+            "#13#10#13#10用你的修改覆盖服务器上的吗？选“否”则保留服务器上的。");
+  EXPECT_EQ(TeamDeleteChangedMeanwhileText("%s"),
+            "这条团队回复刚刚被别人修改了：#13#10#13#10%s#13#10#13#10仍然删除吗？");
+}
+
 }  // namespace

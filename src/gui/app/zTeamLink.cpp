@@ -23,11 +23,6 @@
 
 namespace {
 
-std::string Replace(std::string AText, const std::string& AMark, const std::string& AValue) {
-  const auto At = AText.find(AMark);
-  return At == std::string::npos ? AText : AText.replace(At, AMark.size(), AValue);
-}
-
 // What the lead reads of a row to tell two versions apart.
 std::string Face(const TTeamStore::TFields& AFields) {
   for (const char* Name : {"PHRASE", "FOLDERNAME", "BOARDNAME"})
@@ -36,17 +31,12 @@ std::string Face(const TTeamStore::TFields& AFields) {
   return {};
 }
 
-constexpr const char* ChangedMeanwhile =
-    "这条团队回复刚刚被别人修改了。#13#10#13#10服务器上的：%s#13#10你的：%m#13#10#13#10用你的修改覆盖服务器上的吗？"
-    "选“否”则保留服务器上的。";
 constexpr const char* DeletedMeanwhile = "这条团队回复已经被别人删除了。";
 // Why a write did not happen; "" when the exit gave it up.
 std::string ProblemOf(const TTeamWriteOutcome& AOutcome) {
   if (AOutcome.Result == TTeamWriteResult::twFailed) return AOutcome.Problem;
   return AOutcome.Problem.empty() ? TTeamKeys::ReadOnlyText : AOutcome.Problem;
 }
-
-constexpr const char* DeleteChangedMeanwhile = "这条团队回复刚刚被别人修改了：#13#10#13#10%s#13#10#13#10仍然删除吗？";
 
 }  // namespace
 
@@ -262,9 +252,8 @@ bool TTeamLink::CheckedWrite(const std::string& ATable, std::int32_t AKey, F AWr
       return false;
     }
     // Both texts, and the lead's choice: go ahead, or keep the server's.
-    std::string Question =
-        Replace(ANew != nullptr ? ChangedMeanwhile : DeleteChangedMeanwhile, "%s", Face(Row->Fields));
-    if (ANew != nullptr) Question = Replace(Question, "%m", Face(*ANew));
+    const std::string Question = ANew != nullptr ? TeamChangedMeanwhileText(Face(Row->Fields), Face(*ANew))
+                                                 : TeamDeleteChangedMeanwhileText(Face(Row->Fields));
     if (TxWin::MsgBox(WidgetHandle(&FPanel), Question, "团队回复", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion) !=
         MsgBoxResult::Yes) {
       FProblem = "";

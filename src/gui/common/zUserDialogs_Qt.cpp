@@ -1,8 +1,10 @@
 #include "gui/common/zUserDialogs_Qt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <utility>
 
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
@@ -28,6 +30,10 @@ int TUserDialogs_Qt::MessageBox(TWnd AOwner, const std::string& AText, const std
   QPointer<QMessageBox> Box = new QMessageBox(Icon, Q(ACaption), Q(AText), Buttons, Owner);
   Box->setFont(SongTiFont());
   Box->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The buttons in the agents' language, as the texts that name them.
+  for (const auto& [Button, Text] : {std::pair{QMessageBox::Yes, "是(&Y)"}, std::pair{QMessageBox::No, "否(&N)"},
+                                     std::pair{QMessageBox::Ok, "确定"}, std::pair{QMessageBox::Cancel, "取消"}})
+    if (QAbstractButton* Shown = Box->button(Button)) Shown->setText(QString::fromUtf8(Text));
   const int Pressed = Box->exec();
   delete Box;
   switch (Pressed) {
