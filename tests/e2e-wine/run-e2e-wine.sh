@@ -22,8 +22,14 @@ mkdir -p "$logs" "$run"
 fail() { echo "e2e-wine: FAIL ($*)"; exit 1; }
 
 # 1. Cross-build (incremental after the first time).
+# Kept compiled objects are used when ccache is there (see scripts/test).
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$src"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f "$work/xbuild/build.ninja" ]; then
-  cmake -S "$src" -B "$work/xbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_WERROR=ON \
+  cmake -S "$src" -B "$work/xbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_WERROR=ON "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" >"$logs/configure.log" 2>&1 \
     || { tail -n 30 "$logs/configure.log"; fail "cross configure"; }
 fi
