@@ -24,6 +24,7 @@
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
+#include "core/data/Unit_TeamStore.h"
 #include "core/db/zAutoBackup.h"
 #include "core/platform/zPlatform.h"
 #include "core/settings/Unit_SettingField.h"
@@ -38,6 +39,7 @@
 #include "gui/about/DlgSplash_Unit.h"
 #include "gui/app/MainForm_Unit.h"
 #include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zHintPanel.h"
 #include "gui/common/zUserDialogs_Qt.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
   QWidget* Frames = Child<QWidget>(FormRightAssistant, "pnlFrames");
   TProcedure_UI::ShowHintText(Frames, QStringLiteral("成功复制到剪贴版！"), 64, 60000);
   Save(FormRightAssistant, "panel-hint");
+  THintPanel_UI::CloseHintPanel(Frames);
   QMenu* BoardMenu = Child<QMenu>(FormRightAssistant, "MenuForBoard");
   BoardMenu->adjustSize();
   Save(BoardMenu, "menu-board");
@@ -301,6 +304,20 @@ int main(int argc, char** argv) {
     FormRightAssistant->SetActiveBoardID(T + 1);
     FormRightAssistant->SetTeamStatus(QStringLiteral("团队回复已同步 09:30:12"));
     Save(FormRightAssistant, "panel-team");
+    {
+      // The same board for a lead online: its editing is on.
+      struct TLeadOnline final : TTeamStore {
+        std::string WhyNot() const override { return {}; }
+        std::int32_t Insert(const std::string&, const TFields&) override { return 0; }
+        bool Update(const std::string&, std::int32_t, const TFields&) override { return false; }
+        bool Delete(const std::string&, std::int32_t) override { return false; }
+      } Lead;
+      SetActiveTeamStore(&Lead);
+      FormRightAssistant->TeamWritesChanged();
+      Save(FormRightAssistant, "panel-team-lead");
+      SetActiveTeamStore(nullptr);
+      FormRightAssistant->TeamWritesChanged();
+    }
     const TTeamClock CopyAt{9, 30, 12};
     FormRightAssistant->SetTeamStatus(QString::fromStdString(TeamOfflineText(&CopyAt)));
     Save(FormRightAssistant, "panel-team-offline");
