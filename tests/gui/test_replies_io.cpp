@@ -195,6 +195,8 @@ TEST_F(RepliesIoTest, RestoreListsTheBackupsWithTheirDatesAndPutsTheChosenOneInP
 
 TEST_F(RepliesIoTest, AfterTheStartTheFileIsCheckedAndTheDaysBackupMadeOnce) {
   DatabaseCare = true;
+  // The checking program beside the program's file, as installed.
+  fs::create_symlink(QUILLET_CHECK_DB, TxFile::PathFromUtf8(ProgramFolder.FilePath("quillet-check-db")));
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   EXPECT_TRUE(Panel()->isVisible());
   for (int I = 0; I < 1000 && !MainForm->DatabaseCareDone(); ++I) QTest::qWait(10);
