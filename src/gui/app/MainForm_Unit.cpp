@@ -335,9 +335,11 @@ void TMainForm::ActionSystem_ExitExecute() {
   // that frame: freeing the panel under it would free it twice. Open
   // dialogs close as Cancel and the end comes once every such loop has
   // returned; a dialog that keeps reopening does not hold the end up for
-  // long.
+  // long. A file being read for an import is waited for whole: the read
+  // ends on its own and its command then returns through the panel.
   constexpr int MaxWaitsForDialogs = 300;
-  if (QThread::currentThread()->loopLevel() > 1 && FWaitsForDialogs < MaxWaitsForDialogs) {
+  const bool PanelReads = FormRightAssistant != nullptr && FormRightAssistant->ReadingImportFile();
+  if ((QThread::currentThread()->loopLevel() > 1 && FWaitsForDialogs < MaxWaitsForDialogs) || PanelReads) {
     ++FWaitsForDialogs;
     CloseOpenDialogs();
     QTimer::singleShot(10, this, [this] { ActionSystem_ExitExecute(); });

@@ -129,6 +129,9 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
   // (FormRightAssistant_Data.cpp).
   void Sub_ImportReplies();
   void Sub_ExportReplies();
+  // A file to import is being read (off the GUI thread, with the GUI's
+  // events served meanwhile): the exit waits for its end.
+  bool ReadingImportFile() const { return FReadingImportFile; }
   // Puts the backup in the place of the open database and shows what it
   // holds; a damaged file is set aside instead of backed up first.
   bool Sub_RestoreFrom(const std::string& ABackupPath, bool ACurrentIsDamaged);
@@ -193,6 +196,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
   bool FIsFirstActivate = true;
   bool FUpdateIsAsked = false;
+  bool FReadingImportFile = false;
   int FWidthOfDesigning = 0;
   int FHeightOfDesigning = 0;
   TFrameKnowledgeList frmList;
