@@ -153,7 +153,9 @@ TEST_F(RepliesIoTest, TheWindowGoesOnWhileAFileIsReadAndTheImportWaitsForIt) {
       Served = true;
       DialogWasOpen = QApplication::activeModalWidget() != nullptr;
       CommandWasEnabled = Command->isEnabled();
-      Command->trigger();  // a second import while the first reads
+      // A second import while the first reads (not over a preview: that
+      // one would wait for an answer no one gives).
+      if (!DialogWasOpen) Command->trigger();
     });
     return File;
   };
