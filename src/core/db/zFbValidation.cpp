@@ -158,8 +158,8 @@ TValidationReport TFbValidation::RunApart(const std::string& ACheckProgram, cons
 }
 
 int TFbValidation::TimeoutMilliseconds(std::uintmax_t AFileBytes) {
-  // The engine checks tens of megabytes a second; a quarter of that pace is
-  // still a check at work, not one that hangs.
+  // The engine checks a 10,000-reply file in tens of milliseconds: a check
+  // slower than 8 MB a second is stuck, not at work.
   constexpr std::uintmax_t BytesPerSecond = 8u << 20;
   constexpr std::uintmax_t MaxSeconds = 3600;
   const std::uintmax_t Seconds = std::min<std::uintmax_t>(120 + AFileBytes / BytesPerSecond, MaxSeconds);
