@@ -15,10 +15,12 @@
 #include "core/db/DmDB_Unit.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zDataFile.h"
+#include "core/db/zDatabaseCare.h"
 #include "core/db/zFbValidation.h"
 #include "core/transfer/Unit_ReplyExport.h"
 #include "core/transfer/Unit_ReplyImport.h"
 #include "core/ui/Unit_KnowledgeChanges.h"
+#include "platform/x11/zSystemServices_X11.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -116,14 +118,22 @@ void BM_Export10000Replies(benchmark::State& AState) {
 }
 BENCHMARK(BM_Export10000Replies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 0: the engine in this process on the open file; 1: what the check after
+// the start does, a copy of the open file checked by the checking program
+// (copy and process start included).
 void BM_Validate10000Replies(benchmark::State& AState) {
   TKnowledgeBase Kb;
   if (!Import(Kb, Kb.Folder.WriteFile("replies.csv", ReplyCsv()))) AState.SkipWithError("import failed");
+  const bool Apart = AState.range(0) == 1;
+  TSystemServices_X11 System(nullptr);
   for (auto _ : AState) {
-    const TValidationReport Report = TFbValidation::Run(Kb.FdbPath);
+    const TValidationReport Report =
+        Apart ? TDatabaseCare::CheckCopy(Kb.FdbPath, Kb.Folder.FilePath("check.fdb"), QUILLET_CHECK_DB, System)
+              : TFbValidation::RunHere(Kb.FdbPath);
     if (!Report.Ran || Report.Damaged) AState.SkipWithError("validation failed");
   }
+  AState.SetLabel(Apart ? "checking program, on a copy" : "in this process");
 }
-BENCHMARK(BM_Validate10000Replies)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Validate10000Replies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

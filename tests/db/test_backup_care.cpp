@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/db/zDatabaseCare.h"
 #include "core/db/zFbValidation.h"
 #include "core/util/xFile.h"
+#include "platform/x11/zSystemServices_X11.h"
 
 namespace fs = std::filesystem;
 
@@ -64,10 +67,44 @@ bool DamageDataPage(const std::string& APath) {
   return false;
 }
 
+// Random bytes over pages of the file: what a disk that returns garbage
+// leaves. APageType 0: every third page from the fourth on, whole; else the
+// first three pages of that type, their 16-byte headers kept. The same
+// bytes every run.
+bool ScramblePages(const std::string& APath, char APageType) {
+  std::fstream File(TxFile::PathFromUtf8(APath), std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<char> Data((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+  if (Data.size() < 64) return false;
+  const std::size_t PageSize = static_cast<unsigned char>(Data[16]) | (static_cast<unsigned char>(Data[17]) << 8);
+  std::mt19937 Random(20260504);
+  int Scrambled = 0;
+  for (std::size_t At = 3 * PageSize; At + PageSize <= Data.size() && Scrambled < (APageType == 0 ? 1000 : 3);
+       At += (APageType == 0 ? 3 : 1) * PageSize) {
+    if (APageType != 0 && Data[At] != APageType) continue;
+    for (std::size_t I = At + (APageType == 0 ? 0 : 16); I < At + PageSize; ++I)
+      Data[I] = static_cast<char>(Random() & 0xFF);
+    ++Scrambled;
+  }
+  File.seekp(0);
+  File.write(Data.data(), static_cast<std::streamsize>(Data.size()));
+  return Scrambled > 0 && static_cast<bool>(File.flush());
+}
+
+// The time limit of the real checks: what the program gives a file this size.
+const int CheckTimeout = TFbValidation::TimeoutMilliseconds(0);
+
 class BackupCareTest : public TKnowledgeBaseFixture {
  protected:
   std::string Folder() const { return Backups.FilePath("backup") + "/"; }
+  // A closed copy of the open database, as the check after the start makes.
+  std::string CopyOfTheDatabase(const std::string& AName) {
+    const std::string Path = Backups.FilePath(AName);
+    EXPECT_TRUE(TDataFile::BackupTo(DB, FdbPath, Path));
+    return Path;
+  }
   TTempDir Backups;
+  // The real backend's process start; it needs no display.
+  TSystemServices_X11 System{nullptr};
 };
 
 }  // namespace
@@ -140,42 +177,124 @@ TEST_F(BackupCareTest, DailyBackupsOverThreeWeeksAreRotatedByTheClockTheyAreMade
   EXPECT_NE(Text.find("按轮换删除旧的自动备份"), std::string::npos);
 }
 
-TEST_F(BackupCareTest, ValidationOfASoundAndOfADamagedFile) {
-  // The open file: checked while the program holds it.
-  const TValidationReport Sound = TFbValidation::Run(FdbPath);
+TEST_F(BackupCareTest, TheEngineInThisProcessChecksTheOpenFile) {
+  const TValidationReport Sound = TFbValidation::RunHere(FdbPath);
   EXPECT_TRUE(Sound.Ran) << Sound.Problem;
   EXPECT_FALSE(Sound.Damaged);
   EXPECT_FALSE(Sound.Lines.empty());
+}
 
-  const std::string Damaged = Backups.FilePath("damaged.fdb");
-  ASSERT_TRUE(TDataFile::BackupTo(DB, FdbPath, Damaged));
-  ASSERT_TRUE(DamageDataPage(Damaged));
-  const TValidationReport Report = TFbValidation::Run(Damaged);
-  EXPECT_TRUE(Report.Ran) << Report.Problem;
-  EXPECT_TRUE(Report.Damaged);
-  EXPECT_GE(Report.ErrorCount, 1);
-  EXPECT_TRUE(std::any_of(Report.Lines.begin(), Report.Lines.end(),
-                          [](const std::string& L) { return L.find("wrong type") != std::string::npos; }));
-
+TEST_F(BackupCareTest, TheCheckingProgramTellsSoundDamagedAndUnreadableFiles) {
+  // The engine's page types.
+  constexpr char PointerPage = 4, IndexPage = 7;
+  struct TCase {
+    const char* Name;
+    std::function<bool(const std::string&)> Damage;
+    int Timeout;
+    bool Damaged;
+    bool Crashed;
+    const char* Problem;        // "": the check ran
+    const char* LineWithError;  // a line the engine must write
+  };
+  const auto Keep = [](const std::string&) { return true; };
+  const auto Scramble = [](char AType) { return [AType](const std::string& P) { return ScramblePages(P, AType); }; };
+  const std::vector<TCase> Cases = {
+      {"sound", Keep, CheckTimeout, false, false, "", nullptr},
+      {"zeroed data page", DamageDataPage, CheckTimeout, true, false, "", "wrong type"},
+      // The engine falls over these, every time: this process goes on.
+      {"random index pages", Scramble(IndexPage), CheckTimeout, true, true, "检查程序读取文件时崩溃了。", nullptr},
+      // Refused: the pages they point to are past the file's end.
+      {"random pointer pages", Scramble(PointerPage), CheckTimeout, true, false, "File size is less than expected",
+       nullptr},
+      // Refused as a whole: a page that claims a cipher in our plain files.
+      {"random every third page", Scramble(0), CheckTimeout, true, false, "page appears encrypted", nullptr},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Path = CopyOfTheDatabase(std::string(Case.Name) + ".fdb");
+    ASSERT_TRUE(Case.Damage(Path));
+    const TValidationReport Report = TFbValidation::RunApart(QUILLET_CHECK_DB, Path, System, Case.Timeout);
+    EXPECT_EQ(Report.Damaged, Case.Damaged) << Report.Problem;
+    EXPECT_EQ(Report.Crashed, Case.Crashed) << Report.Problem;
+    EXPECT_EQ(Report.Ran, std::string(Case.Problem).empty()) << Report.Problem;
+    EXPECT_NE(Report.Problem.find(Case.Problem), std::string::npos) << Report.Problem;
+    if (Report.Ran) {
+      EXPECT_EQ(Report.ErrorCount > 0, Case.Damaged);
+    }
+    if (Case.LineWithError != nullptr) {
+      EXPECT_TRUE(std::any_of(Report.Lines.begin(), Report.Lines.end(),
+                              [&](const std::string& L) { return L.find(Case.LineWithError) != std::string::npos; }));
+    }
+  }
   // No file the engine reads as a database is damaged too.
-  const TValidationReport Empty = TFbValidation::Run(Backups.WriteFile("empty.fdb", ""));
+  const TValidationReport Empty =
+      TFbValidation::RunApart(QUILLET_CHECK_DB, Backups.WriteFile("empty.fdb", ""), System, CheckTimeout);
   EXPECT_FALSE(Empty.Ran);
   EXPECT_TRUE(Empty.Damaged) << Empty.Problem;
 }
 
+TEST_F(BackupCareTest, HowTheCheckingProgramEndedDecidesWhatTheCheckSays) {
+  struct TCase {
+    const char* Script;  // the checking program's stand-in: a shell script
+    int Timeout;
+    bool Damaged;
+    bool Crashed;
+    const char* Problem;
+  };
+  const std::vector<TCase> Cases = {
+      {"echo 'Validation finished'", CheckTimeout, false, false, ""},
+      {"echo 'Relation 128 (X) : 2 ERRORS found'", CheckTimeout, true, false, ""},
+      // The engine fell over the file (twice): a strong sign of damage.
+      {"kill -SEGV $$", CheckTimeout, true, true, "检查程序读取文件时崩溃了。"},
+      {"kill -ABRT $$", CheckTimeout, true, true, "检查程序读取文件时崩溃了。"},
+      // Once only: the second run's word counts.
+      {"m=\"$(dirname \"$0\")/crashed\"; [ -e \"$m\" ] && echo 'Validation finished' && exit 0; : >\"$m\"; kill -SEGV $$",
+       CheckTimeout, false, false, ""},
+      // Killed by someone else: says nothing about the file.
+      {"kill -KILL $$", CheckTimeout, false, false, "检查程序被外部结束了。"},
+      // A check that hangs is killed at the limit, with what it started.
+      {"sleep 60 & wait", 300, false, false, "检查超过了时间限制还没有结束，已经停止。"},
+      {"echo 'I/O error during open'; exit 1", CheckTimeout, false, false, "I/O error during open"},
+      {"echo 'file x is not a valid database'; exit 1", CheckTimeout, true, false, "file x is not a valid database"},
+      {"exit 7", CheckTimeout, false, false, "检查程序没有正常结束（代码 7）。"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Script);
+    const std::string Program = Backups.WriteFile("check.sh", std::string("#!/bin/sh\n") + Case.Script + "\n");
+    fs::permissions(TxFile::PathFromUtf8(Program), fs::perms::owner_all);
+    const TValidationReport Report = TFbValidation::RunApart(Program, FdbPath, System, Case.Timeout);
+    EXPECT_EQ(Report.Ran, std::string(Case.Problem).empty());
+    EXPECT_EQ(Report.Damaged, Case.Damaged);
+    EXPECT_EQ(Report.Crashed, Case.Crashed);
+    EXPECT_EQ(Report.Problem, Case.Problem);
+  }
+  const TValidationReport Missing = TFbValidation::RunApart(Backups.FilePath("missing"), FdbPath, System, 1000);
+  EXPECT_FALSE(Missing.Ran);
+  EXPECT_FALSE(Missing.Damaged);
+  EXPECT_EQ(Missing.Problem, "检查程序没有启动。");
+}
+
+TEST(CheckTimeout, TwoMinutesAndMoreForALargeFile) {
+  EXPECT_EQ(TFbValidation::TimeoutMilliseconds(0), 120000);
+  EXPECT_EQ(TFbValidation::TimeoutMilliseconds(80u << 20), 130000);
+  EXPECT_EQ(TFbValidation::TimeoutMilliseconds(std::uintmax_t(1) << 50), 3600000);
+}
+
 TEST_F(BackupCareTest, TheCheckAfterTheStartBacksUpOnlyASoundFileOnceADay) {
   const std::tm Now = Day(2026, 5, 4, 10);
-  TDatabaseCareResult First = TDatabaseCare::Run(FdbPath, Folder(), Now);
-  EXPECT_FALSE(First.Validation.Damaged);
+  // The open file: checked through a copy, as the program holds it.
+  TDatabaseCareResult First = TDatabaseCare::Run(FdbPath, Folder(), Now, QUILLET_CHECK_DB, System);
+  EXPECT_FALSE(First.Validation.Damaged) << First.Validation.Problem;
   EXPECT_FALSE(First.DailyBackup.empty()) << First.BackupProblem;
-  const TDatabaseCareResult Second = TDatabaseCare::Run(FdbPath, Folder(), Day(2026, 5, 4, 16));
+  const TDatabaseCareResult Second =
+      TDatabaseCare::Run(FdbPath, Folder(), Day(2026, 5, 4, 16), QUILLET_CHECK_DB, System);
   EXPECT_TRUE(Second.DailyBackup.empty());
   EXPECT_EQ(Names(Folder()).size(), 1u);
 
   const std::string Damaged = Backups.FilePath("damaged.fdb");
   ASSERT_TRUE(TDataFile::BackupTo(DB, FdbPath, Damaged));
   ASSERT_TRUE(DamageDataPage(Damaged));
-  const TDatabaseCareResult Bad = TDatabaseCare::Run(Damaged, Folder(), Day(2026, 5, 5, 10));
+  const TDatabaseCareResult Bad = TDatabaseCare::Run(Damaged, Folder(), Day(2026, 5, 5, 10), QUILLET_CHECK_DB, System);
   EXPECT_TRUE(Bad.Validation.Damaged);
   EXPECT_TRUE(Bad.DailyBackup.empty());
   EXPECT_EQ(Names(Folder()).size(), 1u);

@@ -1,8 +1,12 @@
 // The "数据" menu: replies in with their preview, out to a file, the
 // backups the restore offers, and the check after the start.
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +133,66 @@ TEST_F(RepliesIoTest, AFileThatCannotBeReadIsToldAndNothingOpens) {
   EXPECT_NE(MessageTexts()[0].find("不能导入这个文件"), std::string::npos);
 }
 
+// Replies enough that reading them outlasts many passes of the event loop.
+std::string LargeCsv() {
+  std::string Text = "版块,文件夹,回复\r\n";
+  for (int I = 0; I < 200000; ++I) Text += "售后,退换,大批量的回复第" + std::to_string(I) + "条\r\n";
+  return Text;
+}
+
+TEST_F(RepliesIoTest, TheWindowGoesOnWhileAFileIsReadAndTheImportWaitsForIt) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  const std::string File = WriteInput("large.csv", LargeCsv());
+  auto* Command = Panel()->findChild<QAction*>(QStringLiteral("MenuImportReplies"));
+  int Asked = 0;
+  bool Served = false, DialogWasOpen = true, CommandWasEnabled = true;
+  Panel()->AskImportPath = [&] {
+    ++Asked;
+    // Runs at the first pass of the event loop after the read began.
+    QTimer::singleShot(0, [&] {
+      Served = true;
+      DialogWasOpen = QApplication::activeModalWidget() != nullptr;
+      CommandWasEnabled = Command->isEnabled();
+      // A second import while the first reads (not over a preview: that
+      // one would wait for an answer no one gives).
+      if (!DialogWasOpen) Command->trigger();
+    });
+    return File;
+  };
+  QString Counts;
+  WhenDialogOpens([&](QWidget* ADialog) {
+    Counts = Find<QLabel>(ADialog, "lblCounts")->text();
+    ClickOn(ADialog, "btnCancel");
+  });
+  Choose(Panel(), "MenuImportReplies");
+  EXPECT_TRUE(Served);
+  EXPECT_FALSE(DialogWasOpen);
+  EXPECT_FALSE(CommandWasEnabled);
+  EXPECT_EQ(Asked, 1);
+  EXPECT_TRUE(Command->isEnabled());
+  EXPECT_NE(Counts.indexOf(QStringLiteral("添加回复 200000 条")), -1) << Counts.toStdString();
+}
+
+TEST_F(RepliesIoTest, AnExitWhileAFileIsReadEndsTheProgramOnceTheReadIsOver) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  const std::string File = WriteInput("large.csv", LargeCsv());
+  Panel()->AskImportPath = [&] {
+    QTimer::singleShot(0, [this] { Exit(); });
+    return File;
+  };
+  // From inside an event loop, as the program's own runs below every command.
+  QEventLoop Program;
+  QTimer::singleShot(0, [&] {
+    Choose(Panel(), "MenuImportReplies");
+    Program.quit();
+  });
+  Program.exec();
+  for (int I = 0; I < 1000 && Panel() != nullptr; ++I) QTest::qWait(10);
+  EXPECT_EQ(Panel(), nullptr);
+  EXPECT_TRUE(BackupNames().empty());
+  EXPECT_EQ(RowsAfterExit("select count(*) from t_Knowledge"), (std::vector<std::string>{"37"}));
+}
+
 TEST_F(RepliesIoTest, ExportWritesTheChosenBoardsToTheChosenFile) {
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   const std::string Target = Inputs.FilePath("out/all");
@@ -195,6 +259,8 @@ TEST_F(RepliesIoTest, RestoreListsTheBackupsWithTheirDatesAndPutsTheChosenOneInP
 
 TEST_F(RepliesIoTest, AfterTheStartTheFileIsCheckedAndTheDaysBackupMadeOnce) {
   DatabaseCare = true;
+  // The checking program beside the program's file, as installed.
+  fs::create_symlink(QUILLET_CHECK_DB, TxFile::PathFromUtf8(ProgramFolder.FilePath("quillet-check-db")));
   ASSERT_EQ(Start(), TStartUpResult::srRunning);
   EXPECT_TRUE(Panel()->isVisible());
   for (int I = 0; I < 1000 && !MainForm->DatabaseCareDone(); ++I) QTest::qWait(10);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/util/xFile.h"
+#include "platform/posix/zRunProgram_Posix.h"
 #include "support/ScriptedDesktop.h"
 
 namespace {
@@ -162,6 +163,11 @@ bool TScriptedDesktop::StartProgram(const std::string& AFilePath, const std::vec
   for (const auto& Argument : AArguments) Action += " [" + Argument + "]";
   Record(Action);
   return !StartsRefused;
+}
+
+TProgramRun TScriptedDesktop::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
+                                         int ATimeoutMilliseconds) {
+  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds);
 }
 
 bool TScriptedDesktop::CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

@@ -229,8 +229,11 @@ bool TAnyDB_Firedac::ExecSqlOnConnection(TFbConnection& AConnection, const std::
 
 bool TAnyDB_Firedac::IsDamagedFileError(const std::string& AErrorMessage) {
   const std::string Message = TxStr::LowerCaseAscii(AErrorMessage);
-  for (const char* Sign : {"is not a valid database", "file size is less than expected",
-                           "database file appears corrupt", "wrong page type", "checksum error"})
+  for (const char* Sign :
+       {"is not a valid database", "file size is less than expected", "database file appears corrupt",
+        "wrong page type", "checksum error", "internal firebird consistency check",
+        // Our files are never encrypted: such a page is garbage.
+        "page appears encrypted"})
     if (Message.find(Sign) != std::string::npos) return true;
   return false;
 }

@@ -1,10 +1,62 @@
 #include "core/db/zDatabaseCare.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "core/db/DmDB_Unit.h"
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zAutoBackup.h"
+#include "core/db/zDataFile.h"
+#include "core/util/xFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The copy the check reads, in the backup folder.
+constexpr const char* CheckCopyName = "检查用副本.fdb";
+
+}  // namespace
+
+std::string TDatabaseCare::CheckProgramPath(const std::string& AExeFilePath) {
+#ifdef _WIN32
+  const char* Extension = ".exe";
+#else
+  const char* Extension = "";
+#endif
+  const fs::path Exe = TxFile::PathFromUtf8(AExeFilePath);
+  return TxFile::PathToUtf8(Exe.parent_path() /
+                            TxFile::PathFromUtf8(std::string(TFbValidation::CheckProgramName) + Extension));
+}
+
+TValidationReport TDatabaseCare::CheckCopy(const std::string& AFdbFilePath, const std::string& ACopyPath,
+                                           const std::string& ACheckProgram, TSystemServices& ASystem) {
+  TValidationReport Report;
+  {
+    TDmDB Dm;
+    TAnyDB_Firedac_Firebird DB;
+    DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+    DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
+    if (!DB.OpenConnection(false)) {
+      Report.Problem = DB.LastExceptionMessage;
+      // A file the engine cannot open as a database is damaged too.
+      Report.Damaged = TAnyDB_Firedac::IsDamagedFileError(Report.Problem);
+      return Report;
+    }
+    const bool Copied = TDataFile::BackupTo(DB, AFdbFilePath, ACopyPath);
+    DB.CloseConnection();
+    if (!Copied) {
+      Report.Problem = "不能复制出检查用的副本：" + ACopyPath;
+      return Report;
+    }
+  }
+  std::error_code Error;
+  const auto Bytes = fs::file_size(TxFile::PathFromUtf8(ACopyPath), Error);
+  Report =
+      TFbValidation::RunApart(ACheckProgram, ACopyPath, ASystem, TFbValidation::TimeoutMilliseconds(Error ? 0 : Bytes));
+  fs::remove(TxFile::PathFromUtf8(ACopyPath), Error);
+  return Report;
+}
 
 std::string TDatabaseCare::DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder,
                                        const std::tm& ANow, std::string& AProblem) {
@@ -24,17 +76,21 @@ std::string TDatabaseCare::DailyBackup(const std::string& AFdbFilePath, const st
 }
 
 TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const std::string& ABackupFolder,
-                                       const std::tm& ANow) {
+                                       const std::tm& ANow, const std::string& ACheckProgram,
+                                       TSystemServices& ASystem) {
   TDatabaseCareResult Result;
   const auto Start = std::chrono::steady_clock::now();
-  Result.Validation = TFbValidation::Run(AFdbFilePath);
+  const std::string CopyPath = ABackupFolder.empty() ? AFdbFilePath + ".check" : ABackupFolder + CheckCopyName;
+  Result.Validation = CheckCopy(AFdbFilePath, CopyPath, ACheckProgram, ASystem);
   Result.ValidationMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
   const std::string Took = "（用时 " + std::to_string(static_cast<long>(Result.ValidationMilliseconds)) + " 毫秒）";
   if (Result.Validation.Damaged) {
     TAutoBackup::Log(
         ABackupFolder, ANow,
-        "数据库检查发现 " + std::to_string(Result.Validation.ErrorCount) + " 处错误" + Took + "：" + AFdbFilePath);
+        (Result.Validation.Crashed ? std::string("数据库检查程序读取文件时崩溃")
+                                   : "数据库检查发现 " + std::to_string(Result.Validation.ErrorCount) + " 处错误") +
+            Took + "：" + AFdbFilePath);
     for (const std::string& Line : Result.Validation.Lines) TAutoBackup::Log(ABackupFolder, ANow, "  " + Line);
     if (!Result.Validation.Problem.empty()) TAutoBackup::Log(ABackupFolder, ANow, "  " + Result.Validation.Problem);
     return Result;
@@ -49,8 +105,14 @@ TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const st
 
 std::string TDatabaseCare::DamagedText(const std::string& AFdbFilePath, const TValidationReport& AReport,
                                        const std::string& ANewestBackup) {
-  std::string Text = "数据库文件检查发现了损坏（" + std::to_string(AReport.ErrorCount) +
-                     " 处错误），里面的回复可能已经读不全了：#13#10" + AFdbFilePath + "#13#10#13#10";
+  std::string Found;
+  if (AReport.Crashed)
+    Found = "数据库文件检查时，检查程序读文件读到一半就出错退出了，这说明文件很可能已经损坏";
+  else if (AReport.ErrorCount > 0)
+    Found = "数据库文件检查发现了损坏（" + std::to_string(AReport.ErrorCount) + " 处错误）";
+  else
+    Found = "数据库文件已经损坏，不能再当作数据库读取";
+  std::string Text = Found + "，里面的回复可能已经读不全了：#13#10" + AFdbFilePath + "#13#10#13#10";
   if (ANewestBackup.empty()) return Text + "没有找到可以恢复的备份。请尽快用“导出回复”保存还能读到的回复。";
   return Text + "要用最新的备份恢复吗？#13#10" + ANewestBackup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。";
 }

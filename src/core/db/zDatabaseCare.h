@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/db/zFbValidation.h"
+#include "core/platform/zSystemServices.h"
 
 struct TDatabaseCareResult {
   TValidationReport Validation;
@@ -20,8 +21,15 @@ struct TDatabaseCareResult {
 // opens connections of its own; nothing here touches the program's.
 class TDatabaseCare {
  public:
-  static TDatabaseCareResult Run(const std::string& AFdbFilePath, const std::string& ABackupFolder,
-                                 const std::tm& ANow);
+  // The check runs in the checking program ACheckProgram, on a copy made in
+  // the backup folder: the open file belongs to this process alone.
+  static TDatabaseCareResult Run(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
+                                 const std::string& ACheckProgram, TSystemServices& ASystem);
+  // The checking program beside the program's file AExeFilePath.
+  static std::string CheckProgramPath(const std::string& AExeFilePath);
+  // The check alone, on a copy named ACopyPath made on a connection of its own.
+  static TValidationReport CheckCopy(const std::string& AFdbFilePath, const std::string& ACopyPath,
+                                     const std::string& ACheckProgram, TSystemServices& ASystem);
   // The day's backup alone, on a connection of its own.
   static std::string DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
                                  std::string& AProblem);

@@ -2,8 +2,10 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "core/db/zAnyDB_Firedac.h"
 #include "core/db/zFbClient.h"
@@ -45,7 +47,7 @@ void TFbValidation::ReadLines(TValidationReport& AReport) {
   AReport.Damaged = Found;
 }
 
-TValidationReport TFbValidation::Run(const std::string& AFdbFilePath) {
+TValidationReport TFbValidation::RunHere(const std::string& AFdbFilePath) {
   TValidationReport Report;
   IMaster* Master = FbMaster();
   IUtil* Util = Master->getUtilInterface();
@@ -89,4 +91,77 @@ TValidationReport TFbValidation::Run(const std::string& AFdbFilePath) {
   }
   S.dispose();
   return Report;
+}
+
+namespace {
+
+// The checking program's exit codes.
+constexpr int ExitRan = 0;
+constexpr int ExitRefused = 1;
+
+}  // namespace
+
+int TFbValidation::WriteReport(const TValidationReport& AReport, std::string& AOutput) {
+  AOutput.clear();
+  if (!AReport.Ran) {
+    AOutput = AReport.Problem + "\n";
+    return ExitRefused;
+  }
+  for (const std::string& Line : AReport.Lines) AOutput += Line + "\n";
+  return ExitRan;
+}
+
+TValidationReport TFbValidation::ReadRun(const TProgramRun& ARun) {
+  TValidationReport Report;
+  std::vector<std::string> Lines;
+  std::istringstream In(ARun.Output);
+  for (std::string Line; std::getline(In, Line);)
+    if (const std::string Trimmed = TxStr::Trim(Line); !Trimmed.empty()) Lines.push_back(Trimmed);
+  switch (ARun.End) {
+    case TProgramEnd::peNotStarted: Report.Problem = "检查程序没有启动。"; break;
+    case TProgramEnd::peTimedOut: Report.Problem = "检查超过了时间限制还没有结束，已经停止。"; break;
+    case TProgramEnd::peStopped: Report.Problem = "检查程序被外部结束了。"; break;
+    case TProgramEnd::peCrashed:
+      // The engine fell over reading the file: a strong sign of a damaged page.
+      Report.Crashed = true;
+      Report.Damaged = true;
+      Report.Lines = std::move(Lines);
+      Report.Problem = "检查程序读取文件时崩溃了。";
+      break;
+    case TProgramEnd::peExited:
+      if (ARun.ExitCode == ExitRan) {
+        Report.Ran = true;
+        Report.Lines = std::move(Lines);
+        ReadLines(Report);
+      } else if (ARun.ExitCode == ExitRefused) {
+        for (const std::string& Line : Lines) Report.Problem += (Report.Problem.empty() ? "" : " ") + Line;
+        // A file the engine cannot read as a database is damaged too.
+        Report.Damaged = TAnyDB_Firedac::IsDamagedFileError(Report.Problem);
+      } else {
+        Report.Problem = "检查程序没有正常结束（代码 " + std::to_string(ARun.ExitCode) + "）。";
+      }
+      break;
+  }
+  return Report;
+}
+
+TValidationReport TFbValidation::RunApart(const std::string& ACheckProgram, const std::string& AFdbFilePath,
+                                          TSystemServices& ASystem, int ATimeoutMilliseconds) {
+  TValidationReport Report = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds));
+  // One crash may have other causes; a damaged page brings the engine down
+  // again at the same place.
+  if (Report.Crashed) {
+    TValidationReport Again = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds));
+    if (!Again.Crashed) return Again;
+  }
+  return Report;
+}
+
+int TFbValidation::TimeoutMilliseconds(std::uintmax_t AFileBytes) {
+  // The engine checks a 10,000-reply file in tens of milliseconds: a check
+  // slower than 8 MB a second is stuck, not at work.
+  constexpr std::uintmax_t BytesPerSecond = 8u << 20;
+  constexpr std::uintmax_t MaxSeconds = 3600;
+  const std::uintmax_t Seconds = std::min<std::uintmax_t>(120 + AFileBytes / BytesPerSecond, MaxSeconds);
+  return static_cast<int>(Seconds * 1000);
 }

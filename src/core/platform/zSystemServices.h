@@ -15,6 +15,24 @@ class TInstanceLock {
   virtual ~TInstanceLock() = default;
 };
 
+// How a program run to its end went.
+enum class TProgramEnd {
+  peNotStarted,
+  peExited,
+  // Ended by a fault of its own (a bad memory access, an abort).
+  peCrashed,
+  // Ended from outside (killed by someone else).
+  peStopped,
+  // Still running at the time limit: killed.
+  peTimedOut,
+};
+struct TProgramRun {
+  TProgramEnd End = TProgramEnd::peNotStarted;
+  int ExitCode = 0;
+  // What it wrote to its standard output.
+  std::string Output;
+};
+
 // Shell and system services. Paths and texts are UTF-8.
 class TSystemServices {
  public:
@@ -29,6 +47,11 @@ class TSystemServices {
   virtual bool ShowFileInFolder(const std::string& AFilePath) = 0;
   virtual bool OpenFolder(const std::string& AFolderPath) = 0;
   virtual bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) = 0;
+  // Runs AFilePath with AArguments (no shell in between), waits for its end
+  // and gathers its standard output; at ATimeoutMilliseconds it is killed.
+  // Safe on any thread; it waits, so never on the GUI thread.
+  virtual TProgramRun RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
+                                 int ATimeoutMilliseconds) = 0;
 
   // With its trailing separator.
   virtual std::string DesktopFolder() = 0;

@@ -244,9 +244,11 @@ void TMainForm::StartDatabaseCare() {
   if (!FCare) FCare = std::make_unique<TBackgroundWork>(this);
   const std::string FdbPath = App->fdbFilePath;
   const std::string Folder = FOptions.BackupFolder;
+  const std::string CheckProgram = TDatabaseCare::CheckProgramPath(App->ExeFilePath);
   TBackgroundWork* Work = FCare.get();
-  Work->Start([this, Work, FdbPath, Folder] {
-    const TDatabaseCareResult Result = TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow());
+  Work->Start([this, Work, FdbPath, Folder, CheckProgram] {
+    const TDatabaseCareResult Result =
+        TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow(), CheckProgram, TPlatform::System());
     Work->Post([this, Result] { DatabaseCareFinished(Result); });
   });
 }

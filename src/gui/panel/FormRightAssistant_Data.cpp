@@ -1,6 +1,9 @@
 // The "数据" menu's replies in and out and its restore.
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <optional>
+#include <utility>
 
 #include "core/app/Unit_App.h"
 #include "core/app/Unit_KnowledgeRestore.h"
@@ -17,6 +20,7 @@
 #include "core/transfer/Unit_ReplyExport.h"
 #include "core/transfer/Unit_ReplyImport.h"
 #include "core/util/xDateTime.h"
+#include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
 #include "gui/dialogs/DlgImportReplies_Unit.h"
@@ -44,6 +48,8 @@ TImportPlaces ImportPlaces() {
 }  // namespace
 
 void TFormRightAssistant::Sub_ImportReplies() {
+  // The window stays live while a file is read: one read at a time.
+  if (FReadingImportFile) return;
   std::string Path;
   if (AskImportPath) {
     Path = AskImportPath();
@@ -52,13 +58,33 @@ void TFormRightAssistant::Sub_ImportReplies() {
                                           QStringLiteral("回复表格 (*.xlsx *.csv *.zip);;所有文件 (*)")));
   }
   if (Path.empty()) return;
-  TImportSource Source;
-  std::string Problem;
+  struct TRead {
+    bool Done = false;
+    TImportSource Source;
+    std::string Problem;
+  };
+  TRead Read;
   TImportPlan Plan;
   {
     TWaitCursor Wait;
-    if (TReplyImport::ReadFile(Path, Source, Problem)) Plan = TReplyImport::MakePlan(Source, ImportPlaces());
+    QAction* Command = findChild<QAction*>(QStringLiteral("MenuImportReplies"));
+    FReadingImportFile = true;
+    if (Command != nullptr) Command->setEnabled(false);
+    // A large workbook takes a while: read apart, the plan (from the lists
+    // in memory) here.
+    std::optional<TRead> Got = RunOffGuiThread([Path] {
+      TRead R;
+      R.Done = TReplyImport::ReadFile(Path, R.Source, R.Problem);
+      return R;
+    });
+    FReadingImportFile = false;
+    if (Command != nullptr) Command->setEnabled(true);
+    // The program is leaving: the read ends on its own, nothing is added.
+    if (!Got) return;
+    Read = std::move(*Got);
+    if (Read.Done) Plan = TReplyImport::MakePlan(Read.Source, ImportPlaces());
   }
+  std::string Problem = Read.Problem;
   if (!Problem.empty()) {
     TProcedure::MsgBox(Handle(), "不能导入这个文件：#13#10" + Path + "#13#10#13#10" + Problem, "导入回复",
                        MsgBoxFlag::IconStop);

@@ -193,6 +193,7 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
   bool FIsFirstActivate = true;
   bool FUpdateIsAsked = false;
+  bool FReadingImportFile = false;
   int FWidthOfDesigning = 0;
   int FHeightOfDesigning = 0;
   TFrameKnowledgeList frmList;

@@ -7,6 +7,8 @@
 #include <shobjidl.h>
 #include <wincrypt.h>
 
+#include <vector>
+
 namespace {
 
 const wchar_t RunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -140,6 +142,84 @@ bool TSystemServices_Win32::StartProgram(const std::string& AFilePath, const std
   win32::TKernelHandle Process(Info.hProcess);
   win32::TKernelHandle Thread(Info.hThread);
   return true;
+}
+
+TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
+                                              int ATimeoutMilliseconds) {
+  TProgramRun Run;
+  const std::wstring Program = win32::Widen(AFilePath);
+  if (Program.empty()) return Run;
+  std::vector<std::wstring> Arguments;
+  for (const auto& A : AArguments) Arguments.push_back(win32::Widen(A));
+  std::wstring Line = BuildCommandLine(Program, Arguments);
+
+  SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE Read = nullptr;
+  HANDLE Write = nullptr;
+  if (!CreatePipe(&Read, &Write, &Inherit, 0)) return Run;
+  win32::TKernelHandle OutRead(Read), OutWrite(Write);
+  SetHandleInformation(Read, HANDLE_FLAG_INHERIT, 0);
+  win32::TKernelHandle Null(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &Inherit, OPEN_EXISTING, 0, nullptr));
+  if (!Null) return Run;
+
+  // Only these two handles go with it: nothing else of ours that happens to
+  // be inheritable (another run's pipe) leaks into the program.
+  HANDLE Handed[] = {Write, Null.Get()};
+  SIZE_T Size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &Size);
+  std::vector<unsigned char> ListBuffer(Size);
+  auto* List = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(ListBuffer.data());
+  if (!InitializeProcThreadAttributeList(List, 1, 0, &Size)) return Run;
+  const bool Listed =
+      UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Handed, sizeof Handed, nullptr, nullptr);
+  STARTUPINFOEXW Startup{};
+  Startup.StartupInfo.cb = sizeof Startup;
+  Startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  Startup.StartupInfo.hStdInput = Null.Get();
+  Startup.StartupInfo.hStdOutput = Write;
+  Startup.StartupInfo.hStdError = Null.Get();
+  Startup.lpAttributeList = List;
+  PROCESS_INFORMATION Info{};
+  const BOOL Started = Listed && CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE,
+                                                EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                                                &Startup.StartupInfo, &Info);
+  DeleteProcThreadAttributeList(List);
+  if (!Started) return Run;
+  win32::TKernelHandle Process(Info.hProcess);
+  win32::TKernelHandle Thread(Info.hThread);
+  // Ours closed, the pipe ends when the program's copy goes.
+  OutWrite.Reset();
+
+  auto Drain = [&] {
+    DWORD Available = 0;
+    while (PeekNamedPipe(Read, nullptr, 0, nullptr, &Available, nullptr) && Available > 0) {
+      char Buffer[4096];
+      DWORD Got = 0;
+      if (!ReadFile(Read, Buffer, Available < sizeof Buffer ? Available : sizeof Buffer, &Got, nullptr) || Got == 0)
+        return;
+      Run.Output.append(Buffer, Got);
+    }
+  };
+  const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(ATimeoutMilliseconds);
+  for (;;) {
+    Drain();
+    if (WaitForSingleObject(Process.Get(), 50) == WAIT_OBJECT_0) break;
+    if (GetTickCount64() >= Deadline) {
+      TerminateProcess(Process.Get(), 1);
+      WaitForSingleObject(Process.Get(), INFINITE);
+      Drain();
+      Run.End = TProgramEnd::peTimedOut;
+      return Run;
+    }
+  }
+  Drain();
+  DWORD Code = 0;
+  GetExitCodeProcess(Process.Get(), &Code);
+  // An exception status (0xC0000005 and its kind) is a crash of its own.
+  Run.End = (Code & 0xF0000000u) == 0xC0000000u ? TProgramEnd::peCrashed : TProgramEnd::peExited;
+  Run.ExitCode = static_cast<int>(Code);
+  return Run;
 }
 
 std::string TSystemServices_Win32::DesktopFolder() {

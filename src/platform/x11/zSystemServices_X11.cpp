@@ -1,5 +1,6 @@
 #include "platform/x11/zSystemServices_X11.h"
 
+#include "platform/posix/zRunProgram_Posix.h"
 #include "platform/x11/zKeyboard_X11.h"
 #include "platform/x11/zSecrets_X11.h"
 #include "platform/x11/zX11Util.h"
@@ -529,6 +530,11 @@ bool TSystemServices_X11::StartProgram(const std::string& AFilePath, const std::
   std::vector<std::string> Argv{AFilePath};
   Argv.insert(Argv.end(), AArguments.begin(), AArguments.end());
   return SpawnDetached(std::move(Argv));
+}
+
+TProgramRun TSystemServices_X11::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
+                                            int ATimeoutMilliseconds) {
+  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds);
 }
 
 std::string TSystemServices_X11::DesktopFolder() {

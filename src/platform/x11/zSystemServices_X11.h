@@ -30,6 +30,8 @@ class TSystemServices_X11 : public TSystemServices {
   bool ShowFileInFolder(const std::string& AFilePath) override;
   bool OpenFolder(const std::string& AFolderPath) override;
   bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
+  TProgramRun RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
+                         int ATimeoutMilliseconds) override;
 
   std::string DesktopFolder() override;
   bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,
