@@ -10,6 +10,14 @@
 #include "core/db/zFbValidation.h"
 #include "core/util/xFile.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build the engine's fall must stay a fall: the program reads
+// it by the signal, and the sanitizer would turn it into an ordinary exit.
+extern "C" const char* __asan_default_options() {
+  return "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+
 namespace {
 
 int Check(const std::string& AFdbFilePath) {

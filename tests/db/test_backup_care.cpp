@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,14 @@ TEST_F(BackupCareTest, HowTheCheckingProgramEndedDecidesWhatTheCheckSays) {
   EXPECT_FALSE(Missing.Ran);
   EXPECT_FALSE(Missing.Damaged);
   EXPECT_EQ(Missing.Problem, "检查程序没有启动。");
+
+  // The program ending cuts a check off at once, whatever its time limit.
+  const std::string Hangs = Backups.WriteFile("hangs.sh", "#!/bin/sh\nsleep 600 & wait\n");
+  fs::permissions(TxFile::PathFromUtf8(Hangs), fs::perms::owner_all);
+  const std::atomic<bool> Ending{true};
+  const TValidationReport Stopped = TFbValidation::RunApart(Hangs, FdbPath, System, 600000, &Ending);
+  EXPECT_FALSE(Stopped.Ran);
+  EXPECT_FALSE(Stopped.Damaged);
 }
 
 TEST(CheckTimeout, TwoMinutesAndMoreForALargeFile) {

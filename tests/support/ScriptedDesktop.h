@@ -114,7 +114,7 @@ class TScriptedDesktop : public TWindowSystem, public TKeyboard, public TClipboa
   // Really runs the program (a check of a database file, say): running one
   // needs no desktop. Not recorded, as it runs on threads of its own.
   TProgramRun RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                         int ATimeoutMilliseconds) override;
+                         int ATimeoutMilliseconds, const std::atomic<bool>* AStop = nullptr) override;
   std::string DesktopFolder() override { return DesktopFolderPath; }
   // Recorded; refused while ShortcutsRefused is set.
   bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

@@ -166,8 +166,8 @@ bool TScriptedDesktop::StartProgram(const std::string& AFilePath, const std::vec
 }
 
 TProgramRun TScriptedDesktop::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                                         int ATimeoutMilliseconds) {
-  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds);
+                                         int ATimeoutMilliseconds, const std::atomic<bool>* AStop) {
+  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds, AStop);
 }
 
 bool TScriptedDesktop::CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

@@ -30,7 +30,8 @@ std::string TDatabaseCare::CheckProgramPath(const std::string& AExeFilePath) {
 }
 
 TValidationReport TDatabaseCare::CheckCopy(const std::string& AFdbFilePath, const std::string& ACopyPath,
-                                           const std::string& ACheckProgram, TSystemServices& ASystem) {
+                                           const std::string& ACheckProgram, TSystemServices& ASystem,
+                                           const std::atomic<bool>* AStop) {
   TValidationReport Report;
   {
     TDmDB Dm;
@@ -52,8 +53,8 @@ TValidationReport TDatabaseCare::CheckCopy(const std::string& AFdbFilePath, cons
   }
   std::error_code Error;
   const auto Bytes = fs::file_size(TxFile::PathFromUtf8(ACopyPath), Error);
-  Report =
-      TFbValidation::RunApart(ACheckProgram, ACopyPath, ASystem, TFbValidation::TimeoutMilliseconds(Error ? 0 : Bytes));
+  Report = TFbValidation::RunApart(ACheckProgram, ACopyPath, ASystem,
+                                   TFbValidation::TimeoutMilliseconds(Error ? 0 : Bytes), AStop);
   fs::remove(TxFile::PathFromUtf8(ACopyPath), Error);
   return Report;
 }
@@ -76,12 +77,13 @@ std::string TDatabaseCare::DailyBackup(const std::string& AFdbFilePath, const st
 }
 
 TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const std::string& ABackupFolder,
-                                       const std::tm& ANow, const std::string& ACheckProgram,
-                                       TSystemServices& ASystem) {
+                                       const std::tm& ANow, const std::string& ACheckProgram, TSystemServices& ASystem,
+                                       const std::atomic<bool>* AStop) {
   TDatabaseCareResult Result;
   const auto Start = std::chrono::steady_clock::now();
   const std::string CopyPath = ABackupFolder.empty() ? AFdbFilePath + ".check" : ABackupFolder + CheckCopyName;
-  Result.Validation = CheckCopy(AFdbFilePath, CopyPath, ACheckProgram, ASystem);
+  Result.Validation = CheckCopy(AFdbFilePath, CopyPath, ACheckProgram, ASystem, AStop);
+  if (AStop != nullptr && AStop->load()) return Result;
   Result.ValidationMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
   const std::string Took = "（用时 " + std::to_string(static_cast<long>(Result.ValidationMilliseconds)) + " 毫秒）";

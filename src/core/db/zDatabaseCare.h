@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <ctime>
 #include <string>
 
@@ -22,14 +23,18 @@ struct TDatabaseCareResult {
 class TDatabaseCare {
  public:
   // The check runs in the checking program ACheckProgram, on a copy made in
-  // the backup folder: the open file belongs to this process alone.
+  // the backup folder: the open file belongs to this process alone. Once
+  // *AStop is set (the program ends) the check is cut off and no backup
+  // follows.
   static TDatabaseCareResult Run(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
-                                 const std::string& ACheckProgram, TSystemServices& ASystem);
+                                 const std::string& ACheckProgram, TSystemServices& ASystem,
+                                 const std::atomic<bool>* AStop = nullptr);
   // The checking program beside the program's file AExeFilePath.
   static std::string CheckProgramPath(const std::string& AExeFilePath);
   // The check alone, on a copy named ACopyPath made on a connection of its own.
   static TValidationReport CheckCopy(const std::string& AFdbFilePath, const std::string& ACopyPath,
-                                     const std::string& ACheckProgram, TSystemServices& ASystem);
+                                     const std::string& ACheckProgram, TSystemServices& ASystem,
+                                     const std::atomic<bool>* AStop = nullptr);
   // The day's backup alone, on a connection of its own.
   static std::string DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
                                  std::string& AProblem);

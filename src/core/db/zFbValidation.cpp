@@ -146,12 +146,13 @@ TValidationReport TFbValidation::ReadRun(const TProgramRun& ARun) {
 }
 
 TValidationReport TFbValidation::RunApart(const std::string& ACheckProgram, const std::string& AFdbFilePath,
-                                          TSystemServices& ASystem, int ATimeoutMilliseconds) {
-  TValidationReport Report = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds));
+                                          TSystemServices& ASystem, int ATimeoutMilliseconds,
+                                          const std::atomic<bool>* AStop) {
+  TValidationReport Report = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds, AStop));
   // One crash may have other causes; a damaged page brings the engine down
   // again at the same place.
   if (Report.Crashed) {
-    TValidationReport Again = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds));
+    TValidationReport Again = ReadRun(ASystem.RunProgram(ACheckProgram, {AFdbFilePath}, ATimeoutMilliseconds, AStop));
     if (!Again.Crashed) return Again;
   }
   return Report;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ class TFbValidation {
   // killed and counts as a check that could not run. The file must not be
   // open in another process (the engine opens it for one process only).
   static TValidationReport RunApart(const std::string& ACheckProgram, const std::string& AFdbFilePath,
-                                    TSystemServices& ASystem, int ATimeoutMilliseconds);
+                                    TSystemServices& ASystem, int ATimeoutMilliseconds,
+                                    const std::atomic<bool>* AStop = nullptr);
   // The time limit for a file of AFileBytes: two minutes, and more for a
   // large file.
   static int TimeoutMilliseconds(std::uintmax_t AFileBytes);

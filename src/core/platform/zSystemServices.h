@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,10 +49,11 @@ class TSystemServices {
   virtual bool OpenFolder(const std::string& AFolderPath) = 0;
   virtual bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) = 0;
   // Runs AFilePath with AArguments (no shell in between), waits for its end
-  // and gathers its standard output; at ATimeoutMilliseconds it is killed.
-  // Safe on any thread; it waits, so never on the GUI thread.
+  // and gathers its standard output; at ATimeoutMilliseconds, or once
+  // *AStop is set, it is killed (peTimedOut, peStopped). Safe on any
+  // thread; it waits, so never on the GUI thread.
   virtual TProgramRun RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                                 int ATimeoutMilliseconds) = 0;
+                                 int ATimeoutMilliseconds, const std::atomic<bool>* AStop = nullptr) = 0;
 
   // With its trailing separator.
   virtual std::string DesktopFolder() = 0;

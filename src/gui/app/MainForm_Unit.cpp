@@ -247,8 +247,8 @@ void TMainForm::StartDatabaseCare() {
   const std::string CheckProgram = TDatabaseCare::CheckProgramPath(App->ExeFilePath);
   TBackgroundWork* Work = FCare.get();
   Work->Start([this, Work, FdbPath, Folder, CheckProgram] {
-    const TDatabaseCareResult Result =
-        TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow(), CheckProgram, TPlatform::System());
+    const TDatabaseCareResult Result = TDatabaseCare::Run(FdbPath, Folder, TxDateTime::LocalNow(), CheckProgram,
+                                                          TPlatform::System(), &Work->StopFlag());
     Work->Post([this, Result] { DatabaseCareFinished(Result); });
   });
 }

@@ -26,6 +26,8 @@ class TBackgroundWork {
   // Asks the work to end; it reads StopRequested() and may still post.
   void RequestStop() { FStopRequested = true; }
   bool StopRequested() const { return FStopRequested; }
+  // The same, for waits below the work that poll it.
+  const std::atomic<bool>& StopFlag() const { return FStopRequested; }
   // Waits for the work to return.
   void Join();
   // Asks the work to end, waits for it and drops whatever it posted that

@@ -28,7 +28,7 @@ auto RunOffGuiThread(F AWork) -> std::optional<decltype(AWork())> {
   using TResult = decltype(AWork());
   std::packaged_task<TResult()> Task(std::move(AWork));
   std::future<TResult> Result = Task.get_future();
-  std::thread(std::move(Task)).detach();
+  std::thread Worker(std::move(Task));
   const int Exits = OffGuiThread::ExitCount();
   const auto Ready = [&] { return Result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
   if (!Ready()) {
@@ -40,6 +40,11 @@ auto RunOffGuiThread(F AWork) -> std::optional<decltype(AWork())> {
     Poll.start(10);
     Loop.exec();
   }
-  if (!Ready()) return std::nullopt;
+  if (!Ready()) {
+    Worker.detach();
+    return std::nullopt;
+  }
+  // Its thread has as good as ended: nothing of it outlives the call.
+  Worker.join();
   return Result.get();
 }

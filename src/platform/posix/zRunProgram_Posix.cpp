@@ -54,7 +54,7 @@ void Drain(int AFd, std::string& AOutput) {
 }  // namespace
 
 TProgramRun RunProgramPosix(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                            int ATimeoutMilliseconds) {
+                            int ATimeoutMilliseconds, const std::atomic<bool>* AStop) {
   TProgramRun Run;
   if (AFilePath.empty()) return Run;
   std::vector<std::string> Texts{AFilePath};
@@ -109,6 +109,7 @@ TProgramRun RunProgramPosix(const std::string& AFilePath, const std::vector<std:
   int Status = 0;
   bool Ended = false;
   bool TimedOut = false;
+  bool Stopped = false;
   while (!Ended) {
     pollfd Wait{OutRead.Get(), POLLIN, 0};
     // Short slices: something it started may hold the pipe open after its end.
@@ -120,17 +121,20 @@ TProgramRun RunProgramPosix(const std::string& AFilePath, const std::vector<std:
     } while (Done < 0 && errno == EINTR);
     if (Done == Child) {
       Ended = true;
-    } else if (std::chrono::steady_clock::now() >= Deadline) {
+    } else if (std::chrono::steady_clock::now() >= Deadline || (AStop != nullptr && AStop->load())) {
+      Stopped = !(std::chrono::steady_clock::now() >= Deadline);
       kill(-Child, SIGKILL);
       kill(Child, SIGKILL);
       while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
       }
-      TimedOut = true;
+      TimedOut = !Stopped;
       Ended = true;
     }
   }
   Drain(OutRead.Get(), Run.Output);
-  if (TimedOut) {
+  if (Stopped) {
+    Run.End = TProgramEnd::peStopped;
+  } else if (TimedOut) {
     Run.End = TProgramEnd::peTimedOut;
   } else if (WIFEXITED(Status)) {
     Run.End = TProgramEnd::peExited;

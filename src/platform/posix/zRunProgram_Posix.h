@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -8,4 +9,4 @@
 // exec, no shell): the POSIX half of TSystemServices::RunProgram, shared by
 // the X11 backend and the test desktop.
 TProgramRun RunProgramPosix(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                            int ATimeoutMilliseconds);
+                            int ATimeoutMilliseconds, const std::atomic<bool>* AStop);

@@ -145,7 +145,7 @@ bool TSystemServices_Win32::StartProgram(const std::string& AFilePath, const std
 }
 
 TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                                              int ATimeoutMilliseconds) {
+                                              int ATimeoutMilliseconds, const std::atomic<bool>* AStop) {
   TProgramRun Run;
   const std::wstring Program = win32::Widen(AFilePath);
   if (Program.empty()) return Run;
@@ -205,11 +205,12 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
   for (;;) {
     Drain();
     if (WaitForSingleObject(Process.Get(), 50) == WAIT_OBJECT_0) break;
-    if (GetTickCount64() >= Deadline) {
+    const bool Stopped = AStop != nullptr && AStop->load();
+    if (Stopped || GetTickCount64() >= Deadline) {
       TerminateProcess(Process.Get(), 1);
       WaitForSingleObject(Process.Get(), INFINITE);
       Drain();
-      Run.End = TProgramEnd::peTimedOut;
+      Run.End = Stopped ? TProgramEnd::peStopped : TProgramEnd::peTimedOut;
       return Run;
     }
   }

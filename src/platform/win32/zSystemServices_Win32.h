@@ -18,7 +18,7 @@ class TSystemServices_Win32 : public TSystemServices {
   bool OpenFolder(const std::string& AFolderPath) override;
   bool StartProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments) override;
   TProgramRun RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                         int ATimeoutMilliseconds) override;
+                         int ATimeoutMilliseconds, const std::atomic<bool>* AStop = nullptr) override;
 
   std::string DesktopFolder() override;
   bool CreateShortcut(const std::string& ALinkFilePath, const std::string& ATargetPath,

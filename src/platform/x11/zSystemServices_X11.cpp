@@ -533,8 +533,8 @@ bool TSystemServices_X11::StartProgram(const std::string& AFilePath, const std::
 }
 
 TProgramRun TSystemServices_X11::RunProgram(const std::string& AFilePath, const std::vector<std::string>& AArguments,
-                                            int ATimeoutMilliseconds) {
-  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds);
+                                            int ATimeoutMilliseconds, const std::atomic<bool>* AStop) {
+  return RunProgramPosix(AFilePath, AArguments, ATimeoutMilliseconds, AStop);
 }
 
 std::string TSystemServices_X11::DesktopFolder() {
