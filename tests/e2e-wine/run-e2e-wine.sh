@@ -26,6 +26,9 @@ fail() { echo "e2e-wine: FAIL ($*)"; exit 1; }
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$src"
+  # The build folder's own path stays out of the key too (debug builds put
+  # it in), so another clone hits; its debug info then names the first one.
+  export CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 if [ ! -f "$work/xbuild/build.ninja" ]; then
