@@ -100,6 +100,26 @@ class TeamBoardTest : public TGuiFixture {
     QTest::mouseClick(Buttons(), Qt::LeftButton, Qt::NoModifier, Buttons()->ButtonRect(Index).center());
     return Panel()->ActiveFrame();
   }
+  // The pointer drags child AFromChild of folder AFromFolder onto child
+  // AToChild of folder AToFolder, as the agent does.
+  static void DragOnTree(TFrameKnowledge* AFrame, int AFromFolder, int AFromChild, int AToFolder, int AToChild) {
+    auto* Tree = Find<QTreeWidget>(AFrame, "tvMain");
+    QTreeWidgetItem* From = Tree->topLevelItem(AFromFolder)->child(AFromChild);
+    QTreeWidgetItem* To = Tree->topLevelItem(AToFolder)->child(AToChild);
+    ASSERT_NE(From, nullptr);
+    ASSERT_NE(To, nullptr);
+    QWidget* View = Tree->viewport();
+    const auto Mouse = [&](QEvent::Type AType, QTreeWidgetItem* ANode, Qt::MouseButton AButton,
+                           Qt::MouseButtons AButtons, QPoint AOffset = {}) {
+      const QPoint At = Tree->visualItemRect(ANode).center() + AOffset;
+      QMouseEvent Event(AType, At, View->mapToGlobal(At), AButton, AButtons, Qt::NoModifier);
+      QApplication::sendEvent(View, &Event);
+    };
+    Mouse(QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, From, Qt::NoButton, Qt::LeftButton, {0, 6});
+    Mouse(QEvent::MouseMove, To, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  }
   // The replies' rows (the splitter row under a folder's replies has none).
   static std::vector<std::string> Phrases(const TFrameKnowledge* AFrame) {
     std::vector<std::string> Texts;
@@ -146,6 +166,14 @@ TEST_F(TeamBoardTest, AnAgentSeesTheTeamBoardMarkedAndLiveAndItsEditingIsOff) {
   ASSERT_EQ(Lead->Insert("T_KNOWLEDGE", {{"FOLDERID", TAnyVariant(Folder)}, {"PHRASE", "已发顺丰"}}).Result,
             TTeamWriteResult::twDone);
   ASSERT_TRUE(WaitFor([&] { return Phrases(Frame).size() == 2; }));
+  EXPECT_EQ(Phrases(Frame), (std::vector<std::string>{"三天内发货", "已发顺丰"}));
+
+  // A drag of the second reply before the first is refused with the
+  // reason, and the tree stays as it was.
+  Dialogs.Clear();
+  ASSERT_NO_FATAL_FAILURE(DragOnTree(Frame, 0, 1, 0, 0));
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  EXPECT_EQ(Dialogs.MessageBoxes()[0].Text, TTeamKeys::ReadOnlyText);
   EXPECT_EQ(Phrases(Frame), (std::vector<std::string>{"三天内发货", "已发顺丰"}));
 
   // The agent has scrolled down and picked a reply when the lead saves
