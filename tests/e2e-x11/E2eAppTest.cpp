@@ -33,6 +33,8 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include "X11Caption.h"
+
 using namespace x11e2e;
 
 namespace {
@@ -71,20 +73,7 @@ class E2eApp : public ::testing::Test {
     return Found;
   }
 
-  std::string Caption(Window AWnd) {
-    Display* Dpy = GDesktop->Dpy;
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long Count = 0, After = 0;
-    unsigned char* Data = nullptr;
-    std::string Text;
-    if (XGetWindowProperty(Dpy, AWnd, XInternAtom(Dpy, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(Dpy, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
-        Data != nullptr && Format == 8)
-      Text.assign(reinterpret_cast<char*>(Data), Count);
-    if (Data != nullptr) XFree(Data);
-    return Text;
-  }
+  std::string Caption(Window AWnd) { return X11Caption(GDesktop->Dpy, AWnd); }
 
   void Walk(Window AWnd, int ADepth, std::vector<Window>& AFound, bool AFirstOnly) {
     Window RootReturn = 0, Parent = 0;

@@ -46,6 +46,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "X11Caption.h"
+
 using namespace x11e2e;
 
 namespace {
@@ -135,20 +137,7 @@ class E2eChatWindows : public TGuiFixture {
     return "<no text>";
   }
 
-  std::string Caption(Window AWnd) {
-    Display* Dpy = GDesktop->Dpy;
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long Count = 0, After = 0;
-    unsigned char* Data = nullptr;
-    std::string Text;
-    if (XGetWindowProperty(Dpy, AWnd, XInternAtom(Dpy, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(Dpy, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
-        Data != nullptr && Format == 8)
-      Text.assign(reinterpret_cast<char*>(Data), Count);
-    if (Data != nullptr) XFree(Data);
-    return Text;
-  }
+  std::string Caption(Window AWnd) { return X11Caption(GDesktop->Dpy, AWnd); }
 
   // The agent's own clipboard, owned by another program for the test.
   void OwnClipboard(const std::string& AText) {

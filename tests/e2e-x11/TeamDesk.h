@@ -39,6 +39,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "X11Caption.h"
+
 namespace teamdesk {
 
 namespace fs = std::filesystem;
@@ -239,19 +241,7 @@ class TScreen {
   explicit TScreen(Display* ADpy) : FDpy(ADpy) {}
   Display* Dpy() const { return FDpy; }
 
-  std::string Caption(Window AWnd) const {
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long Count = 0, After = 0;
-    unsigned char* Data = nullptr;
-    std::string Text;
-    if (XGetWindowProperty(FDpy, AWnd, XInternAtom(FDpy, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(FDpy, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
-        Data != nullptr && Format == 8)
-      Text.assign(reinterpret_cast<char*>(Data), Count);
-    if (Data != nullptr) XFree(Data);
-    return Text;
-  }
+  std::string Caption(Window AWnd) const { return X11Caption(FDpy, AWnd); }
 
   pid_t PidOf(Window AWnd) const {
     Atom Type = 0;
