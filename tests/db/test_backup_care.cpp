@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "core/db/zFbValidation.h"
 #include "core/util/xFile.h"
 #include "platform/x11/zSystemServices_X11.h"
+#include "support/DamagedFile.h"
 
 namespace fs = std::filesystem;
 
@@ -46,49 +46,6 @@ std::vector<std::string> Names(const std::string& AFolder) {
   for (const TBackupEntry& E : TAutoBackup::List(AFolder))
     N.push_back(TxFile::PathToUtf8(TxFile::PathFromUtf8(E.Path).filename()));
   return N;
-}
-
-// Zeroes the first data page of a user table: what a torn write leaves.
-bool DamageDataPage(const std::string& APath) {
-  std::fstream File(TxFile::PathFromUtf8(APath), std::ios::in | std::ios::out | std::ios::binary);
-  std::vector<char> Data((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-  if (Data.size() < 64) return false;
-  const unsigned PageSize = static_cast<unsigned char>(Data[16]) | (static_cast<unsigned char>(Data[17]) << 8);
-  for (std::size_t Page = 1; (Page + 1) * PageSize <= Data.size(); ++Page) {
-    const std::size_t At = Page * PageSize;
-    const unsigned Relation =
-        static_cast<unsigned char>(Data[At + 20]) | (static_cast<unsigned char>(Data[At + 21]) << 8);
-    if (Data[At] != 5 || Relation < 128) continue;  // a data page of a user table
-    std::fill(Data.begin() + static_cast<std::ptrdiff_t>(At), Data.begin() + static_cast<std::ptrdiff_t>(At + PageSize),
-              0);
-    File.seekp(0);
-    File.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-    return static_cast<bool>(File.flush());
-  }
-  return false;
-}
-
-// Random bytes over pages of the file: what a disk that returns garbage
-// leaves. APageType 0: every third page from the fourth on, whole; else the
-// first three pages of that type, their 16-byte headers kept. The same
-// bytes every run.
-bool ScramblePages(const std::string& APath, char APageType) {
-  std::fstream File(TxFile::PathFromUtf8(APath), std::ios::in | std::ios::out | std::ios::binary);
-  std::vector<char> Data((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-  if (Data.size() < 64) return false;
-  const std::size_t PageSize = static_cast<unsigned char>(Data[16]) | (static_cast<unsigned char>(Data[17]) << 8);
-  std::mt19937 Random(20260504);
-  int Scrambled = 0;
-  for (std::size_t At = 3 * PageSize; At + PageSize <= Data.size() && Scrambled < (APageType == 0 ? 1000 : 3);
-       At += (APageType == 0 ? 3 : 1) * PageSize) {
-    if (APageType != 0 && Data[At] != APageType) continue;
-    for (std::size_t I = At + (APageType == 0 ? 0 : 16); I < At + PageSize; ++I)
-      Data[I] = static_cast<char>(Random() & 0xFF);
-    ++Scrambled;
-  }
-  File.seekp(0);
-  File.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-  return Scrambled > 0 && static_cast<bool>(File.flush());
 }
 
 // The time limit of the real checks: what the program gives a file this size.
@@ -186,8 +143,6 @@ TEST_F(BackupCareTest, TheEngineInThisProcessChecksTheOpenFile) {
 }
 
 TEST_F(BackupCareTest, TheCheckingProgramTellsSoundDamagedAndUnreadableFiles) {
-  // The engine's page types.
-  constexpr char PointerPage = 4, IndexPage = 7;
   struct TCase {
     const char* Name;
     std::function<bool(const std::string&)> Damage;
@@ -203,9 +158,9 @@ TEST_F(BackupCareTest, TheCheckingProgramTellsSoundDamagedAndUnreadableFiles) {
       {"sound", Keep, CheckTimeout, false, false, "", nullptr},
       {"zeroed data page", DamageDataPage, CheckTimeout, true, false, "", "wrong type"},
       // The engine falls over these, every time: this process goes on.
-      {"random index pages", Scramble(IndexPage), CheckTimeout, true, true, "检查程序读取文件时崩溃了。", nullptr},
+      {"random index pages", Scramble(IndexPageType), CheckTimeout, true, true, "检查程序读取文件时崩溃了。", nullptr},
       // Refused: the pages they point to are past the file's end.
-      {"random pointer pages", Scramble(PointerPage), CheckTimeout, true, false, "File size is less than expected",
+      {"random pointer pages", Scramble(PointerPageType), CheckTimeout, true, false, "File size is less than expected",
        nullptr},
       // Refused as a whole: a page that claims a cipher in our plain files.
       {"random every third page", Scramble(0), CheckTimeout, true, false, "page appears encrypted", nullptr},

@@ -23,6 +23,7 @@
 #include "gui/app/Unit_EntryPoint.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
+#include "support/DamagedFile.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +168,99 @@ TEST_F(DamagedDatabaseTest, TheNewestBackupIsOfferedFirstAndRestored) {
   EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("备份_20260101-080000.fdb"), std::string::npos);
   EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "备份里的版块");
   EXPECT_EQ(SetAside().size(), 1u);
+}
+
+// A run that crashed or lost its power leaves its mark beside the file; the
+// next start has the file checked, in the checking program, before the
+// engine opens it.
+class UncleanEndTest : public DamagedDatabaseTest {
+ protected:
+  void SetUp() override {
+    DamagedDatabaseTest::SetUp();
+    fs::create_symlink(QUILLET_CHECK_DB, TxFile::PathFromUtf8(ProgramFolder.FilePath("quillet-check-db")));
+  }
+  bool Marked() const { return fs::exists(TxFile::PathFromUtf8(TStartUp::RunningMarkPath(FdbPath()))); }
+  // A first run, ended cleanly, and a backup of what it held.
+  void RunOnceWithABackup() {
+    ASSERT_EQ(Start(), TStartUpResult::srRunning);
+    EXPECT_TRUE(Marked());
+    BoardList->Find_ByBoardID(1)->BoardName = "备份里的版块";
+    ASSERT_TRUE(BoardList->Find_ByBoardID(1)->DB_Update());
+    ASSERT_TRUE(TDataFile::BackupTo(*AnyDB, App->fdbFilePath, Options().BackupFolder + "备份_20260101-080000.fdb"));
+    BoardList->Find_ByBoardID(1)->BoardName = "后来改的名字";
+    ASSERT_TRUE(BoardList->Find_ByBoardID(1)->DB_Update());
+    Exit();
+    MainForm.reset();
+    EXPECT_FALSE(Marked());
+  }
+};
+
+TEST_F(UncleanEndTest, AFileTheEngineFallsOverIsFoundBeforeItIsOpenedAndRestoredFromTheBackup) {
+  RunOnceWithABackup();
+  // The next run died with the file in this state: opening it here
+  // would take this process down too.
+  TStartUp::MarkRunning(FdbPath());
+  ASSERT_TRUE(ScramblePages(FdbPath(), IndexPageType));
+
+  Dialogs.ScriptAnswer(MsgBoxResult::Yes);
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+  const TShownMessageBox& Box = Dialogs.MessageBoxes()[0];
+  EXPECT_EQ(Box.Caption, "数据库文件损坏");
+  EXPECT_NE(Box.Text.find("检查程序读文件读到一半就出错退出了"), std::string::npos) << Box.Text;
+  EXPECT_NE(Box.Text.find("要用最新的备份恢复吗？"), std::string::npos) << Box.Text;
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, "备份里的版块");
+  EXPECT_EQ(SetAside().size(), 1u);
+  EXPECT_TRUE(Marked());
+}
+
+TEST_F(UncleanEndTest, OnlyAnUncleanEndDelaysTheStartWithACheck) {
+  struct TCase {
+    const char* Name;
+    bool Unclean;
+    bool Damage;
+    int Answer;             // to the question, when one comes
+    const char* Question;   // "": none
+    const char* BoardName;  // nullptr: what the damaged page still gives
+  };
+  const std::vector<TCase> Cases = {
+      // The check after the start finds it; this start opens it at once.
+      {"clean end, damaged", false, true, 0, "", nullptr},
+      {"unclean end, sound", true, false, 0, "", "后来改的名字"},
+      // Kept as it is at the agent's word: the engine still opens it.
+      {"unclean end, damaged, kept", true, true, MsgBoxResult::No, "数据库文件检查发现了损坏", nullptr},
+      {"unclean end, damaged, a new database", true, true, MsgBoxResult::Yes, "数据库文件检查发现了损坏", "精品男装"},
+  };
+  RunOnceWithABackup();
+  fs::remove(TxFile::PathFromUtf8(Options().BackupFolder + "备份_20260101-080000.fdb"));
+  const std::string Sound = ProgramFolder.FilePath("sound.fdb");
+  fs::copy_file(TxFile::PathFromUtf8(FdbPath()), TxFile::PathFromUtf8(Sound));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    fs::copy_file(TxFile::PathFromUtf8(Sound), TxFile::PathFromUtf8(FdbPath()), fs::copy_options::overwrite_existing);
+    if (Case.Damage) {
+      ASSERT_TRUE(DamageDataPage(FdbPath()));
+    }
+    if (Case.Unclean) TStartUp::MarkRunning(FdbPath());
+    Dialogs.Clear();
+    if (Case.Answer != 0) Dialogs.ScriptAnswer(Case.Answer);
+    ASSERT_EQ(Start(), TStartUpResult::srRunning);
+    if (std::string(Case.Question).empty()) {
+      EXPECT_TRUE(Dialogs.MessageBoxes().empty());
+    } else {
+      ASSERT_EQ(Dialogs.MessageBoxes().size(), 1u);
+      EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find(Case.Question), std::string::npos);
+      EXPECT_NE(Dialogs.MessageBoxes()[0].Text.find("选“否”会继续使用这个文件。"), std::string::npos);
+    }
+    if (Case.BoardName != nullptr) {
+      ASSERT_NE(BoardList->Find_ByBoardID(1), nullptr);
+      EXPECT_EQ(BoardList->Find_ByBoardID(1)->BoardName, Case.BoardName);
+    }
+    EXPECT_EQ(SetAside().empty(), Case.Answer != MsgBoxResult::Yes);
+    Exit();
+    MainForm.reset();
+    EXPECT_FALSE(Marked());
+  }
 }
 
 namespace {

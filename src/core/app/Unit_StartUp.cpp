@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "core/app/Unit_App.h"
@@ -16,6 +17,8 @@
 #include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zAutoBackup.h"
 #include "core/db/zDataFile.h"
+#include "core/db/zDatabaseCare.h"
+#include "core/db/zFbValidation.h"
 #include "core/platform/zPlatform.h"
 #include "core/platform/zSystemServices.h"
 #include "core/platform/zUserDialogs.h"
@@ -124,20 +127,44 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
       return false;
     default: break;
   }
+  // After a crash or a power cut the file is checked before the engine opens
+  // it here: a file it falls over would otherwise end every start the same
+  // way. The check runs in the checking program, so only that one falls.
+  const bool Unclean = EndedUnclean(App->fdbFilePath);
+  MarkRunning(App->fdbFilePath);
+  if (Unclean) {
+    const std::string CheckProgram = TDatabaseCare::CheckProgramPath(App->ExeFilePath);
+    std::error_code SizeError;
+    const std::uintmax_t Bytes = fs::file_size(TxFile::PathFromUtf8(App->fdbFilePath), SizeError);
+    const TValidationReport Report = TFbValidation::RunApart(CheckProgram, App->fdbFilePath, TPlatform::System(),
+                                                             TFbValidation::TimeoutMilliseconds(SizeError ? 0 : Bytes));
+    if (Report.Damaged) {
+      switch (OfferRecovery(TDatabaseCare::DamagedFinding(App->fdbFilePath, Report), ABackupFolder, true)) {
+        case TRecovery::rcRecovered: return true;
+        case TRecovery::rcEnded: return false;
+        case TRecovery::rcDeclined: break;
+      }
+    }
+  }
   if (ConnectAndUpgrade(false, ABackupFolder)) return true;
   if (!TAnyDB_Firedac::IsDamagedFileError(AnyDB->LastExceptionMessage)) {
     TProcedure::MsgBox(0, AnyDB->LastConnectionMessage, "数据库连接失败", MsgBoxFlag::IconStop);
     return false;
   }
+  return OfferRecovery("数据库文件无法打开，它可能已经损坏：#13#10" + App->fdbFilePath + "#13#10#13#10", ABackupFolder,
+                       false) == TRecovery::rcRecovered;
+}
 
-  const std::string Damaged = "数据库文件无法打开，它可能已经损坏：#13#10" + App->fdbFilePath + "#13#10#13#10";
+TStartUp::TRecovery TStartUp::OfferRecovery(const std::string& AFinding, const std::string& ABackupFolder,
+                                            bool AMayKeepFile) {
+  const std::string Keep = AMayKeepFile ? "选“否”会继续使用这个文件。" : "";
   const std::string Backup = NewestBackup(ABackupFolder);
   if (!Backup.empty()) {
     const int Answer = TProcedure::MsgBox(
-        0, Damaged + "要用最新的备份恢复吗？#13#10" + Backup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。",
+        0, AFinding + "要用最新的备份恢复吗？#13#10" + Backup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。",
         "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
     if (Answer == MsgBoxResult::Yes) {
-      if (!SetDamagedFileAside()) return false;
+      if (!SetDamagedFileAside()) return TRecovery::rcEnded;
       // Copied under a temporary name first, so a failed copy leaves no
       // half-written database where the program looks for it.
       fs::path Part = TxFile::PathFromUtf8(App->fdbFilePath);
@@ -146,20 +173,37 @@ bool TStartUp::OpenKnowledgeBase(const std::string& ABackupFolder) {
       fs::copy_file(TxFile::PathFromUtf8(Backup), Part, fs::copy_options::overwrite_existing, Error);
       if (!Error) fs::create_hard_link(Part, TxFile::PathFromUtf8(App->fdbFilePath), Error);
       fs::remove(Part, Error);
-      return ConnectAndUpgrade(true, ABackupFolder);
+      return ConnectAndUpgrade(true, ABackupFolder) ? TRecovery::rcRecovered : TRecovery::rcEnded;
     }
   }
-  const int Answer =
-      TProcedure::MsgBox(0, Damaged + "要用一个新的数据库启动吗？#13#10#13#10损坏的文件会改名保存在原来的目录里。",
-                         "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
-  if (Answer != MsgBoxResult::Yes) return false;
-  if (!SetDamagedFileAside()) return false;
+  const int Answer = TProcedure::MsgBox(
+      0, AFinding + "要用一个新的数据库启动吗？#13#10#13#10损坏的文件会改名保存在原来的目录里。" + Keep,
+      "数据库文件损坏", MsgBoxFlag::YesNo | MsgBoxFlag::IconQuestion);
+  if (Answer != MsgBoxResult::Yes) return AMayKeepFile ? TRecovery::rcDeclined : TRecovery::rcEnded;
+  if (!SetDamagedFileAside()) return TRecovery::rcEnded;
   if (TDataFile::Provision(App->fdbFilePath) != TDataFile::TProvisionResult::prCreated) {
     TProcedure::MsgBox(0, "不能建立新的数据库文件，软件不能启动：#13#10" + App->fdbFilePath, "数据库文件",
                        MsgBoxFlag::IconStop);
-    return false;
+    return TRecovery::rcEnded;
   }
-  return ConnectAndUpgrade(true, ABackupFolder);
+  return ConnectAndUpgrade(true, ABackupFolder) ? TRecovery::rcRecovered : TRecovery::rcEnded;
+}
+
+std::string TStartUp::RunningMarkPath(const std::string& AFdbFilePath) { return AFdbFilePath + ".running"; }
+
+bool TStartUp::EndedUnclean(const std::string& AFdbFilePath) {
+  std::error_code Error;
+  return fs::exists(TxFile::PathFromUtf8(RunningMarkPath(AFdbFilePath)), Error);
+}
+
+void TStartUp::MarkRunning(const std::string& AFdbFilePath) {
+  // Without the mark the next start merely skips its check.
+  std::ofstream(TxFile::PathFromUtf8(RunningMarkPath(AFdbFilePath)), std::ios::trunc);
+}
+
+void TStartUp::MarkEndedClean(const std::string& AFdbFilePath) {
+  std::error_code Error;
+  fs::remove(TxFile::PathFromUtf8(RunningMarkPath(AFdbFilePath)), Error);
 }
 
 void TStartUp::LoadAll() {

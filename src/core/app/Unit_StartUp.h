@@ -62,8 +62,23 @@ class TStartUp {
   // continue with the newest backup or a new database. False: the program
   // cannot go on; the agent has been told why.
   static bool OpenKnowledgeBase(const std::string& ABackupFolder);
+  // The mark left beside the database file while the program runs: found
+  // at a start, the last run ended without closing the file (a crash, a
+  // power cut) and the file is checked before it is opened.
+  static std::string RunningMarkPath(const std::string& AFdbFilePath);
+  static bool EndedUnclean(const std::string& AFdbFilePath);
+  static void MarkRunning(const std::string& AFdbFilePath);
+  // The program closed the database: the next start opens it unchecked.
+  static void MarkEndedClean(const std::string& AFdbFilePath);
   // Boards, folders, items, then the system record with settings and state.
   static void LoadAll();
+
+  enum class TRecovery { rcRecovered, rcDeclined, rcEnded };
+  // The agent's choice for a damaged file, AFinding saying what is wrong:
+  // the newest backup, a new database (the damaged file set aside either
+  // way), or, where AMayKeepFile, the file as it is (rcDeclined). rcEnded:
+  // the program cannot go on; the agent has been told why.
+  static TRecovery OfferRecovery(const std::string& AFinding, const std::string& ABackupFolder, bool AMayKeepFile);
 
   // The newest "备份_*.fdb" of the folder, or "".
   static std::string NewestBackup(const std::string& ABackupFolder);

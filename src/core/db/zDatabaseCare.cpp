@@ -105,8 +105,7 @@ TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const st
   return Result;
 }
 
-std::string TDatabaseCare::DamagedText(const std::string& AFdbFilePath, const TValidationReport& AReport,
-                                       const std::string& ANewestBackup) {
+std::string TDatabaseCare::DamagedFinding(const std::string& AFdbFilePath, const TValidationReport& AReport) {
   std::string Found;
   if (AReport.Crashed)
     Found = "数据库文件检查时，检查程序读文件读到一半就出错退出了，这说明文件很可能已经损坏";
@@ -114,7 +113,12 @@ std::string TDatabaseCare::DamagedText(const std::string& AFdbFilePath, const TV
     Found = "数据库文件检查发现了损坏（" + std::to_string(AReport.ErrorCount) + " 处错误）";
   else
     Found = "数据库文件已经损坏，不能再当作数据库读取";
-  std::string Text = Found + "，里面的回复可能已经读不全了：#13#10" + AFdbFilePath + "#13#10#13#10";
+  return Found + "，里面的回复可能已经读不全了：#13#10" + AFdbFilePath + "#13#10#13#10";
+}
+
+std::string TDatabaseCare::DamagedText(const std::string& AFdbFilePath, const TValidationReport& AReport,
+                                       const std::string& ANewestBackup) {
+  const std::string Text = DamagedFinding(AFdbFilePath, AReport);
   if (ANewestBackup.empty()) return Text + "没有找到可以恢复的备份。请尽快用“导出回复”保存还能读到的回复。";
   return Text + "要用最新的备份恢复吗？#13#10" + ANewestBackup + "#13#10#13#10损坏的文件会改名保存在原来的目录里。";
 }

@@ -38,6 +38,8 @@ class TDatabaseCare {
   // The day's backup alone, on a connection of its own.
   static std::string DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
                                  std::string& AProblem);
+  // What the check found, in plain words, ending in the file's name.
+  static std::string DamagedFinding(const std::string& AFdbFilePath, const TValidationReport& AReport);
   // The plain words for a damaged file, with the offer of a backup when
   // there is one.
   static std::string DamagedText(const std::string& AFdbFilePath, const TValidationReport& AReport,

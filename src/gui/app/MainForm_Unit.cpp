@@ -376,7 +376,10 @@ void TMainForm::Shutdown() {
   // The panel goes first: it writes the board and folder orders.
   if (FDetector != nullptr) FDetector->SetPanel(nullptr);
   delete FormRightAssistant;
+  const std::string FdbPath = App != nullptr && AnyDB != nullptr && AnyDB->IsConnected() ? App->fdbFilePath : "";
   FVarMan.Clear();
+  // Closed as it should be: the next start opens it without a check.
+  if (!FdbPath.empty()) TStartUp::MarkEndedClean(FdbPath);
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent) {
