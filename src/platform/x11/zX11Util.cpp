@@ -33,7 +33,19 @@ int OnXError(Display* ADpy, XErrorEvent* AEvent) {
 
 // Longest wait inside one poll, so that the extra work of a pause runs often
 // enough to keep the GUI painted.
-constexpr int PauseSliceMs = 10;
+constexpr auto PauseSlice = std::chrono::milliseconds(10);
+
+// Waits for input on AFd until ADeadline or one slice has passed. To the
+// microsecond: a wait rounded to whole milliseconds overshoots each of the
+// short pauses of a send by up to one, and a send has a dozen of them.
+void WaitForInput(int AFd, TClock::time_point ADeadline) {
+  const auto Left = std::min<TClock::duration>(ADeadline - TClock::now(), PauseSlice);
+  if (Left <= TClock::duration::zero()) return;
+  const auto Nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(Left).count();
+  const timespec Timeout{static_cast<time_t>(Nanoseconds / 1000000000), static_cast<long>(Nanoseconds % 1000000000)};
+  pollfd P{AFd, POLLIN, 0};
+  ppoll(&P, 1, &Timeout, nullptr);
+}
 
 }  // namespace
 
@@ -116,11 +128,8 @@ bool TX11Connection::WaitUntil(TClock::time_point ADeadline, const std::function
       DispatchPending();
       if (APredicate()) return true;
     }
-    const auto Now = TClock::now();
-    if (Now >= ADeadline) return false;
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline - Now).count();
-    pollfd P{Fd(), POLLIN, 0};
-    poll(&P, 1, static_cast<int>(std::clamp<long long>(Left, 1, PauseSliceMs)));
+    if (TClock::now() >= ADeadline) return false;
+    WaitForInput(Fd(), ADeadline);
   }
 }
 
@@ -129,11 +138,8 @@ void TX11Connection::Pause(int AMilliseconds, const std::function<void()>& AExtr
   for (;;) {
     DispatchPending();
     if (AExtra) AExtra();
-    const auto Now = TClock::now();
-    if (Now >= Deadline) break;
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Now).count();
-    pollfd P{Fd(), POLLIN, 0};
-    poll(&P, 1, static_cast<int>(std::clamp<long long>(Left, 1, PauseSliceMs)));
+    if (TClock::now() >= Deadline) break;
+    WaitForInput(Fd(), Deadline);
   }
   DispatchPending();
 }
