@@ -13,8 +13,6 @@
 
 #include "GuiFixture.h"
 #include "core/app/Unit_App.h"
-#include "gui/common/Unit_Procedure_UI.h"
-#include "gui/common/zHintPanel.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
@@ -24,14 +22,16 @@
 #include "core/db/zAnyDataSet.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/util/xStr.h"
+#include "gui/common/Unit_Procedure_UI.h"
+#include "gui/common/zHintPanel.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgPhrase_Unit.h"
 #include "gui/dialogs/DlgRenameImageFile_Unit.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/knowledge/Unit_QuickSendButton.h"
 #include "support/DesktopFixture.h"
-#include "core/ui/Unit_KnowledgeCommands.h"
-#include "core/util/xStr.h"
 
 namespace {
 
@@ -283,11 +283,17 @@ TEST_F(KnowledgeTreeTest, TheSendButtonFollowsTheMouseAndSendsThePhraseWithItsSe
 
   const auto Expected = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
   ASSERT_FALSE(Expected.empty());
+  // The press gives the panel the focus; the chat window gets it back at
+  // once, so the send after the release does not wait for it.
+  const TWnd Chat = Desktop.GetForegroundWindow();
+  Desktop.SetForeground(Panel()->Handle());
   // Held down, the picture sits one pixel down and right.
   QTest::mousePress(SendButton()->Picture(), Qt::LeftButton);
   EXPECT_TRUE(SendButton()->IsDown());
   EXPECT_EQ(SendButton()->Picture()->pos(), QPoint(1, 1));
-  EXPECT_TRUE(Desktop.Actions().empty());
+  EXPECT_EQ(Desktop.Actions(), std::vector<std::string>{"activate $" + std::to_string(Chat)});
+  EXPECT_EQ(Desktop.GetForegroundWindow(), Chat);
+  Desktop.ClearActions();
   QTest::mouseRelease(SendButton()->Picture(), Qt::LeftButton);
   EXPECT_FALSE(SendButton()->IsDown());
   EXPECT_EQ(SendButton()->Picture()->pos(), QPoint(0, 0));

@@ -98,9 +98,11 @@ class TChatAssistant {
   // chat window takes no files.
   bool SendFile(const std::string& AFilePath);
 
- protected:
-  // Brings the chat window's root to the front.
+  // Brings the chat window's root to the front. Also as a send button goes
+  // down: the window manager has done it by the time the button comes up.
   void ActivateChatWindow();
+
+ protected:
   // The first steps of every paste: chat window in front, input box
   // focused, the agent's clipboard kept.
   TClipboardData PrepareToPaste();

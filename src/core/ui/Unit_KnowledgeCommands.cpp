@@ -430,6 +430,10 @@ bool TKnowledgeSend::SendListLine(TListKind AKind, const std::string& ALine, TSe
   return false;
 }
 
+void TKnowledgeSend::ReadyToSend() {
+  if (CurrentChatAssistant != nullptr) CurrentChatAssistant->ActivateChatWindow();
+}
+
 bool TKnowledgeSend::SendText(const std::string& AText, const std::string& AImageFilePath) {
   if (CurrentChatAssistant == nullptr) return false;
   CurrentChatAssistant->SendTextAndImage(AText, AImageFilePath);

@@ -103,6 +103,11 @@ class TKnowledgeSend {
   // One line of a stored list as its menu shows it (the raw line).
   static bool SendListLine(TListKind AKind, const std::string& ALine, TSendHow AHow, std::string& ARefusal);
 
+  // A send button went down: the docked chat window, which the press took
+  // the focus from, is brought back to the front while the agent's finger
+  // is still on the button.
+  static void ReadyToSend();
+
   // The steps below them.
   // Pastes text and picture, then presses the messenger's send key.
   static bool SendText(const std::string& AText, const std::string& AImageFilePath);

@@ -121,6 +121,7 @@ TFrameKnowledge::TFrameKnowledge(QWidget* AParent, std::int32_t ABoardID, TKnowl
   FButtonSend->hide();
   FButtonSend->raise();
   FButtonSend->OnClick = [this] { OnSendButtonClick(); };
+  FButtonSend->OnPress = [] { TKnowledgeSend::ReadyToSend(); };
   FButtonSend->OnRightClick = [this](const QPoint& AGlobalPos) {
     QTreeWidgetItem* Node = NodeAt(tvMain->viewport()->mapFrom(this, FButtonSend->geometry().center()));
     if (Node != nullptr) tvMain->setCurrentItem(Node);

@@ -76,7 +76,10 @@ bool TQuickSendButton::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // Only the left button sends: a right click near a row's left edge is
     // the agent asking for the row's menu.
     if (AEvent->type() == QEvent::MouseButtonPress) {
-      if (static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) SetIsDown(true);
+      if (static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        SetIsDown(true);
+        if (OnPress) OnPress();
+      }
       return true;
     }
     if (AEvent->type() == QEvent::MouseButtonRelease) {

@@ -23,6 +23,8 @@ class TQuickSendButton : public QFrame {
   bool PinToTreeNode(QTreeWidgetItem* ANode);
 
   std::function<void()> OnClick;
+  // The left button went down on it.
+  std::function<void()> OnPress;
   // A right click on the button, at this screen point.
   std::function<void(const QPoint& AGlobalPos)> OnRightClick;
   QLabel* Picture() const { return FPicture; }

@@ -9,12 +9,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "core/util/xFile.h"
 #include "gui/common/Unit_Procedure_UI.h"
 #include "gui/common/zGuiFont.h"
 #include "gui/common/zQtText.h"
 #include "gui/knowledge/Unit_QuickSendButton.h"
 #include "gui/knowledge/zFaceForTreeNode.h"
-#include "core/util/xFile.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TFrameSearch::TFrameSearch(QWidget* AParent, TKnowledgeSearch& ASearch)
   FButtonSend->setObjectName(QStringLiteral("btnSearchSend"));
   FButtonSend->setGeometry(5, 0, RowHeight, RowHeight);
   FButtonSend->hide();
+  FButtonSend->OnPress = [] { TKnowledgeSend::ReadyToSend(); };
   FButtonSend->OnClick = [this] {
     const QPoint Centre = FButtonSend->geometry().center();
     SendRow(RowAt(lvSearch->viewport()->mapFrom(this, Centre)), TSearchSendHow::shSend);
