@@ -42,7 +42,8 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   for _ in $(seq 100); do [ -s "$WORK/windows.ready" ] && break; sleep 0.1; done
   window() { awk -v t="$1" "\$1 == t {print \$2}" "$WORK/windows.ready"; }
 
-  "$BENCH" run "$WORK/sample" $((2 * IDLE + 60)) >"$WORK/run.out" & app=$!
+  # Ended by the TERM below before its own report: its words stay in run.out.
+  "$BENCH" run "$WORK/sample" $((2 * IDLE + 60)) >"$WORK/run.out" 2>&1 & app=$!
   sleep 8
   peer=""
   if command -v copyq >/dev/null; then copyq >/dev/null 2>&1 & peer=$!; fi
