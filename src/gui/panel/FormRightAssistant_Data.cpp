@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -123,16 +124,17 @@ void TFormRightAssistant::Sub_ImportReplies() {
     TWaitCursor Wait;
     TWaitNote Note(this, QStringLiteral("正在导入回复…"));
     TImportBusy Busy(*this);
-    std::atomic<bool> Stop{false};
+    // Owned by the write too: it must never read a flag that is gone.
+    const auto Stop = std::make_shared<std::atomic<bool>>(false);
     std::optional<TWrite> Got = RunOffGuiThread(
-        [&Stop, Plan = std::move(Plan), Basis = std::move(Basis), Places = ImportPlaces(), Fdb = App->fdbFilePath,
+        [Stop, Plan = std::move(Plan), Basis = std::move(Basis), Places = ImportPlaces(), Fdb = App->fdbFilePath,
          Folder = BackupFolder, Now = TxDateTime::LocalNow()] {
           TWrite W;
           W.Done = TReplyImport::WriteApart(
-              Fdb, Folder, Now, Plan, Basis, Places, [&Stop] { return Stop.load(); }, W.Written, W.Problem);
+              Fdb, Folder, Now, Plan, Basis, Places, [Stop] { return Stop->load(); }, W.Written, W.Problem);
           return W;
         },
-        &Stop);
+        Stop.get());
     // The program is leaving: the write has stopped and left nothing.
     if (!Got) return;
     Write = std::move(*Got);
