@@ -211,10 +211,8 @@ TEST_F(RepliesIoTest, ThePanelWaitsWhileTheImportWritesTheRestGoesOnAndTheTreeFo
   ASSERT_NE(Panel()->windowHandle(), nullptr);
   auto* Command = Panel()->findChild<QAction*>(QStringLiteral("MenuImportReplies"));
   int Asked = 0;
-  Panel()->AskImportPath = [&] {
-    ++Asked;
-    return File;
-  };
+  // A second import would be asked for a file and given none.
+  Panel()->AskImportPath = [&] { return ++Asked == 1 ? File : std::string(); };
   WhenDialogOpens([](QWidget* ADialog) { ClickOn(ADialog, "btnOK"); });
   // What a timer of the program sees while the write runs.
   struct TSeen {
