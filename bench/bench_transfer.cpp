@@ -1,9 +1,12 @@
 // Replies in and out at the size of a large team's knowledge: importing
-// 10,000 rows of a CSV file (read, planned, added in one transaction),
+// 10,000 rows of a CSV file (read, planned, added in one transaction; and
+// the longest the GUI thread is busy with it when the write runs apart),
 // exporting 10,000 replies to a workbook and to an archive, and the
 // engine's check of a database that holds them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,8 @@
 #include "core/transfer/Unit_ReplyExport.h"
 #include "core/transfer/Unit_ReplyImport.h"
 #include "core/ui/Unit_KnowledgeChanges.h"
+#include "core/ui/Unit_KnowledgeSearch.h"
+#include "core/util/xDateTime.h"
 #include "platform/x11/zSystemServices_X11.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -101,6 +106,64 @@ void BM_Import10000Rows(benchmark::State& AState) {
   AState.SetItemsProcessed(AState.iterations() * Replies);
 }
 BENCHMARK(BM_Import10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The import as the panel runs it: the plan, the basis and the adoption
+// (the search index listening) on the GUI thread, the backup and the write
+// apart. Counters: each stretch in ms; gui_longest is the longest the GUI
+// thread is busy at a time (before, the backup and the write were on it too).
+void BM_Import10000RowsGuiThread(benchmark::State& AState) {
+  const std::string Csv = ReplyCsv();
+  using TClock = std::chrono::steady_clock;
+  const auto Ms = [](TClock::time_point AFrom) {
+    return std::chrono::duration<double, std::milli>(TClock::now() - AFrom).count();
+  };
+  double Plan = 0, Basis = 0, Write = 0, Adopt = 0, Longest = 0;
+  for (auto _ : AState) {
+    AState.PauseTiming();
+    auto Kb = std::make_unique<TKnowledgeBase>();
+    TKnowledgeSearch Search;
+    Search.Fill();
+    TImportSource Source;
+    std::string Problem;
+    if (!TReplyImport::ReadFile(Kb->Folder.WriteFile("replies.csv", Csv), Source, Problem))
+      AState.SkipWithError("read failed");
+    AState.ResumeTiming();
+    auto Start = TClock::now();
+    const TImportPlan ThePlan = TReplyImport::MakePlan(Source, Kb->Places);
+    const double PlanMs = Ms(Start);
+    Start = TClock::now();
+    TImportBasis TheBasis;
+    if (!TReplyImport::TakeBasis(ThePlan, TheBasis, Problem)) AState.SkipWithError("basis failed");
+    const double BasisMs = Ms(Start);
+    Start = TClock::now();
+    TImportWritten Written;
+    if (!TReplyImport::WriteApart(Kb->FdbPath, Kb->Folder.FilePath("backup") + "/", TxDateTime::LocalNow(), ThePlan,
+                                  TheBasis, Kb->Places, {}, Written, Problem))
+      AState.SkipWithError("write failed");
+    const double WriteMs = Ms(Start);
+    Start = TClock::now();
+    TImportResult Result;
+    TReplyImport::Adopt(Written, Search, Result);
+    const double AdoptMs = Ms(Start);
+    if (Result.NewKnowledgeIDs.size() != Replies) AState.SkipWithError("import incomplete");
+    Plan += PlanMs;
+    Basis += BasisMs;
+    Write += WriteMs;
+    Adopt += AdoptMs;
+    Longest = std::max({Longest, PlanMs, BasisMs, AdoptMs});
+    AState.PauseTiming();
+    Kb.reset();
+    AState.ResumeTiming();
+  }
+  const double N = static_cast<double>(AState.iterations());
+  AState.counters["gui_plan_ms"] = Plan / N;
+  AState.counters["gui_basis_ms"] = Basis / N;
+  AState.counters["gui_adopt_ms"] = Adopt / N;
+  AState.counters["gui_longest_ms"] = Longest;
+  AState.counters["apart_backup_write_ms"] = Write / N;
+  AState.SetItemsProcessed(AState.iterations() * Replies);
+}
+BENCHMARK(BM_Import10000RowsGuiThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Export10000Replies(benchmark::State& AState) {
   TKnowledgeBase Kb;

@@ -1,9 +1,11 @@
 // Replies in from spreadsheets and CSV files: reading, the plan the preview
-// shows, and the one transaction that adds it all or nothing.
+// shows, and the one transaction, written apart from the lists, that adds it
+// all or nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "core/transfer/zXlsxFile.h"
 #include "core/ui/Unit_KnowledgeChanges.h"
 #include "core/util/xCodePage.h"
+#include "core/util/xDateTime.h"
 #include "core/util/xFile.h"
 #include "support/HandMadeXlsx.h"
 
@@ -275,7 +278,7 @@ TEST_F(TReplyImportTest, GbkCsvIsReadAndSaidSo) {
   EXPECT_EQ(Plan.Boards[0].Folders[0].Replies[0].Text, "您好，\r\n这款车可以充电");
 }
 
-TEST_F(TReplyImportTest, AddsInOneGoKeepsOrderCopiesPicturesAndTells) {
+TEST_F(TReplyImportTest, WrittenApartInOneGoThenAdoptedKeepingOrderCopyingPicturesAndTelling) {
   // The agent's own order in the first board: folder 9 first, item 20 first.
   ASSERT_TRUE(DB.ExecSqlOnConnection(*DB.Connection(),
                                      "UPDATE T_BOARD SET FOLDERSORTTEXT = '9,1,5', "
@@ -290,9 +293,44 @@ TEST_F(TReplyImportTest, AddsInOneGoKeepsOrderCopiesPicturesAndTells) {
                                   "精品男装,常用回复,加到已有的文件夹,pic/smile.png\n"
                                   "精品男装,新文件夹,新文件夹的回复,\n"
                                   "新版块,甲,新版块的回复,pic/smile.png\n");
-  TImportResult Result;
+  TImportBasis Basis;
   std::string Problem;
-  ASSERT_TRUE(TReplyImport::Apply(Plan, DB, Places, Listener, Result, Problem)) << Problem;
+  ASSERT_TRUE(TReplyImport::TakeBasis(Plan, Basis, Problem)) << Problem;
+
+  // The write, on a connection of its own, with no list and no database
+  // object of the program's to reach.
+  TImportWritten Written;
+  bool Done = false;
+  {
+    TSys* SysHeld = Sys;
+    TBoardList* BoardsHeld = BoardList;
+    TFolderList* FoldersHeld = FolderList;
+    TKnowledgeList* ItemsHeld = KnowledgeList;
+    Sys = nullptr;
+    BoardList = nullptr;
+    FolderList = nullptr;
+    KnowledgeList = nullptr;
+    SetActiveAnyDB(nullptr);
+    const std::string BackupFolder = ProgramFolder.FilePath("backup") + "/";
+    Done = TReplyImport::WriteApart(FdbPath, BackupFolder, TxDateTime::LocalNow(), Plan, Basis, Places, {}, Written,
+                                    Problem);
+    Sys = SysHeld;
+    BoardList = BoardsHeld;
+    FolderList = FoldersHeld;
+    KnowledgeList = ItemsHeld;
+    SetActiveAnyDB(&DB);
+  }
+  ASSERT_TRUE(Done) << Problem;
+  EXPECT_NE(Written.Backup.find("_导入前.fdb"), std::string::npos) << Written.Backup;
+  EXPECT_TRUE(TxFile::FileExists(Written.Backup));
+  // Written, not yet in memory and not yet told.
+  EXPECT_EQ(Count("T_KNOWLEDGE"), 40);
+  EXPECT_EQ(KnowledgeList->Count(), 37u);
+  EXPECT_EQ(BoardList->Find_ByBoardID(1)->FolderSortText, "9,1,5");
+  EXPECT_TRUE(Listener.Told.empty());
+
+  TImportResult Result;
+  TReplyImport::Adopt(Written, Listener, Result);
   ASSERT_EQ(Result.NewBoardIDs, std::vector<std::int32_t>{5});
   ASSERT_EQ(Result.NewFolderIDs, (std::vector<std::int32_t>{12, 13}));
   ASSERT_EQ(Result.NewKnowledgeIDs, (std::vector<std::int32_t>{42, 43, 44}));
@@ -317,30 +355,80 @@ TEST_F(TReplyImportTest, AddsInOneGoKeepsOrderCopiesPicturesAndTells) {
   EXPECT_EQ(FolderList->Find_ByFolderID(13)->BoardID, 5);
 }
 
-TEST_F(TReplyImportTest, AFailureInTheMiddleLeavesNothing) {
-  ASSERT_TRUE(DB.ExecSqlOnConnection(*DB.Connection(), "CREATE EXCEPTION E_REFUSED 'refused'"));
-  ASSERT_TRUE(DB.ExecSqlOnConnection(*DB.Connection(),
-                                     "CREATE TRIGGER T_REFUSE FOR T_KNOWLEDGE BEFORE INSERT AS BEGIN "
-                                     "IF (NEW.PHRASE = 'refuse me') THEN EXCEPTION E_REFUSED; END"));
+TEST_F(TReplyImportTest, ARefusalOrTheProgramsStopAnywhereInTheWriteLeavesNothing) {
   Inputs.WriteFile("a.png", "picture");
+  Inputs.WriteFile("b.png", "another picture");
   const TImportPlan Plan = PlanOf("list.csv",
                                   "版块,文件夹,回复,图片\n"
                                   "新版块,甲,第一,a.png\n"
-                                  "精品男装,新文件夹,第二,\n"
+                                  "精品男装,新文件夹,第二,b.png\n"
                                   "精品男装,常用回复,refuse me,\n"
                                   "精品男装,常用回复,第四,\n");
+  // WriteApart asks whether to stop before the backup, before each of the
+  // four files are brought, before each of the four rows and before the
+  // commit: 10 questions in all.
+  struct TCase {
+    const char* Name;
+    int StopAtQuestion;  // 0: never
+    bool Refused;
+  };
+  const std::vector<TCase> Cases = {
+      {"stop before anything", 1, false},      {"stop after a picture was copied", 3, false},
+      {"stop between rows", 7, false},         {"stop just before the commit", 10, false},
+      {"the database refuses a row", 0, true},
+  };
   const auto Before = std::vector<int>{Count("T_BOARD"), Count("T_FOLDER"), Count("T_KNOWLEDGE")};
   const std::string OrderBefore =
       Rows("SELECT FOLDERSORTTEXT || '/' || KNOWLEDGESORTTEXT FROM T_BOARD WHERE BOARDID = 1")[0];
-  TImportResult Result;
-  std::string Problem;
-  EXPECT_FALSE(TReplyImport::Apply(Plan, DB, Places, Listener, Result, Problem));
-  EXPECT_NE(Problem.find("什么也没有改变"), std::string::npos) << Problem;
-  EXPECT_EQ((std::vector<int>{Count("T_BOARD"), Count("T_FOLDER"), Count("T_KNOWLEDGE")}), Before);
-  EXPECT_EQ(Rows("SELECT FOLDERSORTTEXT || '/' || KNOWLEDGESORTTEXT FROM T_BOARD WHERE BOARDID = 1")[0], OrderBefore);
-  EXPECT_EQ(Rows("SELECT BOARDSORTTEXT FROM T_SYS"), std::vector<std::string>{"1,2,3,4"});
-  EXPECT_EQ(BoardList->Count(), 4u);
-  EXPECT_EQ(KnowledgeList->Count(), 37u);
-  EXPECT_TRUE(Listener.Told.empty());
-  EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(Places.ImagesFolder + "a.png")));
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Refused) {
+      ASSERT_TRUE(DB.ExecSqlOnConnection(*DB.Connection(), "CREATE EXCEPTION E_REFUSED 'refused'"));
+      ASSERT_TRUE(DB.ExecSqlOnConnection(*DB.Connection(),
+                                         "CREATE TRIGGER T_REFUSE FOR T_KNOWLEDGE BEFORE INSERT AS BEGIN "
+                                         "IF (NEW.PHRASE = 'refuse me') THEN EXCEPTION E_REFUSED; END"));
+    }
+    TImportBasis Basis;
+    std::string Problem;
+    ASSERT_TRUE(TReplyImport::TakeBasis(Plan, Basis, Problem)) << Problem;
+    int Asked = 0;
+    const auto StopAsked = [&] { return ++Asked >= C.StopAtQuestion && C.StopAtQuestion > 0; };
+    TImportWritten Written;
+    EXPECT_FALSE(TReplyImport::WriteApart(FdbPath, ProgramFolder.FilePath("backup") + "/", TxDateTime::LocalNow(), Plan,
+                                          Basis, Places, StopAsked, Written, Problem));
+    EXPECT_GE(Asked, C.StopAtQuestion);
+    EXPECT_NE(Problem.find("什么也没有改变"), std::string::npos) << Problem;
+    EXPECT_TRUE(Written.Items.empty());
+    EXPECT_EQ((std::vector<int>{Count("T_BOARD"), Count("T_FOLDER"), Count("T_KNOWLEDGE")}), Before);
+    EXPECT_EQ(Rows("SELECT FOLDERSORTTEXT || '/' || KNOWLEDGESORTTEXT FROM T_BOARD WHERE BOARDID = 1")[0], OrderBefore);
+    EXPECT_EQ(Rows("SELECT BOARDSORTTEXT FROM T_SYS"), std::vector<std::string>{"1,2,3,4"});
+    EXPECT_EQ(BoardList->Count(), 4u);
+    EXPECT_EQ(KnowledgeList->Count(), 37u);
+    EXPECT_TRUE(Listener.Told.empty());
+    EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(Places.ImagesFolder + "a.png")));
+    EXPECT_FALSE(fs::exists(TxFile::PathFromUtf8(Places.ImagesFolder + "b.png")));
+  }
+}
+
+TEST_F(TReplyImportTest, ABoardOrFolderGoneSinceThePlanIsToldBeforeAnythingIsWritten) {
+  const TImportPlan Plan = PlanOf("list.csv", "版块,文件夹,回复\n精品男装,常用回复,x\n");
+  ASSERT_NE(Plan.Boards.at(0).Folders.at(0).ExistingID, 0);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Remove;
+    std::string Problem;
+  };
+  const std::vector<TCase> Cases = {
+      {"folder", [&] { FolderList->Remove(FolderList->Find_ByFolderID(Plan.Boards[0].Folders[0].ExistingID)); },
+       "文件夹已经不存在：常用回复"},
+      {"board", [&] { BoardList->Remove(BoardList->Find_ByBoardID(Plan.Boards[0].ExistingID)); },
+       "版块已经不存在：精品男装"},
+  };
+  for (const TCase& C : Cases) {
+    C.Remove();
+    TImportBasis Basis;
+    std::string Problem;
+    EXPECT_FALSE(TReplyImport::TakeBasis(Plan, Basis, Problem)) << C.Name;
+    EXPECT_EQ(Problem, C.Problem);
+  }
 }

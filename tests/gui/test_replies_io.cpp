@@ -23,6 +23,7 @@
 #include "core/util/xFile.h"
 #include "gui/common/zQtText.h"
 #include "gui/dialogs/DlgImportReplies_Unit.h"
+#include "gui/knowledge/FrameKnowledge_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +192,109 @@ TEST_F(RepliesIoTest, AnExitWhileAFileIsReadEndsTheProgramOnceTheReadIsOver) {
   EXPECT_EQ(Panel(), nullptr);
   EXPECT_TRUE(BackupNames().empty());
   EXPECT_EQ(RowsAfterExit("select count(*) from t_Knowledge"), (std::vector<std::string>{"37"}));
+}
+
+// Replies for a new folder of the first board, enough that writing them
+// outlasts many passes of the event loop.
+std::string ManyRepliesForANewFolder(int ACount) {
+  std::string Text = "版块,文件夹,回复\r\n";
+  for (int I = 0; I < ACount; ++I) Text += "精品男装,批量,批量的回复第" + std::to_string(I) + "条\r\n";
+  return Text;
+}
+
+TEST_F(RepliesIoTest, ThePanelWaitsWhileTheImportWritesTheRestGoesOnAndTheTreeFollowsAfter) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  constexpr int Count = 20000;
+  const std::string File = WriteInput("many.csv", ManyRepliesForANewFolder(Count));
+  // On the screen, where the agent's clicks reach it.
+  Panel()->ShowToCenterManual();
+  ASSERT_NE(Panel()->windowHandle(), nullptr);
+  auto* Command = Panel()->findChild<QAction*>(QStringLiteral("MenuImportReplies"));
+  int Asked = 0;
+  // A second import would be asked for a file and given none.
+  Panel()->AskImportPath = [&] { return ++Asked == 1 ? File : std::string(); };
+  WhenDialogOpens([](QWidget* ADialog) { ClickOn(ADialog, "btnOK"); });
+  // What a timer of the program sees while the write runs.
+  struct TSeen {
+    int Ticks = 0;
+    std::size_t Replies = 0;
+    bool NoteIsModal = false;
+    std::int32_t BoardAfterClick = 0;
+    bool CommandEnabled = true;
+  } Seen;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Note = Panel()->findChild<QWidget*>(QStringLiteral("dlgWait"));
+    if (Note == nullptr || !Note->isVisible()) return;
+    if (Seen.Ticks++ > 0) return;
+    Seen.Replies = KnowledgeList->Count();
+    Seen.NoteIsModal = QApplication::activeModalWidget() == Note;
+    Seen.CommandEnabled = Command->isEnabled();
+    // The agent's click on another board goes nowhere, and a second import
+    // is not begun.
+    auto* Buttons = Find<TBoardButtonGroup>(Panel(), "ButtonGroup1");
+    QTest::mouseClick(Panel()->windowHandle(), Qt::LeftButton, {},
+                      Buttons->mapTo(Panel(), Buttons->ButtonRect(1).center()));
+    Seen.BoardAfterClick = Panel()->ActiveBoardID();
+    Command->trigger();
+  });
+  Watch.start(10);
+  Choose(Panel(), "MenuImportReplies");
+  Watch.stop();
+
+  EXPECT_GT(Seen.Ticks, 0);
+  EXPECT_EQ(Seen.Replies, 37u);
+  EXPECT_TRUE(Seen.NoteIsModal);
+  EXPECT_EQ(Seen.BoardAfterClick, 1);
+  EXPECT_FALSE(Seen.CommandEnabled);
+  EXPECT_EQ(Asked, 1);
+  EXPECT_TRUE(Command->isEnabled());
+  EXPECT_EQ(Panel()->findChild<QWidget*>(QStringLiteral("dlgWait")), nullptr);
+  // Afterwards: memory, the tree of the board and the message.
+  EXPECT_EQ(KnowledgeList->Count(), 37u + Count);
+  const TFolder* Folder = FolderList->Find_ByFolderName(1, "批量");
+  ASSERT_NE(Folder, nullptr);
+  ASSERT_EQ(Panel()->ActiveBoardID(), 1);
+  const QTreeWidgetItem* Node = Panel()->ActiveFrame()->FindNode_ByFolderID(Folder->FolderID);
+  ASSERT_NE(Node, nullptr);
+  // Its replies and the splitter line under them.
+  EXPECT_EQ(Node->childCount(), Count + 1);
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts().back(), "导入完成：新建版块 0 个，新建文件夹 1 个，添加回复 20000 条。");
+}
+
+TEST_F(RepliesIoTest, AnExitWhileTheImportWritesStopsItAndWaitsForItAddingNothing) {
+  ASSERT_EQ(Start(), TStartUpResult::srRunning);
+  const std::string File = WriteInput("large.csv", LargeCsv());
+  Panel()->AskImportPath = [File] { return File; };
+  WhenDialogOpens([](QWidget* ADialog) { ClickOn(ADialog, "btnOK"); });
+  QTimer Watch;
+  bool Writing = false;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Note = Panel() != nullptr ? Panel()->findChild<QWidget*>(QStringLiteral("dlgWait")) : nullptr;
+    if (Writing || Note == nullptr || !Note->isVisible()) return;
+    Writing = true;
+    Exit();
+  });
+  Watch.start(10);
+  // From inside an event loop, as the program's own runs below every command.
+  QEventLoop Program;
+  QTimer::singleShot(0, [&] {
+    Choose(Panel(), "MenuImportReplies");
+    Program.quit();
+  });
+  Program.exec();
+  for (int I = 0; I < 1000 && Panel() != nullptr; ++I) QTest::qWait(10);
+  Watch.stop();
+  EXPECT_TRUE(Writing);
+  EXPECT_EQ(Panel(), nullptr);
+  // The write ended before the program let the database go: no one else
+  // is attached, and nothing was added.
+  EXPECT_EQ(RowsAfterExit("select count(*) from mon$attachments where mon$system_flag = 0 "
+                          "and mon$attachment_id <> current_connection"),
+            (std::vector<std::string>{"0"}));
+  EXPECT_EQ(RowsAfterExit("select count(*) from t_Knowledge"), (std::vector<std::string>{"37"}));
+  EXPECT_EQ(RowsAfterExit("select count(*) from t_Board"), (std::vector<std::string>{"4"}));
 }
 
 TEST_F(RepliesIoTest, ExportWritesTheChosenBoardsToTheChosenFile) {

@@ -41,6 +41,7 @@
 #include "gui/common/Unit_Procedure_UI.h"
 #include "gui/common/zHintPanel.h"
 #include "gui/common/zUserDialogs_Qt.h"
+#include "gui/common/zWaitNote.h"
 #include "gui/dialogs/DlgBoard_Unit.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
@@ -259,6 +260,10 @@ int main(int argc, char** argv) {
     TReplyImport::ReadFile(Csv, Source, Problem);
     TDlgImportReplies Import(FormRightAssistant, TReplyImport::MakePlan(Source, {Folder.FilePath("images/"), ""}));
     Save(&Import, "dlg-import-replies");
+    {
+      TWaitNote Writing(FormRightAssistant, QStringLiteral("正在导入回复…"));
+      Save(&Writing, "note-importing");
+    }
     TDlgExportReplies Export(FormRightAssistant, "精品男装", "/home/agent/桌面/");
     Save(&Export, "dlg-export-replies");
     std::vector<TBackupEntry> Backups;

@@ -19,7 +19,10 @@
 #include "core/data/Unit_SortText.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
+#include "core/db/DmDB_Unit.h"
 #include "core/db/zAnyDB_Firedac.h"
+#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zAutoBackup.h"
 #include "core/db/zFbSession.h"
 #include "core/transfer/Unit_TransferFiles.h"
 #include "core/transfer/zXlsxFile.h"
@@ -508,34 +511,61 @@ void CurrentOrder(const TBoard& ABoard, std::vector<std::int32_t>& AFolders, std
   for (TKnowledge* K : Items) AItems.push_back(K->KnowledgeID);
 }
 
-struct TPlannedItem {
-  std::int32_t ID;
-  std::int32_t FolderID;
-  const TImportReply* Reply;
-  std::string Picture;
-  std::string Attachments;
-};
-
 std::int32_t NextKey(TFbSession& ASession, const std::string& ATable, const std::string& AKey) {
   const TAnyVariant Max = ASession.Scalar("SELECT MAX(" + AKey + ") FROM " + ATable);
   return (Max.IsBlank() ? 0 : Max.AsInteger()) + 1;
 }
 
+// Thrown between rows once the program asks the write to end.
+struct TStopped {};
+constexpr const char* StoppedText = "程序正在退出，导入停止了，什么也没有改变。";
+
 }  // namespace
 
-bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TImportPlaces& APlaces,
-                         TKnowledgeChanges& AChanges, TImportResult& AResult, std::string& AProblem) {
-  AResult = TImportResult();
+bool TReplyImport::TakeBasis(const TImportPlan& APlan, TImportBasis& ABasis, std::string& AProblem) {
+  ABasis = TImportBasis();
+  for (const TImportBoard& B : APlan.Boards) {
+    TImportBasis::TBoardNow Now;
+    if (B.ExistingID != 0) {
+      const TBoard* Existing = BoardList->Find_ByBoardID(B.ExistingID);
+      if (Existing == nullptr) {
+        AProblem = "版块已经不存在：" + B.Name;
+        return false;
+      }
+      CurrentOrder(*Existing, Now.Folders, Now.Items);
+    }
+    for (const TImportFolder& F : B.Folders)
+      if (F.ExistingID != 0 && FolderList->Find_ByFolderID(F.ExistingID) == nullptr) {
+        AProblem = "文件夹已经不存在：" + F.Name;
+        return false;
+      }
+    ABasis.Boards.push_back(std::move(Now));
+  }
+  ABasis.BoardOrder = EffectiveBoardOrder();
+  return true;
+}
+
+bool TReplyImport::Write(const TImportPlan& APlan, const TImportBasis& ABasis, TAnyDB_Firedac& ADB,
+                         const TImportPlaces& APlaces, const std::function<bool()>& AStopAsked,
+                         TImportWritten& AWritten, std::string& AProblem) {
+  AWritten = TImportWritten();
   TFbConnection* Connection = ADB.Connection();
   if (Connection == nullptr || !Connection->Connected()) {
     AProblem = "数据库没有打开。";
     return false;
   }
+  if (ABasis.Boards.size() != APlan.Boards.size()) {
+    AProblem = "导入的计划和现有的回复对不上。";
+    return false;
+  }
   const auto Fail = [&](const std::string& AWhy) {
-    TTransferFiles::RemoveFiles(AResult.CopiedFiles);
-    AResult = TImportResult();
+    TTransferFiles::RemoveFiles(AWritten.CopiedFiles);
+    AWritten = TImportWritten();
     AProblem = AWhy;
     return false;
+  };
+  const auto CheckStop = [&AStopAsked] {
+    if (AStopAsked && AStopAsked()) throw TStopped();
   };
 
   // The files first: a reply is only written with its picture in place.
@@ -548,76 +578,57 @@ bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TI
     if (Known != Brought.end()) return Known->second;
     std::string Kept;
     if (APicture)
-      Kept = TTransferFiles::BringPicture(ASource, APlaces.ImagesFolder, Now, AResult.CopiedFiles);
+      Kept = TTransferFiles::BringPicture(ASource, APlaces.ImagesFolder, Now, AWritten.CopiedFiles);
     else if (!UnpackedRoot.empty() && TxStr::StartsText(UnpackedRoot, ASource))
-      Kept = TTransferFiles::CopyIntoFolder(ASource, APlaces.FilesFolder, AResult.CopiedFiles);
+      Kept = TTransferFiles::CopyIntoFolder(ASource, APlaces.FilesFolder, AWritten.CopiedFiles);
     else
       Kept = ASource;
     Brought.emplace(Key, Kept);
     return Kept;
   };
 
-  std::vector<TPlannedItem> Items;
-  for (const TImportBoard& B : APlan.Boards)
-    for (const TImportFolder& F : B.Folders)
-      for (const TImportReply& R : F.Replies) {
-        TPlannedItem Item{0, 0, &R, {}, {}};
-        if (!R.Picture.empty()) {
-          Item.Picture = Bring(R.Picture, true);
-          if (Item.Picture.empty()) return Fail("图片文件复制失败：" + R.Picture);
-          if (CharCount(Item.Picture) > MaxPath) return Fail("图片文件的路径太长：" + Item.Picture);
-        }
-        for (const std::string& A : R.Attachments) {
-          const std::string Kept = Bring(A, false);
-          if (Kept.empty()) return Fail("附件文件复制失败：" + A);
-          Item.Attachments += (Item.Attachments.empty() ? "" : "\r\n") + Kept;
-        }
-        if (CharCount(Item.Attachments) > MaxPath) return Fail("附件文件的路径太长：" + Item.Attachments);
-        Items.push_back(std::move(Item));
-      }
-
-  // Keys, order texts and rows, all in one transaction.
-  struct TNewFolder {
-    std::int32_t ID;
-    std::int32_t BoardID;
-    std::string Name;
-  };
-  struct TNewBoard {
-    std::int32_t ID;
-    std::string Name;
-  };
-  struct TBoardOrder {
-    std::int32_t BoardID;
-    std::string Folders;
-    std::string Items;
-  };
-  std::vector<TNewBoard> NewBoards;
-  std::vector<TNewFolder> NewFolders;
-  std::vector<TBoardOrder> Orders;
-  std::string NewBoardOrder;
+  std::vector<TImportWritten::TNewItem>& Items = AWritten.Items;
   try {
+    for (const TImportBoard& B : APlan.Boards)
+      for (const TImportFolder& F : B.Folders)
+        for (const TImportReply& R : F.Replies) {
+          CheckStop();
+          TImportWritten::TNewItem Item;
+          Item.Phrase = R.Text;
+          if (!R.Picture.empty()) {
+            Item.Picture = Bring(R.Picture, true);
+            if (Item.Picture.empty()) return Fail("图片文件复制失败：" + R.Picture);
+            if (CharCount(Item.Picture) > MaxPath) return Fail("图片文件的路径太长：" + Item.Picture);
+          }
+          for (const std::string& A : R.Attachments) {
+            const std::string Kept = Bring(A, false);
+            if (Kept.empty()) return Fail("附件文件复制失败：" + A);
+            Item.Attachments += (Item.Attachments.empty() ? "" : "\r\n") + Kept;
+          }
+          if (CharCount(Item.Attachments) > MaxPath) return Fail("附件文件的路径太长：" + Item.Attachments);
+          Items.push_back(std::move(Item));
+        }
+
+    // Keys, order texts and rows, all in one transaction.
     TFbSession Session(*Connection);
     Session.Begin();
     std::int32_t NextBoard = NextKey(Session, "T_BOARD", "BOARDID");
     std::int32_t NextFolder = NextKey(Session, "T_FOLDER", "FOLDERID");
     std::int32_t NextItem = NextKey(Session, "T_KNOWLEDGE", "KNOWLEDGEID");
     std::size_t ItemIndex = 0;
-    std::vector<std::int32_t> BoardOrder = EffectiveBoardOrder();
-    bool BoardsAdded = false;
-    for (const TImportBoard& B : APlan.Boards) {
-      std::vector<std::int32_t> FolderOrder, ItemOrder;
-      const TBoard* Existing = B.ExistingID != 0 ? BoardList->Find_ByBoardID(B.ExistingID) : nullptr;
-      if (B.ExistingID != 0 && Existing == nullptr) return Fail("版块已经不存在：" + B.Name);
-      if (Existing != nullptr) CurrentOrder(*Existing, FolderOrder, ItemOrder);
-      const std::int32_t BoardID = Existing != nullptr ? Existing->BoardID : NextBoard++;
-      bool Changed = Existing == nullptr;
+    std::vector<std::int32_t> BoardOrder = ABasis.BoardOrder;
+    for (std::size_t BoardIndex = 0; BoardIndex < APlan.Boards.size(); ++BoardIndex) {
+      const TImportBoard& B = APlan.Boards[BoardIndex];
+      std::vector<std::int32_t> FolderOrder = ABasis.Boards[BoardIndex].Folders;
+      std::vector<std::int32_t> ItemOrder = ABasis.Boards[BoardIndex].Items;
+      const bool IsNew = B.ExistingID == 0;
+      const std::int32_t BoardID = IsNew ? NextBoard++ : B.ExistingID;
+      bool Changed = IsNew;
       for (const TImportFolder& F : B.Folders) {
         std::int32_t FolderID = F.ExistingID;
-        if (FolderID != 0 && FolderList->Find_ByFolderID(FolderID) == nullptr)
-          return Fail("文件夹已经不存在：" + F.Name);
         if (FolderID == 0) {
           FolderID = NextFolder++;
-          NewFolders.push_back({FolderID, BoardID, F.Name});
+          AWritten.Folders.push_back({FolderID, BoardID, F.Name});
           FolderOrder.push_back(FolderID);
           Changed = true;
         }
@@ -628,22 +639,22 @@ bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TI
           Changed = true;
         }
       }
-      if (Existing == nullptr) {
-        NewBoards.push_back({BoardID, B.Name});
+      if (IsNew) {
+        AWritten.Boards.push_back({BoardID, B.Name});
         BoardOrder.push_back(BoardID);
-        BoardsAdded = true;
       }
-      if (Changed) Orders.push_back({BoardID, MakeSortText(FolderOrder), MakeSortText(ItemOrder)});
+      if (Changed) AWritten.Orders.push_back({BoardID, MakeSortText(FolderOrder), MakeSortText(ItemOrder)});
     }
 
-    for (const TNewBoard& B : NewBoards)
+    for (const TImportWritten::TNewBoard& B : AWritten.Boards)
       Session.Run("INSERT INTO T_BOARD (BOARDID, BOARDNAME) VALUES (:I, :N)",
                   TFbSession::Params({{"I", TAnyVariant(B.ID)}, {"N", TAnyVariant(B.Name)}}));
-    for (const TNewFolder& F : NewFolders)
+    for (const TImportWritten::TNewFolder& F : AWritten.Folders)
       Session.Run(
           "INSERT INTO T_FOLDER (FOLDERID, BOARDID, FOLDERNAME) VALUES (:I, :B, :N)",
           TFbSession::Params({{"I", TAnyVariant(F.ID)}, {"B", TAnyVariant(F.BoardID)}, {"N", TAnyVariant(F.Name)}}));
-    for (const TPlannedItem& K : Items) {
+    for (const TImportWritten::TNewItem& K : Items) {
+      CheckStop();
       const bool IsFile = !K.Attachments.empty();
       Session.Run(
           "INSERT INTO T_KNOWLEDGE (KNOWLEDGEID, FOLDERID, CONTENTTYPE, PHRASE, IMAGEFILEPATH, ATTACHMENTFILEPATH) "
@@ -652,35 +663,73 @@ bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TI
                               {"F", TAnyVariant(K.FolderID)},
                               {"C", TAnyVariant(static_cast<std::int32_t>(IsFile ? TKnowledgeContentType::ctAttachment
                                                                                  : TKnowledgeContentType::ctPhrase))},
-                              {"P", TAnyVariant(K.Reply->Text)},
+                              {"P", TAnyVariant(K.Phrase)},
                               {"G", TAnyVariant(K.Picture)},
                               {"A", TAnyVariant(K.Attachments)}}));
     }
-    for (const TBoardOrder& O : Orders)
+    // The rows the agent's own commands write too come last: they stay
+    // locked for the shortest time.
+    for (const TImportWritten::TBoardOrder& O : AWritten.Orders)
       Session.Run("UPDATE T_BOARD SET FOLDERSORTTEXT = :F, KNOWLEDGESORTTEXT = :K WHERE BOARDID = :B",
                   TFbSession::Params(
                       {{"F", TAnyVariant(O.Folders)}, {"K", TAnyVariant(O.Items)}, {"B", TAnyVariant(O.BoardID)}}));
-    if (BoardsAdded) {
-      NewBoardOrder = MakeSortText(BoardOrder);
+    if (!AWritten.Boards.empty()) {
+      AWritten.BoardOrder = MakeSortText(BoardOrder);
       Session.Run("UPDATE T_SYS SET BOARDSORTTEXT = :T WHERE SYSID = 1",
-                  TFbSession::Params({{"T", TAnyVariant(NewBoardOrder)}}));
+                  TFbSession::Params({{"T", TAnyVariant(AWritten.BoardOrder)}}));
     }
+    CheckStop();
     Session.Commit();
+  } catch (const TStopped&) {
+    return Fail(StoppedText);
   } catch (const TFbError& E) {
     return Fail(std::string("导入没有保存到数据库，什么也没有改变。\r\n\r\n") + E.what());
   } catch (const std::exception& E) {
     return Fail(std::string("导入没有完成，什么也没有改变。\r\n\r\n") + E.what());
   }
+  return true;
+}
 
-  // The database holds it all: now the lists, then the news.
-  for (const TNewBoard& B : NewBoards) {
+bool TReplyImport::WriteApart(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
+                              const TImportPlan& APlan, const TImportBasis& ABasis, const TImportPlaces& APlaces,
+                              const std::function<bool()>& AStopAsked, TImportWritten& AWritten,
+                              std::string& AProblem) {
+  AWritten = TImportWritten();
+  TDmDB Dm;
+  TAnyDB_Firedac_Firebird DB;
+  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
+  DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
+  if (!DB.OpenConnection(false)) {
+    AProblem = "数据库打不开：" + DB.LastExceptionMessage;
+    return false;
+  }
+  // Stopped before it began: not even the backup is made.
+  if (AStopAsked && AStopAsked()) {
+    DB.CloseConnection();
+    AProblem = StoppedText;
+    return false;
+  }
+  const std::string Backup = TAutoBackup::Make(DB, AFdbFilePath, ABackupFolder, TBackupKind::bkImport, ANow, AProblem);
+  bool Done = false;
+  if (!Backup.empty()) {
+    Done = Write(APlan, ABasis, DB, APlaces, AStopAsked, AWritten, AProblem);
+    if (Done) AWritten.Backup = Backup;
+  }
+  DB.CloseConnection();
+  return Done;
+}
+
+void TReplyImport::Adopt(const TImportWritten& AWritten, TKnowledgeChanges& AChanges, TImportResult& AResult) {
+  AResult = TImportResult();
+  AResult.CopiedFiles = AWritten.CopiedFiles;
+  for (const TImportWritten::TNewBoard& B : AWritten.Boards) {
     auto Board = std::make_unique<TBoard>();
     Board->BoardID = B.ID;
     Board->BoardName = B.Name;
     BoardList->Add(std::move(Board));
     AResult.NewBoardIDs.push_back(B.ID);
   }
-  for (const TNewFolder& F : NewFolders) {
+  for (const TImportWritten::TNewFolder& F : AWritten.Folders) {
     auto Folder = std::make_unique<TFolder>();
     Folder->FolderID = F.ID;
     Folder->BoardID = F.BoardID;
@@ -688,38 +737,47 @@ bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TI
     FolderList->Add(std::move(Folder));
     AResult.NewFolderIDs.push_back(F.ID);
   }
-  for (const TPlannedItem& K : Items) {
+  for (const TImportWritten::TNewItem& K : AWritten.Items) {
     auto Item = std::make_unique<TKnowledge>();
     Item->KnowledgeID = K.ID;
     Item->FolderID = K.FolderID;
     Item->SetContentTypeT(K.Attachments.empty() ? TKnowledgeContentType::ctPhrase
                                                 : TKnowledgeContentType::ctAttachment);
-    Item->Phrase = K.Reply->Text;
+    Item->Phrase = K.Phrase;
     Item->ImageFilePath = K.Picture;
     Item->AttachmentFilePath = K.Attachments;
     KnowledgeList->Add(std::move(Item));
     AResult.NewKnowledgeIDs.push_back(K.ID);
   }
-  for (const TBoardOrder& O : Orders)
+  for (const TImportWritten::TBoardOrder& O : AWritten.Orders)
     if (TBoard* Board = BoardList->Find_ByBoardID(O.BoardID)) {
       Board->FolderSortText = O.Folders;
       Board->KnowledgeSortText = O.Items;
     }
-  if (!NewBoardOrder.empty() && Sys != nullptr) Sys->BoardSortText = NewBoardOrder;
+  if (!AWritten.BoardOrder.empty() && Sys != nullptr) Sys->BoardSortText = AWritten.BoardOrder;
 
   const std::set<std::int32_t> NewBoardSet(AResult.NewBoardIDs.begin(), AResult.NewBoardIDs.end());
   const std::set<std::int32_t> NewFolderSet(AResult.NewFolderIDs.begin(), AResult.NewFolderIDs.end());
   // A new board brings its folders and replies, a new folder its replies.
   for (const std::int32_t ID : AResult.NewBoardIDs) AChanges.BoardPut(ID);
-  for (const TNewFolder& F : NewFolders)
+  for (const TImportWritten::TNewFolder& F : AWritten.Folders)
     if (!NewBoardSet.contains(F.BoardID)) AChanges.FolderPut(F.ID);
-  for (const TPlannedItem& K : Items)
+  for (const TImportWritten::TNewItem& K : AWritten.Items)
     if (!NewFolderSet.contains(K.FolderID)) AChanges.ItemPut(K.ID);
-  for (const TBoardOrder& O : Orders)
+  for (const TImportWritten::TBoardOrder& O : AWritten.Orders)
     if (!NewBoardSet.contains(O.BoardID)) {
       AResult.ReorderedBoardIDs.push_back(O.BoardID);
       AChanges.OrderChanged(O.BoardID);
     }
-  if (!NewBoardOrder.empty()) AChanges.OrderChanged(0);
+  if (!AWritten.BoardOrder.empty()) AChanges.OrderChanged(0);
+}
+
+bool TReplyImport::Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TImportPlaces& APlaces,
+                         TKnowledgeChanges& AChanges, TImportResult& AResult, std::string& AProblem) {
+  AResult = TImportResult();
+  TImportBasis Basis;
+  TImportWritten Written;
+  if (!TakeBasis(APlan, Basis, AProblem) || !Write(APlan, Basis, ADB, APlaces, {}, Written, AProblem)) return false;
+  Adopt(Written, AChanges, AResult);
   return true;
 }

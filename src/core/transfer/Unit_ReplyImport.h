@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,54 @@ struct TImportResult {
   std::vector<std::string> CopiedFiles;
 };
 
+// What the write needs of the knowledge in memory, taken where the lists
+// live, so that the write itself reads no list.
+struct TImportBasis {
+  // The order a board of the plan shows now (empty for a new board).
+  struct TBoardNow {
+    std::vector<std::int32_t> Folders;
+    std::vector<std::int32_t> Items;
+  };
+  // One per board of the plan, in the plan's order.
+  std::vector<TBoardNow> Boards;
+  // The agent's order of his own boards.
+  std::vector<std::int32_t> BoardOrder;
+};
+
+// What the write put into the database, for the lists to take.
+struct TImportWritten {
+  struct TNewBoard {
+    std::int32_t ID = 0;
+    std::string Name;
+  };
+  struct TNewFolder {
+    std::int32_t ID = 0;
+    std::int32_t BoardID = 0;
+    std::string Name;
+  };
+  struct TNewItem {
+    std::int32_t ID = 0;
+    std::int32_t FolderID = 0;
+    std::string Phrase;
+    std::string Picture;
+    std::string Attachments;
+  };
+  struct TBoardOrder {
+    std::int32_t BoardID = 0;
+    std::string Folders;
+    std::string Items;
+  };
+  std::vector<TNewBoard> Boards;
+  std::vector<TNewFolder> Folders;
+  std::vector<TNewItem> Items;
+  std::vector<TBoardOrder> Orders;
+  // The boards' new order text; "" when no board was added.
+  std::string BoardOrder;
+  std::vector<std::string> CopiedFiles;
+  // The backup made before the write ("" when none was asked for).
+  std::string Backup;
+};
+
 // Replies from spreadsheets: .xlsx, .csv (UTF-8 with or without BOM, or
 // GBK) and the program's own export (.zip). Columns: board, folder, reply
 // text, picture file, attachment file; a header row names them, without one
@@ -135,13 +185,34 @@ class TReplyImport {
   // takes the one above it (merged cells leave all but the first empty).
   static TImportPlan MakePlan(const TImportSource& ASource, const TImportPlaces& APlaces);
 
-  // Adds everything in one transaction: boards, folders and replies, the
-  // agent's order kept for existing boards and folders and the new ones
-  // appended after them; pictures copied into the images folder as the
-  // picture chooser does, files of an export into the files folder. All or
-  // nothing: on a failure the database, the lists and the folders are as
-  // before and AProblem says why. The lists then take the new entities and
-  // AChanges is told, boards before folders before replies.
+  // An import is done in three steps, so that only the first and the last
+  // run where the lists live (the GUI thread) and the write may run apart:
+  // TakeBasis, then Write (or WriteApart), then Adopt. All or nothing: on
+  // a failure the database, the lists and the folders are as before and
+  // AProblem says why.
+  //
+  // What the write needs of the lists; false when a board or folder the
+  // plan reuses is gone.
+  static bool TakeBasis(const TImportPlan& APlan, TImportBasis& ABasis, std::string& AProblem);
+  // Adds everything in one transaction on ADB's connection: boards,
+  // folders and replies, the agent's order kept for existing boards and
+  // folders and the new ones appended after them; pictures copied into the
+  // images folder as the picture chooser does, files of an export into the
+  // files folder. Reads no list and no global. AStopAsked (when given) is
+  // asked between rows whether the program is ending: then the write
+  // stops, rolls back and removes the files it copied.
+  static bool Write(const TImportPlan& APlan, const TImportBasis& ABasis, TAnyDB_Firedac& ADB,
+                    const TImportPlaces& APlaces, const std::function<bool()>& AStopAsked, TImportWritten& AWritten,
+                    std::string& AProblem);
+  // The same on a connection of its own to AFdbFilePath, after the backup
+  // before an import into ABackupFolder: for a thread of its own.
+  static bool WriteApart(const std::string& AFdbFilePath, const std::string& ABackupFolder, const std::tm& ANow,
+                         const TImportPlan& APlan, const TImportBasis& ABasis, const TImportPlaces& APlaces,
+                         const std::function<bool()>& AStopAsked, TImportWritten& AWritten, std::string& AProblem);
+  // The lists take what was written, then AChanges is told, boards before
+  // folders before replies.
+  static void Adopt(const TImportWritten& AWritten, TKnowledgeChanges& AChanges, TImportResult& AResult);
+  // The three steps in one call on ADB, without a backup.
   static bool Apply(const TImportPlan& APlan, TAnyDB_Firedac& ADB, const TImportPlaces& APlaces,
                     TKnowledgeChanges& AChanges, TImportResult& AResult, std::string& AProblem);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -23,8 +24,11 @@ inline void GiveUpOffGuiWaits() { ++OffGuiThread::ExitCount(); }
 // for work that may wait on a server or the secret store. Its result, or
 // nothing when the program's exit gave the wait up; the work then ends on
 // its own, unobserved, so it must own everything it touches (no `this`).
+// Local work that must not outlive the call (a database write: the exit
+// frees the engine) passes AStopOnExit, which it reads between steps: the
+// exit sets it and waits for the work to end instead of leaving it.
 template <class F>
-auto RunOffGuiThread(F AWork) -> std::optional<decltype(AWork())> {
+auto RunOffGuiThread(F AWork, std::atomic<bool>* AStopOnExit = nullptr) -> std::optional<decltype(AWork())> {
   using TResult = decltype(AWork());
   std::packaged_task<TResult()> Task(std::move(AWork));
   std::future<TResult> Result = Task.get_future();
@@ -41,7 +45,12 @@ auto RunOffGuiThread(F AWork) -> std::optional<decltype(AWork())> {
     Loop.exec();
   }
   if (!Ready()) {
-    Worker.detach();
+    if (AStopOnExit == nullptr) {
+      Worker.detach();
+      return std::nullopt;
+    }
+    AStopOnExit->store(true);
+    Worker.join();
     return std::nullopt;
   }
   // Its thread has as good as ended: nothing of it outlives the call.

@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -11,7 +13,6 @@
 #include "core/app/zVarMan.h"
 #include "core/data/Unit_Board.h"
 #include "core/data/Unit_DataGlobals.h"
-#include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zAutoBackup.h"
 #include "core/db/zDataFile.h"
 #include "core/platform/zPlatform.h"
@@ -22,6 +23,7 @@
 #include "core/util/xDateTime.h"
 #include "gui/common/zOffGuiThread.h"
 #include "gui/common/zQtText.h"
+#include "gui/common/zWaitNote.h"
 #include "gui/dialogs/DlgExportReplies_Unit.h"
 #include "gui/dialogs/DlgImportReplies_Unit.h"
 #include "gui/dialogs/DlgRestoreBackup_Unit.h"
@@ -47,9 +49,29 @@ TImportPlaces ImportPlaces() {
 
 }  // namespace
 
+// The import command stays off while a file is read or written.
+class TFormRightAssistant::TImportBusy {
+ public:
+  explicit TImportBusy(TFormRightAssistant& APanel)
+      : FPanel(APanel), FCommand(APanel.findChild<QAction*>(QStringLiteral("MenuImportReplies"))) {
+    FPanel.FImportRunning = true;
+    if (FCommand != nullptr) FCommand->setEnabled(false);
+  }
+  ~TImportBusy() {
+    FPanel.FImportRunning = false;
+    if (FCommand != nullptr) FCommand->setEnabled(true);
+  }
+  TImportBusy(const TImportBusy&) = delete;
+  TImportBusy& operator=(const TImportBusy&) = delete;
+
+ private:
+  TFormRightAssistant& FPanel;
+  QAction* FCommand;
+};
+
 void TFormRightAssistant::Sub_ImportReplies() {
-  // The window stays live while a file is read: one read at a time.
-  if (FReadingImportFile) return;
+  // The window stays live while a file is read or written: one import at a time.
+  if (FImportRunning) return;
   std::string Path;
   if (AskImportPath) {
     Path = AskImportPath();
@@ -67,9 +89,7 @@ void TFormRightAssistant::Sub_ImportReplies() {
   TImportPlan Plan;
   {
     TWaitCursor Wait;
-    QAction* Command = findChild<QAction*>(QStringLiteral("MenuImportReplies"));
-    FReadingImportFile = true;
-    if (Command != nullptr) Command->setEnabled(false);
+    TImportBusy Busy(*this);
     // A large workbook takes a while: read apart, the plan (from the lists
     // in memory) here.
     std::optional<TRead> Got = RunOffGuiThread([Path] {
@@ -77,8 +97,6 @@ void TFormRightAssistant::Sub_ImportReplies() {
       R.Done = TReplyImport::ReadFile(Path, R.Source, R.Problem);
       return R;
     });
-    FReadingImportFile = false;
-    if (Command != nullptr) Command->setEnabled(true);
     // The program is leaving: the read ends on its own, nothing is added.
     if (!Got) return;
     Read = std::move(*Got);
@@ -92,24 +110,42 @@ void TFormRightAssistant::Sub_ImportReplies() {
   }
   if (!TDlgImportReplies_UI::Show(this, Plan)) return;
 
-  TImportResult Result;
-  bool Done = false;
-  {
+  // The backup and the write run apart on a connection of their own; the
+  // panel waits meanwhile, so that the knowledge they build on stays as
+  // it is, while the rest of the program goes on.
+  struct TWrite {
+    bool Done = false;
+    TImportWritten Written;
+    std::string Problem;
+  };
+  TWrite Write;
+  TImportBasis Basis;
+  if (TReplyImport::TakeBasis(Plan, Basis, Write.Problem)) {
     TWaitCursor Wait;
-    std::string BackupProblem;
-    if (TAutoBackup::Make(*AnyDB, App->fdbFilePath, BackupFolder, TBackupKind::bkImport, TxDateTime::LocalNow(),
-                          BackupProblem)
-            .empty()) {
-      Problem = BackupProblem;
-    } else {
-      Done = TReplyImport::Apply(Plan, *AnyDB, ImportPlaces(), FChanges, Result, Problem);
-    }
+    TWaitNote Note(this, QStringLiteral("正在导入回复…"));
+    TImportBusy Busy(*this);
+    // Owned by the write too: it must never read a flag that is gone.
+    const auto Stop = std::make_shared<std::atomic<bool>>(false);
+    std::optional<TWrite> Got = RunOffGuiThread(
+        [Stop, Plan = std::move(Plan), Basis = std::move(Basis), Places = ImportPlaces(), Fdb = App->fdbFilePath,
+         Folder = BackupFolder, Now = TxDateTime::LocalNow()] {
+          TWrite W;
+          W.Done = TReplyImport::WriteApart(
+              Fdb, Folder, Now, Plan, Basis, Places, [Stop] { return Stop->load(); }, W.Written, W.Problem);
+          return W;
+        },
+        Stop.get());
+    // The program is leaving: the write has stopped and left nothing.
+    if (!Got) return;
+    Write = std::move(*Got);
   }
-  if (!Done) {
-    TProcedure::MsgBox(Handle(), "导入没有完成，回复没有改变。#13#10#13#10" + Problem, "导入回复",
+  if (!Write.Done) {
+    TProcedure::MsgBox(Handle(), "导入没有完成，回复没有改变。#13#10#13#10" + Write.Problem, "导入回复",
                        MsgBoxFlag::IconStop);
     return;
   }
+  TImportResult Result;
+  TReplyImport::Adopt(Write.Written, FChanges, Result);
   TProcedure::MsgBox(Handle(),
                      "导入完成：新建版块 " + std::to_string(Result.NewBoardIDs.size()) + " 个，新建文件夹 " +
                          std::to_string(Result.NewFolderIDs.size()) + " 个，添加回复 " +

@@ -193,7 +193,8 @@ class TFormRightAssistant : public QWidget, public TAssistantPanel, private TBoa
 
   bool FIsFirstActivate = true;
   bool FUpdateIsAsked = false;
-  bool FReadingImportFile = false;
+  class TImportBusy;
+  bool FImportRunning = false;
   int FWidthOfDesigning = 0;
   int FHeightOfDesigning = 0;
   TFrameKnowledgeList frmList;
