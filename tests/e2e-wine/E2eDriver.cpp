@@ -267,8 +267,22 @@ int ChildRun(int AArgc, wchar_t** AArgv) {
     if (Page) *Page = 1;
     return 0;
   }
+  // tree: starts a hanging copy of itself, names it, and hangs too.
+  if (Mode == L"tree") {
+    wchar_t Self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, Self, MAX_PATH);
+    std::wstring Line = BuildCommandLine(Self, {L"--child", L"hang"});
+    STARTUPINFOW Si{};
+    Si.cb = sizeof Si;
+    PROCESS_INFORMATION Pi{};
+    if (!CreateProcessW(Self, Line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &Si, &Pi))
+      return 3;
+    Write(std::to_string(Pi.dwProcessId) + "\n");
+    CloseHandle(Pi.hThread);
+    CloseHandle(Pi.hProcess);
+  }
   // Long enough that only a kill ends it within the suite's time.
-  if (Mode == L"hang") {
+  if (Mode == L"hang" || Mode == L"tree") {
     ::Sleep(120000);
     return 0;
   }
@@ -1056,8 +1070,8 @@ void TDriver::CheckRunProgram() {
     TStop Stop;
     TProgramEnd End;
     int ExitCode;
-    // Its exact output; for "hang" and "crash", which write their process
-    // id, the check is that this process is gone.
+    // Its exact output; for "hang", "tree" and "crash", which write
+    // process ids, the check is that these processes are gone.
     std::optional<std::string> Output;
   };
   const std::vector<TCase> Cases = {
@@ -1090,6 +1104,14 @@ void TDriver::CheckRunProgram() {
       {"a hang is killed at the time limit",
        Program,
        {"--child", "hang"},
+       1000,
+       TStop::sNever,
+       TProgramEnd::peTimedOut,
+       0,
+       std::nullopt},
+      {"what it started is killed too",
+       Program,
+       {"--child", "tree"},
        1000,
        TStop::sNever,
        TProgramEnd::peTimedOut,
@@ -1135,11 +1157,21 @@ void TDriver::CheckRunProgram() {
                      std::to_string(Run.Output.size()) + " bytes: " + Run.Output.substr(0, 200));
       continue;
     }
-    const DWORD Id = static_cast<DWORD>(std::strtoul(Run.Output.c_str(), nullptr, 10));
-    const HANDLE Child = Id != 0 ? OpenProcess(SYNCHRONIZE, FALSE, Id) : nullptr;
-    const bool Gone = Id != 0 && (!Child || WaitForSingleObject(Child, 0) == WAIT_OBJECT_0);
-    if (Child) CloseHandle(Child);
-    FChecks.Expect(Gone, What + ": it wrote its id and is gone", Run.Output);
+    // The leading lines of digits: the ids it wrote (under Wine the crash
+    // debugger's report follows).
+    std::vector<DWORD> Ids;
+    for (const std::string& Line : SplitList(Run.Output, '\n')) {
+      if (Line.empty() || Line.find_first_not_of("0123456789") != std::string::npos) break;
+      Ids.push_back(static_cast<DWORD>(std::stoul(Line)));
+    }
+    bool Gone = !Ids.empty();
+    for (const DWORD Id : Ids) {
+      const HANDLE Process = OpenProcess(SYNCHRONIZE, FALSE, Id);
+      // A kill is not synchronous for what it started: a bound, no timing.
+      if (Process && WaitForSingleObject(Process, 10000) != WAIT_OBJECT_0) Gone = false;
+      if (Process) CloseHandle(Process);
+    }
+    FChecks.Expect(Gone, What + ": each process it names is gone", Run.Output.substr(0, 200));
     // Far inside the program's own two minutes: it was killed, not waited out.
     FChecks.Expect(Took < 60000, What + ": ended in bounded time", std::to_string(Took) + " ms");
   }
