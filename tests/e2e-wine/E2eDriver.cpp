@@ -267,6 +267,11 @@ int ChildRun(int AArgc, wchar_t** AArgv) {
     if (Page) *Page = 1;
     return 0;
   }
+  // A breakpoint nobody catches: a crash of the warning-status kind.
+  if (Mode == L"break") {
+    DebugBreak();
+    return 0;
+  }
   // tree: starts a hanging copy of itself, names it, and hangs too.
   if (Mode == L"tree") {
     wchar_t Self[MAX_PATH] = {};
@@ -1059,6 +1064,7 @@ void TDriver::CheckRunProgram() {
   for (const std::string& A : Awkward) Echoed += A + "\n";
   constexpr int Lots = 300000;
   constexpr DWORD AccessViolation = 0xC0000005;
+  constexpr DWORD Breakpoint = 0x80000003;
   constexpr int Forever = 600000;
 
   enum class TStop { sNever, sWhileRunning };
@@ -1070,8 +1076,8 @@ void TDriver::CheckRunProgram() {
     TStop Stop;
     TProgramEnd End;
     int ExitCode;
-    // Its exact output; for "hang", "tree" and "crash", which write
-    // process ids, the check is that these processes are gone.
+    // Its exact output; for the modes that write process ids, the check is
+    // that these processes are gone.
     std::optional<std::string> Output;
   };
   const std::vector<TCase> Cases = {
@@ -1100,6 +1106,14 @@ void TDriver::CheckRunProgram() {
        TStop::sNever,
        TProgramEnd::peCrashed,
        static_cast<int>(AccessViolation),
+       std::nullopt},
+      {"a breakpoint nobody catches is a crash",
+       Program,
+       {"--child", "break"},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peCrashed,
+       static_cast<int>(Breakpoint),
        std::nullopt},
       {"a hang is killed at the time limit",
        Program,

@@ -55,6 +55,13 @@ void AppendQuoted(std::wstring& ALine, const std::wstring& AArgument) {
   ALine += L'"';
 }
 
+// An exit status that is an exception's: a crash of its own. The error
+// kind (0xC0000005 and the like) and the four of warning severity (a
+// breakpoint nobody catches ends with 0x80000003).
+bool IsExceptionStatus(DWORD ACode) {
+  return (ACode & 0xF0000000u) == 0xC0000000u || (ACode >= 0x80000001u && ACode <= 0x80000004u);
+}
+
 }  // namespace
 
 std::wstring BuildCommandLine(const std::wstring& AProgram, const std::vector<std::wstring>& AArguments) {
@@ -233,8 +240,7 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
   Drain();
   DWORD Code = 0;
   GetExitCodeProcess(Process.Get(), &Code);
-  // An exception status (0xC0000005 and its kind) is a crash of its own.
-  Run.End = (Code & 0xF0000000u) == 0xC0000000u ? TProgramEnd::peCrashed : TProgramEnd::peExited;
+  Run.End = IsExceptionStatus(Code) ? TProgramEnd::peCrashed : TProgramEnd::peExited;
   Run.ExitCode = static_cast<int>(Code);
   return Run;
 }
