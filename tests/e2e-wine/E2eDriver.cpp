@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "E2eCheck.h"
 #include "E2eSupport.h"
@@ -207,20 +208,90 @@ int TryLockChild() {
   return System.TryLockSingleInstance(MutexName) ? 0 : 1;
 }
 
-int RunSelf(const std::wstring& AArgument) {
+// The driver as a second process, waited for; its exit code. AInherit hands
+// it every inheritable handle of ours.
+int RunSelf(const std::vector<std::wstring>& AArguments, bool AInherit = false) {
   wchar_t Self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, Self, MAX_PATH);
-  std::wstring Line = BuildCommandLine(Self, {AArgument});
+  std::wstring Line = BuildCommandLine(Self, AArguments);
   STARTUPINFOW Si{};
   Si.cb = sizeof Si;
   PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(Self, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi)) return -1;
+  if (!CreateProcessW(Self, Line.data(), nullptr, nullptr, AInherit, 0, nullptr, nullptr, &Si, &Pi)) return -1;
   WaitForSingleObject(Pi.hProcess, 60000);
   DWORD Code = 99;
   GetExitCodeProcess(Pi.hProcess, &Code);
   CloseHandle(Pi.hThread);
   CloseHandle(Pi.hProcess);
   return static_cast<int>(Code);
+}
+
+// The driver as a program that RunProgram runs: "--child <mode> ...".
+// Each mode writes to its standard output unconverted (no CR added).
+int ChildRun(int AArgc, wchar_t** AArgv) {
+  const HANDLE Out = GetStdHandle(STD_OUTPUT_HANDLE);
+  auto Write = [Out](const std::string& AText) {
+    DWORD Written = 0;
+    return WriteFile(Out, AText.data(), static_cast<DWORD>(AText.size()), &Written, nullptr) && Written == AText.size();
+  };
+  const std::wstring Mode = AArgc >= 3 ? AArgv[2] : L"";
+  // echo <exit code> <arguments>: what arrived, one argument a line.
+  if (Mode == L"echo" && AArgc >= 4) {
+    for (int I = 4; I < AArgc; ++I) Write(Narrow(AArgv[I]) + "\n");
+    return _wtoi(AArgv[3]);
+  }
+  // lots <bytes>: more than the pipe holds, so it blocks until read.
+  if (Mode == L"lots" && AArgc >= 4) {
+    const std::string Block(4096, 'x');
+    for (int Left = _wtoi(AArgv[3]); Left > 0; Left -= static_cast<int>(Block.size()))
+      if (!Write(Block.substr(0, static_cast<std::size_t>(std::min<int>(Left, 4096))))) return 1;
+    return 0;
+  }
+  // handle <value>: the file an inherited handle of that value names (0),
+  // or none (1).
+  if (Mode == L"handle" && AArgc >= 4) {
+    const auto Value = static_cast<std::uintptr_t>(_wcstoui64(AArgv[3], nullptr, 10));
+    wchar_t Path[MAX_PATH] = {};
+    const DWORD Length =
+        GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(Value), Path, MAX_PATH, FILE_NAME_NORMALIZED);
+    const bool Named = Length > 0 && Length < MAX_PATH;
+    Write(Named ? Narrow(Path) : std::string("none"));
+    return Named ? 0 : 1;
+  }
+  // The process id first: the caller checks the process is gone.
+  Write(std::to_string(GetCurrentProcessId()) + "\n");
+  if (Mode == L"crash") {
+    // A write to a read-only page of its own: a sure access violation (under
+    // Wine a write through a null pointer did not always fault).
+    auto* Page = static_cast<volatile int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY));
+    if (Page) *Page = 1;
+    return 0;
+  }
+  // A breakpoint nobody catches: a crash of the warning-status kind.
+  if (Mode == L"break") {
+    DebugBreak();
+    return 0;
+  }
+  // tree: starts a hanging copy of itself, names it, and hangs too.
+  if (Mode == L"tree") {
+    wchar_t Self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, Self, MAX_PATH);
+    std::wstring Line = BuildCommandLine(Self, {L"--child", L"hang"});
+    STARTUPINFOW Si{};
+    Si.cb = sizeof Si;
+    PROCESS_INFORMATION Pi{};
+    if (!CreateProcessW(Self, Line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &Si, &Pi))
+      return 3;
+    Write(std::to_string(Pi.dwProcessId) + "\n");
+    CloseHandle(Pi.hThread);
+    CloseHandle(Pi.hProcess);
+  }
+  // Long enough that only a kill ends it within the suite's time.
+  if (Mode == L"hang" || Mode == L"tree") {
+    ::Sleep(120000);
+    return 0;
+  }
+  return 2;
 }
 
 class TDriver {
@@ -277,6 +348,7 @@ class TDriver {
   void CheckClipboardEdges();
   void CheckHungWindow();
   void CheckSystemServices();
+  void CheckRunProgram();
   void CheckVanishingWindow();
   void WriteGbkWidths();
 
@@ -856,9 +928,9 @@ void TDriver::CheckSystemServices() {
     auto Lock = System.TryLockSingleInstance(MutexName);
     FChecks.Expect(Lock != nullptr, "the single-instance lock is taken");
     FChecks.Expect(System.TryLockSingleInstance(MutexName) == nullptr, "a second lock in this process fails");
-    FChecks.ExpectEq(RunSelf(L"--try-lock"), 1, "a second process is refused the lock");
+    FChecks.ExpectEq(RunSelf({L"--try-lock"}), 1, "a second process is refused the lock");
   }
-  FChecks.ExpectEq(RunSelf(L"--try-lock"), 0, "released: another process gets it");
+  FChecks.ExpectEq(RunSelf({L"--try-lock"}), 0, "released: another process gets it");
 
   wchar_t Self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, Self, MAX_PATH);
@@ -969,6 +1041,169 @@ void TDriver::CheckSystemServices() {
   for (int i = 1; Same && i < Count; ++i) Same = Args[static_cast<size_t>(i - 1)] == Parsed[i];
   if (Parsed) LocalFree(Parsed);
   FChecks.Expect(Same, "an argument vector survives the command line", Narrow(Line));
+}
+
+// RunProgram on the driver itself, as the program runs its database
+// checking program: how each end is told apart and what comes back.
+void TDriver::CheckRunProgram() {
+  FChecks.Section("running a program to its end");
+  TSystemServices& System = TPlatform::System();
+  wchar_t Self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Self, MAX_PATH);
+  const std::wstring Copy = FFilesDir + L"\\检查 程序.exe";
+  FChecks.Expect(CopyFileW(Self, Copy.c_str(), FALSE) != 0, "the driver copied under a path with a blank and Chinese");
+  const std::string Program = Narrow(Copy);
+
+  // Command-line quoting: blanks, quotes, backslashes before a quote or the
+  // end, an empty argument.
+  const std::vector<std::string> Awkward = {"plain",   "with blank",  "say \"hi\"", "中文 参数.fdb",
+                                            "trail\\", "back\\\\\"q", "",           "C:\\Program Files\\x y\\"};
+  std::vector<std::string> EchoAwkward = {"--child", "echo", "7"};
+  EchoAwkward.insert(EchoAwkward.end(), Awkward.begin(), Awkward.end());
+  std::string Echoed;
+  for (const std::string& A : Awkward) Echoed += A + "\n";
+  constexpr int Lots = 300000;
+  constexpr DWORD AccessViolation = 0xC0000005;
+  constexpr DWORD Breakpoint = 0x80000003;
+  constexpr int Forever = 600000;
+
+  enum class TStop { sNever, sWhileRunning };
+  struct TCase {
+    const char* What;
+    std::string Program;
+    std::vector<std::string> Arguments;
+    int Timeout;
+    TStop Stop;
+    TProgramEnd End;
+    int ExitCode;
+    // Its exact output; for the modes that write process ids, the check is
+    // that these processes are gone.
+    std::optional<std::string> Output;
+  };
+  const std::vector<TCase> Cases = {
+      {"exit code 0, nothing written",
+       Program,
+       {"--child", "echo", "0"},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peExited,
+       0,
+       ""},
+      {"awkward arguments arrive intact, exit code 7", Program, EchoAwkward, Forever, TStop::sNever,
+       TProgramEnd::peExited, 7, Echoed},
+      {"more output than a pipe holds",
+       Program,
+       {"--child", "lots", std::to_string(Lots)},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peExited,
+       0,
+       std::string(Lots, 'x')},
+      {"an access violation is a crash",
+       Program,
+       {"--child", "crash"},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peCrashed,
+       static_cast<int>(AccessViolation),
+       std::nullopt},
+      {"a breakpoint nobody catches is a crash",
+       Program,
+       {"--child", "break"},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peCrashed,
+       static_cast<int>(Breakpoint),
+       std::nullopt},
+      {"a hang is killed at the time limit",
+       Program,
+       {"--child", "hang"},
+       1000,
+       TStop::sNever,
+       TProgramEnd::peTimedOut,
+       0,
+       std::nullopt},
+      {"what it started is killed too",
+       Program,
+       {"--child", "tree"},
+       1000,
+       TStop::sNever,
+       TProgramEnd::peTimedOut,
+       0,
+       std::nullopt},
+      {"a hang is killed once the stop flag is set",
+       Program,
+       {"--child", "hang"},
+       Forever,
+       TStop::sWhileRunning,
+       TProgramEnd::peStopped,
+       0,
+       std::nullopt},
+      {"a missing program does not start",
+       Narrow(FFilesDir + L"\\没有 程序.exe"),
+       {},
+       Forever,
+       TStop::sNever,
+       TProgramEnd::peNotStarted,
+       0,
+       ""},
+      {"a folder does not start", Narrow(FFilesDir), {}, Forever, TStop::sNever, TProgramEnd::peNotStarted, 0, ""},
+      {"an empty path does not start", "", {}, Forever, TStop::sNever, TProgramEnd::peNotStarted, 0, ""},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string What = std::string("run: ") + Case.What;
+    std::atomic<bool> Stop{false};
+    std::thread Stopper;
+    if (Case.Stop == TStop::sWhileRunning)
+      Stopper = std::thread([&Stop] {
+        ::Sleep(500);
+        Stop = true;
+      });
+    const ULONGLONG Began = GetTickCount64();
+    const TProgramRun Run = System.RunProgram(Case.Program, Case.Arguments, Case.Timeout, &Stop);
+    const ULONGLONG Took = GetTickCount64() - Began;
+    if (Stopper.joinable()) Stopper.join();
+    FChecks.ExpectEq(static_cast<int>(Run.End), static_cast<int>(Case.End), What + ": how it ended");
+    if (Case.End == TProgramEnd::peExited || Case.End == TProgramEnd::peCrashed)
+      FChecks.ExpectEq(Run.ExitCode, Case.ExitCode, What + ": exit code");
+    if (Case.Output) {
+      FChecks.Expect(Run.Output == *Case.Output, What + ": output",
+                     std::to_string(Run.Output.size()) + " bytes: " + Run.Output.substr(0, 200));
+      continue;
+    }
+    // The leading lines of digits: the ids it wrote (under Wine the crash
+    // debugger's report follows).
+    std::vector<DWORD> Ids;
+    for (const std::string& Line : SplitList(Run.Output, '\n')) {
+      if (Line.empty() || Line.find_first_not_of("0123456789") != std::string::npos) break;
+      Ids.push_back(static_cast<DWORD>(std::stoul(Line)));
+    }
+    bool Gone = !Ids.empty();
+    for (const DWORD Id : Ids) {
+      const HANDLE Process = OpenProcess(SYNCHRONIZE, FALSE, Id);
+      // A kill is not synchronous for what it started: a bound, no timing.
+      if (Process && WaitForSingleObject(Process, 10000) != WAIT_OBJECT_0) Gone = false;
+      if (Process) CloseHandle(Process);
+    }
+    FChecks.Expect(Gone, What + ": each process it names is gone", Run.Output.substr(0, 200));
+    // Far inside the program's own two minutes: it was killed, not waited out.
+    FChecks.Expect(Took < 60000, What + ": ended in bounded time", std::to_string(Took) + " ms");
+  }
+
+  // The open database must not go with the checking program: an inheritable
+  // handle of ours is not handed on (the probe does see one that is).
+  const std::wstring Held = FFilesDir + L"\\打开的 数据库.fdb";
+  SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE File = CreateFileW(Held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &Inherit, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  FChecks.Expect(File != INVALID_HANDLE_VALUE, "run: an inheritable handle of ours is open");
+  if (File == INVALID_HANDLE_VALUE) return;
+  const std::wstring Value = std::to_wstring(reinterpret_cast<std::uintptr_t>(File));
+  FChecks.ExpectEq(RunSelf({L"--child", L"handle", Value}, true), 0, "run: the probe sees a handle handed on");
+  const TProgramRun Probe = System.RunProgram(Program, {"--child", "handle", Narrow(Value)}, Forever);
+  FChecks.Expect(Probe.End == TProgramEnd::peExited && Probe.ExitCode == 1 && Probe.Output == "none",
+                 "run: our inheritable handle does not go with the program", Probe.Output);
+  CloseHandle(File);
 }
 
 bool TDriver::StartClients() {
@@ -1295,6 +1530,7 @@ int TDriver::Run() {
     CheckClipboardEdges();
     CheckHungWindow();
     CheckSystemServices();
+    CheckRunProgram();
     CheckVanishingWindow();
     if (StartClients()) {
       CheckClientWindows();
@@ -1316,6 +1552,7 @@ int TDriver::Run() {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 2 && std::wstring(argv[1]) == L"--try-lock") return TryLockChild();
+  if (argc >= 2 && std::wstring(argv[1]) == L"--child") return ChildRun(argc, argv);
   if (argc < 3) return 2;
   TDriver Driver(argv[1], argv[2]);
   return Driver.Run();

@@ -67,6 +67,16 @@ if [ ! -f "$WINEPREFIX/.quillet-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.quillet-ready"
 fi
+# Wine ignores the error mode and hands every unhandled exception to its
+# crash debugger, whose dialog would hold a crashed program until someone
+# closes it; without the dialog the program ends with its exception status,
+# as on Windows without its fault dialog.
+if [ ! -f "$WINEPREFIX/.quillet-no-crash-dialog" ]; then
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >"$logs/reg3.log" 2>&1 \
+    || fail "reg add"
+  wineserver -w
+  touch "$WINEPREFIX/.quillet-no-crash-dialog"
+fi
 
 # 4. The driver starts the fake messenger itself and writes results.txt.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

@@ -55,6 +55,13 @@ void AppendQuoted(std::wstring& ALine, const std::wstring& AArgument) {
   ALine += L'"';
 }
 
+// An exit status that is an exception's: a crash of its own. The error
+// kind (0xC0000005 and the like) and the four of warning severity (a
+// breakpoint nobody catches ends with 0x80000003).
+bool IsExceptionStatus(DWORD ACode) {
+  return (ACode & 0xF0000000u) == 0xC0000000u || (ACode >= 0x80000001u && ACode <= 0x80000004u);
+}
+
 }  // namespace
 
 std::wstring BuildCommandLine(const std::wstring& AProgram, const std::vector<std::wstring>& AArguments) {
@@ -173,6 +180,16 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
   if (!InitializeProcThreadAttributeList(List, 1, 0, &Size)) return Run;
   const bool Listed =
       UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Handed, sizeof Handed, nullptr, nullptr);
+  // A job of its own: a kill reaches what it started too, what it leaves
+  // running ends with the run (or with us), and a fault of its own ends it at
+  // once instead of behind the system's fault dialog, waiting for a person.
+  win32::TKernelHandle Job(CreateJobObjectW(nullptr, nullptr));
+  if (Job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+    Limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (!SetInformationJobObject(Job.Get(), JobObjectExtendedLimitInformation, &Limits, sizeof Limits)) Job.Reset();
+  }
   STARTUPINFOEXW Startup{};
   Startup.StartupInfo.cb = sizeof Startup;
   Startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -182,12 +199,17 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
   Startup.lpAttributeList = List;
   PROCESS_INFORMATION Info{};
   const BOOL Started = Listed && CreateProcessW(Program.c_str(), Line.data(), nullptr, nullptr, TRUE,
-                                                EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
-                                                &Startup.StartupInfo, &Info);
+                                                EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                                                nullptr, nullptr, &Startup.StartupInfo, &Info);
   DeleteProcThreadAttributeList(List);
   if (!Started) return Run;
   win32::TKernelHandle Process(Info.hProcess);
   win32::TKernelHandle Thread(Info.hThread);
+  // In the job before its first instruction. Where the system refuses (a
+  // job of ours that allows no other, before Windows 8) it runs without:
+  // a kill then ends the program alone.
+  if (Job && !AssignProcessToJobObject(Job.Get(), Process.Get())) Job.Reset();
+  ResumeThread(Thread.Get());
   // Ours closed, the pipe ends when the program's copy goes.
   OutWrite.Reset();
 
@@ -207,6 +229,7 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
     if (WaitForSingleObject(Process.Get(), 50) == WAIT_OBJECT_0) break;
     const bool Stopped = AStop != nullptr && AStop->load();
     if (Stopped || GetTickCount64() >= Deadline) {
+      if (Job) TerminateJobObject(Job.Get(), 1);
       TerminateProcess(Process.Get(), 1);
       WaitForSingleObject(Process.Get(), INFINITE);
       Drain();
@@ -217,8 +240,7 @@ TProgramRun TSystemServices_Win32::RunProgram(const std::string& AFilePath, cons
   Drain();
   DWORD Code = 0;
   GetExitCodeProcess(Process.Get(), &Code);
-  // An exception status (0xC0000005 and its kind) is a crash of its own.
-  Run.End = (Code & 0xF0000000u) == 0xC0000000u ? TProgramEnd::peCrashed : TProgramEnd::peExited;
+  Run.End = IsExceptionStatus(Code) ? TProgramEnd::peCrashed : TProgramEnd::peExited;
   Run.ExitCode = static_cast<int>(Code);
   return Run;
 }
