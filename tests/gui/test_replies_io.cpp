@@ -40,6 +40,17 @@ class RepliesIoTest : public TGuiFixture {
       Names.push_back(TxFile::PathToUtf8(TxFile::PathFromUtf8(E.Path).filename()));
     return Names;
   }
+  // The import chosen from inside an event loop, as the program's own runs
+  // below every command; then the wait for the program's end.
+  void ImportAndWaitForTheEnd() {
+    QEventLoop Program;
+    QTimer::singleShot(0, [&] {
+      Choose(Panel(), "MenuImportReplies");
+      Program.quit();
+    });
+    Program.exec();
+    for (int I = 0; I < 1000 && Panel() != nullptr; ++I) QTest::qWait(10);
+  }
   TTempDir Inputs;
 };
 
@@ -181,14 +192,7 @@ TEST_F(RepliesIoTest, AnExitWhileAFileIsReadEndsTheProgramOnceTheReadIsOver) {
     QTimer::singleShot(0, [this] { Exit(); });
     return File;
   };
-  // From inside an event loop, as the program's own runs below every command.
-  QEventLoop Program;
-  QTimer::singleShot(0, [&] {
-    Choose(Panel(), "MenuImportReplies");
-    Program.quit();
-  });
-  Program.exec();
-  for (int I = 0; I < 1000 && Panel() != nullptr; ++I) QTest::qWait(10);
+  ImportAndWaitForTheEnd();
   EXPECT_EQ(Panel(), nullptr);
   EXPECT_TRUE(BackupNames().empty());
   EXPECT_EQ(RowsAfterExit("select count(*) from t_Knowledge"), (std::vector<std::string>{"37"}));
@@ -277,14 +281,7 @@ TEST_F(RepliesIoTest, AnExitWhileTheImportWritesStopsItAndWaitsForItAddingNothin
     Exit();
   });
   Watch.start(10);
-  // From inside an event loop, as the program's own runs below every command.
-  QEventLoop Program;
-  QTimer::singleShot(0, [&] {
-    Choose(Panel(), "MenuImportReplies");
-    Program.quit();
-  });
-  Program.exec();
-  for (int I = 0; I < 1000 && Panel() != nullptr; ++I) QTest::qWait(10);
+  ImportAndWaitForTheEnd();
   Watch.stop();
   EXPECT_TRUE(Writing);
   EXPECT_EQ(Panel(), nullptr);

@@ -5,8 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/db/DmDB_Unit.h"
-#include "core/db/zAnyDB_Firedac_Firebird.h"
+#include "core/db/zOwnConnection.h"
 #include "core/db/zResSQL_FireDAC.h"
 #include "core/db/zSqlScript.h"
 #include "core/util/xFile.h"
@@ -23,23 +22,19 @@ void RemoveQuietly(const fs::path& APath) {
 
 // Builds the new database at ATempPath; false at the first failing statement.
 bool CreateFromScript(const std::string& ATempPath) {
-  TDmDB Dm;
-  TAnyDB_Firedac_Firebird DB;
-  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
-  DB.SetConnectionParams_Local_UTF8(ATempPath);
+  TOwnConnection Own(ATempPath);
   try {
-    Dm.FDConnection1.CreateDatabase();
+    Own.Connection().CreateDatabase();
   } catch (const std::exception&) {
     return false;
   }
   bool Complete = true;
   for (const std::string& Piece : SplitScript(RemoveScriptComments(TxRes::ReadText("knowledge_new.sql")), "---")) {
-    if (!TAnyDB_Firedac::ExecSqlOnConnection(Dm.FDConnection1, StatementForEngine(Piece))) {
+    if (!TAnyDB_Firedac::ExecSqlOnConnection(Own.Connection(), StatementForEngine(Piece))) {
       Complete = false;
       break;
     }
   }
-  DB.CloseConnection();
   return Complete;
 }
 

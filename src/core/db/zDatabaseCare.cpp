@@ -3,10 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/db/DmDB_Unit.h"
-#include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zAutoBackup.h"
 #include "core/db/zDataFile.h"
+#include "core/db/zOwnConnection.h"
 #include "core/util/xFile.h"
 
 namespace fs = std::filesystem;
@@ -34,18 +33,15 @@ TValidationReport TDatabaseCare::CheckCopy(const std::string& AFdbFilePath, cons
                                            const std::atomic<bool>* AStop) {
   TValidationReport Report;
   {
-    TDmDB Dm;
-    TAnyDB_Firedac_Firebird DB;
-    DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
-    DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
-    if (!DB.OpenConnection(false)) {
-      Report.Problem = DB.LastExceptionMessage;
+    TOwnConnection Own(AFdbFilePath);
+    if (!Own.DB().OpenConnection(false)) {
+      Report.Problem = Own.DB().LastExceptionMessage;
       // A file the engine cannot open as a database is damaged too.
       Report.Damaged = TAnyDB_Firedac::IsDamagedFileError(Report.Problem);
       return Report;
     }
-    const bool Copied = TDataFile::BackupTo(DB, AFdbFilePath, ACopyPath);
-    DB.CloseConnection();
+    const bool Copied = TDataFile::BackupTo(Own.DB(), AFdbFilePath, ACopyPath);
+    Own.DB().CloseConnection();
     if (!Copied) {
       Report.Problem = "不能复制出检查用的副本：" + ACopyPath;
       return Report;
@@ -62,18 +58,13 @@ TValidationReport TDatabaseCare::CheckCopy(const std::string& AFdbFilePath, cons
 std::string TDatabaseCare::DailyBackup(const std::string& AFdbFilePath, const std::string& ABackupFolder,
                                        const std::tm& ANow, std::string& AProblem) {
   if (TAutoBackup::DailyDone(TAutoBackup::List(ABackupFolder), ANow)) return {};
-  TDmDB Dm;
-  TAnyDB_Firedac_Firebird DB;
-  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
-  DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
-  if (!DB.OpenConnection(false)) {
-    AProblem = "自动备份失败：数据库打不开。" + DB.LastExceptionMessage;
+  TOwnConnection Own(AFdbFilePath);
+  if (!Own.DB().OpenConnection(false)) {
+    AProblem = "自动备份失败：数据库打不开。" + Own.DB().LastExceptionMessage;
     TAutoBackup::Log(ABackupFolder, ANow, AProblem);
     return {};
   }
-  const std::string Made = TAutoBackup::Make(DB, AFdbFilePath, ABackupFolder, TBackupKind::bkDaily, ANow, AProblem);
-  DB.CloseConnection();
-  return Made;
+  return TAutoBackup::Make(Own.DB(), AFdbFilePath, ABackupFolder, TBackupKind::bkDaily, ANow, AProblem);
 }
 
 TDatabaseCareResult TDatabaseCare::Run(const std::string& AFdbFilePath, const std::string& ABackupFolder,

@@ -19,11 +19,10 @@
 #include "core/data/Unit_SortText.h"
 #include "core/data/Unit_Sys.h"
 #include "core/data/Unit_TeamKeys.h"
-#include "core/db/DmDB_Unit.h"
 #include "core/db/zAnyDB_Firedac.h"
-#include "core/db/zAnyDB_Firedac_Firebird.h"
 #include "core/db/zAutoBackup.h"
 #include "core/db/zFbSession.h"
+#include "core/db/zOwnConnection.h"
 #include "core/transfer/Unit_TransferFiles.h"
 #include "core/transfer/zXlsxFile.h"
 #include "core/ui/Unit_KnowledgeChanges.h"
@@ -695,28 +694,22 @@ bool TReplyImport::WriteApart(const std::string& AFdbFilePath, const std::string
                               const std::function<bool()>& AStopAsked, TImportWritten& AWritten,
                               std::string& AProblem) {
   AWritten = TImportWritten();
-  TDmDB Dm;
-  TAnyDB_Firedac_Firebird DB;
-  DB.BindConnection(&Dm.FDConnection1, &Dm.FDTransaction1);
-  DB.SetConnectionParams_Local_UTF8(AFdbFilePath);
-  if (!DB.OpenConnection(false)) {
-    AProblem = "数据库打不开：" + DB.LastExceptionMessage;
+  TOwnConnection Own(AFdbFilePath);
+  if (!Own.DB().OpenConnection(false)) {
+    AProblem = "数据库打不开：" + Own.DB().LastExceptionMessage;
     return false;
   }
   // Stopped before it began: not even the backup is made.
   if (AStopAsked && AStopAsked()) {
-    DB.CloseConnection();
     AProblem = StoppedText;
     return false;
   }
-  const std::string Backup = TAutoBackup::Make(DB, AFdbFilePath, ABackupFolder, TBackupKind::bkImport, ANow, AProblem);
-  bool Done = false;
-  if (!Backup.empty()) {
-    Done = Write(APlan, ABasis, DB, APlaces, AStopAsked, AWritten, AProblem);
-    if (Done) AWritten.Backup = Backup;
-  }
-  DB.CloseConnection();
-  return Done;
+  const std::string Backup =
+      TAutoBackup::Make(Own.DB(), AFdbFilePath, ABackupFolder, TBackupKind::bkImport, ANow, AProblem);
+  if (Backup.empty()) return false;
+  if (!Write(APlan, ABasis, Own.DB(), APlaces, AStopAsked, AWritten, AProblem)) return false;
+  AWritten.Backup = Backup;
+  return true;
 }
 
 void TReplyImport::Adopt(const TImportWritten& AWritten, TKnowledgeChanges& AChanges, TImportResult& AResult) {
