@@ -7,13 +7,15 @@
 #include <set>
 
 #include "GuiFixture.h"
-#include "gui/common/zHintPanel.h"
 #include "core/data/Unit_DataGlobals.h"
 #include "core/data/Unit_Folder.h"
 #include "core/data/Unit_Knowledge.h"
 #include "core/data/Unit_Sys.h"
 #include "core/detection/Unit_ChatAssistant.h"
 #include "core/detection/Unit_DetectionGlobals.h"
+#include "core/settings/Unit_SettingField.h"
+#include "core/ui/Unit_KnowledgeCommands.h"
+#include "gui/common/zHintPanel.h"
 #include "gui/dialogs/DlgFolder_Unit.h"
 #include "gui/dialogs/DlgPhrase_Unit.h"
 #include "gui/knowledge/FrameKnowledge_Unit.h"
@@ -22,9 +24,7 @@
 #include "gui/lists/FramePhrases_Unit.h"
 #include "gui/panel/FrameSearch_Unit.h"
 #include "gui/panel/zBoardButtonGroup.h"
-#include "core/settings/Unit_SettingField.h"
 #include "support/DesktopFixture.h"
-#include "core/ui/Unit_KnowledgeCommands.h"
 
 namespace {
 
@@ -201,7 +201,13 @@ TEST_F(SearchTest, TheSendButtonAndADoubleClickWorkAsInTheTree) {
   ASSERT_TRUE(SendButton()->isVisibleTo(Search()));
   EXPECT_EQ(SendButton()->ButtonStyle(), TButtonStyle::bsPhrase);
   const auto Sent = ExpectedActions([] { CurrentChatAssistant->SendTextAndImage("你好", ""); });
-  QTest::mouseClick(SendButton()->Picture(), Qt::LeftButton);
+  // As in the tree, the press gives the chat window its focus back.
+  const TWnd Chat = Desktop.GetForegroundWindow();
+  Desktop.SetForeground(Panel()->Handle());
+  QTest::mousePress(SendButton()->Picture(), Qt::LeftButton);
+  EXPECT_EQ(Desktop.Actions(), std::vector<std::string>{"activate $" + std::to_string(Chat)});
+  Desktop.ClearActions();
+  QTest::mouseRelease(SendButton()->Picture(), Qt::LeftButton);
   EXPECT_EQ(Desktop.Actions(), Sent);
 
   const auto Pasted = ExpectedActions([] { CurrentChatAssistant->PasteTextAndImage("你好", ""); });
